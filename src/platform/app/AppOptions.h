@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+// What the command line asked for. The game reads the switches that concern it.
+struct AppOptions {
+  bool headless = false;
+  uint64_t seed = 0;
+  bool seedGiven = false;
+  std::filesystem::path dataDir;
+  std::string language;  // empty: the system's
+  std::string scene;     // empty: the game's first scene
+  std::string logLevel = "info";
+  std::optional<long long> frames;
+  std::optional<double> seconds;
+  bool autopilot = false;
+  std::filesystem::path script;
+  std::filesystem::path report;
+  std::filesystem::path screenshot;
+  double screenshotAt = 0;
+  std::filesystem::path audioCapture;
+  float frameTime = 1.0f / 60.0f;  // headless runs
+
+  static AppOptions& Current();
+};
+
+}  // namespace engine

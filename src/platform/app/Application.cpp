@@ -1,0 +1,103 @@
+#include "platform/app/Application.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <iostream>
+#include <spdlog/spdlog.h>
+
+#include "platform/app/AppOptions.h"
+#include "platform/app/DevelopmentLog.h"
+#include "platform/app/Runners.h"
+#include "platform/core/Engine.h"
+#include "platform/device/Device.h"
+#include "platform/resources/SceneManager.h"
+#include "platform/store/Store.h"
+
+namespace engine {
+
+namespace {
+
+GameHooks& Hooks() {
+  static GameHooks hooks;
+  return hooks;
+}
+
+std::filesystem::path DefaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "moltarra";
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    return std::filesystem::path(home) / ".local" / "share" / "moltarra";
+  }
+  return std::filesystem::current_path() / "moltarra-data";
+}
+
+void DescribeCommandLine(CLI::App& cli, AppOptions& options) {
+  cli.add_flag("--headless", options.headless, "Run without a window or sound device, as fast as possible");
+  cli.add_option("--seed", options.seed, "Seed of the run's random generator (reproducible runs)");
+  cli.add_option("--data-dir", options.dataDir, "Where the settings store and the log live");
+  cli.add_option("--language", options.language, "Language name overriding the system's (English, Japanese, Turkish)");
+  cli.add_option("--scene", options.scene, "Scene to start in (a file under assets/scenes)");
+  cli.add_option("--log-level", options.logLevel, "trace, debug, info, warn, error or off")
+      ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "critical", "off"}));
+  cli.add_option("--frames", options.frames, "Stop after this many frames");
+  cli.add_option("--seconds", options.seconds, "Stop after this many seconds of run time");
+  cli.add_option("--frame-time", options.frameTime, "Headless frame time in seconds")->check(CLI::PositiveNumber);
+  cli.add_flag("--autopilot", options.autopilot, "The computer drives the player's vehicle from the start");
+  cli.add_option("--script", options.script, "Timed input events (keys, pointer presses, tilt) to play");
+  cli.add_option("--report", options.report, "Write a JSON summary of the race to this file");
+  cli.add_option("--screenshot", options.screenshot, "Save a PNG of the screen to this file");
+  cli.add_option("--at", options.screenshotAt, "Game time in seconds at which --screenshot is taken");
+  cli.add_option("--audio-capture", options.audioCapture, "Write everything the game plays to this WAV file");
+}
+
+}  // namespace
+
+AppOptions& AppOptions::Current() {
+  static AppOptions options;
+  return options;
+}
+
+void SetGameHooks(GameHooks hooks) { Hooks() = std::move(hooks); }
+
+int RunApplication(int argc, char** argv) {
+  AppOptions& options = AppOptions::Current();
+  options = AppOptions{};
+  CLI::App cli{"Moltarra, a motorbike racing game"};
+  DescribeCommandLine(cli, options);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e);
+  }
+  options.seedGiven = cli.count("--seed") > 0;
+  if (!options.seedGiven) options.seed = std::random_device{}();
+  if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
+
+  DevelopmentLog::Open(options.dataDir / "moltarra.log", options.logLevel);
+  if (!options.language.empty()) Device::SetLanguageOverride(options.language);
+  spdlog::info("Moltarra starting: seed {}, data in {}, language {}", options.seed, options.dataDir.string(),
+               Device::SystemLanguage());
+
+  Store store(options.dataDir / "settings.db");
+  Store::SetCurrent(&store);
+  int status;
+  {
+    Engine engine(options.seed);
+    std::string scene = options.scene.empty() ? Hooks().firstScene : options.scene;
+    if (!SceneManager::SceneExists(scene)) {
+      std::cerr << "moltarra: no scene named \"" << scene << "\"\n";
+      spdlog::error("No scene named \"{}\"", scene);
+      Store::SetCurrent(nullptr);
+      return 2;
+    }
+    SceneManager::LoadScene(scene);
+    if (Hooks().onStart) Hooks().onStart(engine, options);
+    status = options.headless ? RunHeadless(engine, options) : RunWindowed(engine, options);
+  }
+  store.Save();
+  Store::SetCurrent(nullptr);
+  spdlog::info("Moltarra stopped with status {}", status);
+  spdlog::default_logger()->flush();
+  return status;
+}
+
+}  // namespace engine

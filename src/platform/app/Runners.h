@@ -1,0 +1,16 @@
+#pragma once
+
+namespace engine {
+
+class Engine;
+struct AppOptions;
+
+// The constant-step loop for tests and batch races: no window, no sound device.
+int RunHeadless(Engine& engine, const AppOptions& options);
+// The real-time loop in a window; falls back to headless when no window can be opened.
+int RunWindowed(Engine& engine, const AppOptions& options);
+
+// True once the run has reached its --frames / --seconds limit.
+bool RunLimitReached(Engine& engine, const AppOptions& options);
+
+}  // namespace engine

@@ -1,0 +1,345 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/core/Object.h"
+
+namespace engine {
+
+class SceneObject;
+class Component;
+using Json = nlohmann::json;
+
+// Maps originals to copies while a template is instantiated.
+class CopyMap {
+ public:
+  void Add(const Object* original, Object* copy) { map_[original] = copy; }
+  // The copy of an object inside the copied tree, or the object itself when it lies outside.
+  Object* Map(Object* original) const {
+    auto it = map_.find(original);
+    return it == map_.end() ? original : it->second;
+  }
+
+ private:
+  std::unordered_map<const Object*, Object*> map_;
+};
+
+// What a field loader needs from the file being read: where it is (for error lines)
+// and how to find objects by their path within the file.
+class LoadContext {
+ public:
+  virtual ~LoadContext() = default;
+  virtual void Error(const std::string& message) = 0;
+  // Resolves "A/B/C" (relative to the file's root objects) once every object exists.
+  virtual void ResolveLater(const std::string& path, std::function<void(SceneObject*)> assign) = 0;
+};
+
+struct FieldError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Type-erased operations on one field of a described class.
+struct FieldOps {
+  const char* typeName;
+  void (*fromJson)(void* field, const Json& value, LoadContext& context);  // throws FieldError
+  Json (*toJson)(const void* field);
+  void (*copy)(void* destination, const void* source);
+  void (*remap)(void* field, const CopyMap& map);
+};
+
+template <class V, class Enable = void>
+struct FieldTraits;  // specialised below for every supported field type
+
+template <class V>
+const FieldOps& FieldOpsFor();
+
+struct FieldInfo {
+  std::string name;
+  std::function<void*(void*)> access;  // from the owner's address to the field's address
+  const FieldOps* ops;
+};
+
+struct OperationInfo {
+  std::string name;
+  std::function<void(void*)> call;
+};
+
+// The one description of a class's designer fields and named operations.
+class Fields {
+ public:
+  template <class C, class V>
+  Fields& Add(const char* name, V C::*member) {
+    fields_.push_back({name, [member](void* owner) -> void* { return &(static_cast<C*>(owner)->*member); },
+                       &FieldOpsFor<V>()});
+    return *this;
+  }
+  template <class C>
+  Fields& Op(const char* name, void (C::*function)()) {
+    operations_.push_back({name, [function](void* owner) { (static_cast<C*>(owner)->*function)(); }});
+    return *this;
+  }
+
+  const std::vector<FieldInfo>& List() const { return fields_; }
+  const std::vector<OperationInfo>& Operations() const { return operations_; }
+  const FieldInfo* Find(std::string_view name) const;
+  const OperationInfo* FindOperation(std::string_view name) const;
+
+  // Whole-record helpers used by loaders, Instantiate and debug dumps.
+  void Load(void* owner, const Json& object, LoadContext& context, bool reportUnknown = true) const;
+  Json Dump(const void* owner) const;
+  void Copy(void* destination, const void* source) const;
+  void Remap(void* owner, const CopyMap& map) const;
+
+ private:
+  std::vector<FieldInfo> fields_;
+  std::vector<OperationInfo> operations_;
+};
+
+// Enumerations load from their value or from a name listed with MOLTARRA_ENUM_NAMES.
+template <class E>
+struct EnumNames {
+  static constexpr std::array<const char*, 0> names{};
+};
+
+#define MOLTARRA_ENUM_NAMES(Type, ...)                       \
+  template <>                                                \
+  struct engine::EnumNames<Type> {                           \
+    static constexpr std::array names{__VA_ARGS__};          \
+  }
+
+template <class E>
+std::string_view EnumName(E value) {
+  const auto& names = EnumNames<E>::names;
+  auto index = static_cast<size_t>(value);
+  return index < names.size() ? std::string_view(names[index]) : std::string_view();
+}
+
+template <class E>
+bool ParseEnum(std::string_view text, E& out) {
+  const auto& names = EnumNames<E>::names;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (text == names[i]) {
+      out = static_cast<E>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- traits -------------------------------------------------------------
+
+namespace detail {
+template <class V>
+void CopyAssign(void* d, const void* s) {
+  *static_cast<V*>(d) = *static_cast<const V*>(s);
+}
+inline void NoRemap(void*, const CopyMap&) {}
+[[noreturn]] void ThrowType(const char* expected, const Json& value);
+template <class T>
+concept Described = requires(Fields& f) { T::Describe(f); };
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct IsSharedConst : std::false_type {};
+template <class T>
+struct IsSharedConst<std::shared_ptr<const T>> : std::true_type {};
+const Fields& DescriptionOf(const std::type_info& type, void (*describe)(Fields&));
+}  // namespace detail
+
+template <>
+struct FieldTraits<bool> {
+  static constexpr const char* name = "bool";
+  static void FromJson(bool& v, const Json& j, LoadContext&) {
+    if (!j.is_boolean()) detail::ThrowType("a boolean", j);
+    v = j.get<bool>();
+  }
+  static Json ToJson(const bool& v) { return v; }
+};
+
+template <class V>
+struct FieldTraits<V, std::enable_if_t<std::is_arithmetic_v<V> && !std::is_same_v<V, bool>>> {
+  static constexpr const char* name = std::is_integral_v<V> ? "integer" : "number";
+  static void FromJson(V& v, const Json& j, LoadContext&) {
+    if (!j.is_number()) detail::ThrowType(name, j);
+    if (std::is_integral_v<V> && !j.is_number_integer()) detail::ThrowType(name, j);
+    v = j.get<V>();
+  }
+  static Json ToJson(const V& v) { return v; }
+};
+
+template <class E>
+struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static constexpr const char* name = "enumeration";
+  static void FromJson(E& v, const Json& j, LoadContext&) {
+    if (j.is_number_integer()) {
+      v = static_cast<E>(j.get<int>());
+    } else if (j.is_string()) {
+      if (!ParseEnum(j.get<std::string>(), v)) throw FieldError("unknown value \"" + j.get<std::string>() + "\"");
+    } else {
+      detail::ThrowType("an enumeration name or number", j);
+    }
+  }
+  static Json ToJson(const E& v) {
+    auto text = EnumName(v);
+    if (!text.empty()) return std::string(text);
+    return static_cast<int>(v);
+  }
+};
+
+template <>
+struct FieldTraits<std::string> {
+  static constexpr const char* name = "string";
+  static void FromJson(std::string& v, const Json& j, LoadContext&) {
+    if (!j.is_string()) detail::ThrowType("a string", j);
+    v = j.get<std::string>();
+  }
+  static Json ToJson(const std::string& v) { return v; }
+};
+
+template <glm::length_t N, class T, glm::qualifier Q>
+struct FieldTraits<glm::vec<N, T, Q>> {
+  using V = glm::vec<N, T, Q>;
+  static constexpr const char* name = "vector";
+  static void FromJson(V& v, const Json& j, LoadContext&) {
+    if (!j.is_array() || j.size() != static_cast<size_t>(N)) detail::ThrowType("an array of numbers", j);
+    for (int i = 0; i < N; ++i) {
+      if (!j[i].is_number()) detail::ThrowType("an array of numbers", j);
+      v[i] = j[i].get<T>();
+    }
+  }
+  static Json ToJson(const V& v) {
+    Json out = Json::array();
+    for (int i = 0; i < N; ++i) out.push_back(v[i]);
+    return out;
+  }
+};
+
+template <>
+struct FieldTraits<glm::quat> {
+  static constexpr const char* name = "rotation";
+  // Rotations are written as Euler angles in degrees, like transforms.
+  static void FromJson(glm::quat& v, const Json& j, LoadContext& context);
+  static Json ToJson(const glm::quat& v);
+};
+
+// References name an object by its path in the file; a component reference takes
+// the first component of that type on the object.
+template <class T>
+struct FieldTraits<Ref<T>> {
+  static constexpr const char* name = "reference";
+  static void FromJson(Ref<T>& v, const Json& j, LoadContext& context) {
+    if (j.is_null()) {
+      v.Reset();
+      return;
+    }
+    if (!j.is_string()) detail::ThrowType("an object path", j);
+    std::string path = j.get<std::string>();
+    Ref<T>* target = &v;
+    context.ResolveLater(path, [target, path, &context](SceneObject* object) {
+      *target = ResolveFrom(object);
+      if (!*target) context.Error("reference \"" + path + "\" has no " + TargetKind());
+    });
+  }
+  static Json ToJson(const Ref<T>& v);
+  static void Remap(Ref<T>& v, const CopyMap& map) {
+    if (T* object = v.Get()) v = Ref<T>(static_cast<T*>(map.Map(object)));
+  }
+  static Ref<T> ResolveFrom(SceneObject* object);
+  static std::string TargetKind();
+};
+
+template <class V>
+struct FieldTraits<std::vector<V>> {
+  static constexpr const char* name = "list";
+  static void FromJson(std::vector<V>& v, const Json& j, LoadContext& context) {
+    if (!j.is_array()) detail::ThrowType("an array", j);
+    v.clear();
+    v.resize(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+      try {
+        FieldOpsFor<V>().fromJson(&v[i], j[i], context);
+      } catch (const FieldError& e) {
+        throw FieldError("[" + std::to_string(i) + "]: " + e.what());
+      }
+    }
+  }
+  static Json ToJson(const std::vector<V>& v) {
+    Json out = Json::array();
+    for (const V& item : v) out.push_back(FieldOpsFor<V>().toJson(&item));
+    return out;
+  }
+  static void Remap(std::vector<V>& v, const CopyMap& map) {
+    for (V& item : v) FieldOpsFor<V>().remap(&item, map);
+  }
+};
+
+// Bulk data shared between copies; never written to files.
+template <class T>
+struct FieldTraits<std::shared_ptr<const T>> {
+  static constexpr const char* name = "shared data";
+  static void FromJson(std::shared_ptr<const T>&, const Json&, LoadContext&) {
+    throw FieldError("shared data cannot be loaded from a file");
+  }
+  static Json ToJson(const std::shared_ptr<const T>& v) { return v ? Json("<shared>") : Json(nullptr); }
+};
+
+// Small records with their own Describe, kept by value (e.g. reward tables).
+template <class R>
+struct FieldTraits<R, std::enable_if_t<detail::Described<R> && std::is_class_v<R> && !detail::IsRef<R>::value &&
+                                       !detail::IsVector<R>::value>> {
+  static constexpr const char* name = "record";
+  static const Fields& Description() { return detail::DescriptionOf(typeid(R), &R::Describe); }
+  static void FromJson(R& v, const Json& j, LoadContext& context) {
+    if (!j.is_object()) detail::ThrowType("an object", j);
+    Description().Load(&v, j, context);
+  }
+  static Json ToJson(const R& v) { return Description().Dump(&v); }
+  static void Copy(R& d, const R& s) { Description().Copy(&d, &s); }
+  static void Remap(R& v, const CopyMap& map) { Description().Remap(&v, map); }
+};
+
+template <class T>
+concept HasRemap = requires(T& v, const CopyMap& m) { FieldTraits<T>::Remap(v, m); };
+template <class T>
+concept HasCopy = requires(T& d, const T& s) { FieldTraits<T>::Copy(d, s); };
+
+template <class V>
+const FieldOps& FieldOpsFor() {
+  static const FieldOps ops{
+      FieldTraits<V>::name,
+      [](void* field, const Json& value, LoadContext& context) {
+        FieldTraits<V>::FromJson(*static_cast<V*>(field), value, context);
+      },
+      [](const void* field) -> Json { return FieldTraits<V>::ToJson(*static_cast<const V*>(field)); },
+      [](void* d, const void* s) {
+        if constexpr (HasCopy<V>) {
+          FieldTraits<V>::Copy(*static_cast<V*>(d), *static_cast<const V*>(s));
+        } else {
+          detail::CopyAssign<V>(d, s);
+        }
+      },
+      [](void* field, const CopyMap& map) {
+        if constexpr (HasRemap<V>) FieldTraits<V>::Remap(*static_cast<V*>(field), map);
+      },
+  };
+  return ops;
+}
+
+}  // namespace engine

@@ -1,0 +1,260 @@
+#include "platform/core/Scene.h"
+
+#include <algorithm>
+#include <functional>
+#include <spdlog/spdlog.h>
+#include <typeindex>
+
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
+
+namespace engine {
+
+Scene::Scene(std::string name, bool ticking) : name_(std::move(name)), ticking_(ticking) {}
+
+Scene::~Scene() { DestroyAllNow(); }
+
+SceneObject* Scene::CreateObject(std::string name, Node* parent) {
+  objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
+  SceneObject* object = objects_.back().get();
+  if (parent) object->node().SetParent(parent, false);
+  return object;
+}
+
+SceneObject* Scene::Find(std::string_view name) const {
+  for (const auto& object : objects_) {
+    if (object->name() == name && !object->destroyRequested() && object->activeInHierarchy()) return object.get();
+  }
+  return nullptr;
+}
+
+SceneObject* Scene::FindWithTag(std::string_view tag) const {
+  for (const auto& object : objects_) {
+    if (object->tag() == tag && !object->destroyRequested() && object->activeInHierarchy()) return object.get();
+  }
+  return nullptr;
+}
+
+std::vector<SceneObject*> Scene::FindAllWithTag(std::string_view tag) const {
+  std::vector<SceneObject*> found;
+  for (const auto& object : objects_) {
+    if (object->tag() == tag && !object->destroyRequested() && object->activeInHierarchy()) {
+      found.push_back(object.get());
+    }
+  }
+  return found;
+}
+
+std::vector<SceneObject*> Scene::Roots() const {
+  std::vector<SceneObject*> roots;
+  for (const auto& object : objects_) {
+    if (!object->node().parent()) roots.push_back(object.get());
+  }
+  return roots;
+}
+
+// ---- instantiate ------------------------------------------------------------
+
+SceneObject* Scene::CopyTree(const SceneObject& original, Node* parent, CopyMap& map,
+                             std::vector<Component*>& copied) {
+  SceneObject* copy = CreateObject(original.name());
+  copy->tag_ = original.tag_;
+  copy->layer_ = original.layer_;
+  copy->activeSelf_ = original.activeSelf_;
+  if (parent) copy->node().SetParent(parent, false);
+  const Node& from = original.node();
+  copy->node().SetLocalPosition(from.localPosition());
+  copy->node().SetLocalRotation(from.localRotation());
+  copy->node().SetLocalScale(from.localScale());
+  map.Add(&original, copy);
+  for (const auto& component : original.components_) {
+    if (component->destroyed_) continue;
+    const ComponentType* type = ComponentRegistry::Get().Find(std::type_index(typeid(*component)));
+    if (!type) {
+      spdlog::error("Cannot copy an unregistered component on \"{}\"", original.name());
+      continue;
+    }
+    std::unique_ptr<Component> clone = type->create();
+    type->fields.Copy(clone.get(), component.get());
+    clone->enabled_ = component->enabled_;
+    map.Add(component.get(), clone.get());
+    copied.push_back(clone.get());
+    copy->Attach(std::move(clone), false);
+  }
+  for (Node* child : from.children()) CopyTree(child->object(), &copy->node(), map, copied);
+  return copy;
+}
+
+SceneObject* Scene::Instantiate(const SceneObject& original, Node* parent, bool activate) {
+  CopyMap map;
+  std::vector<Component*> copied;
+  SceneObject* root = CopyTree(original, nullptr, map, copied);
+  for (Component* c : copied) {
+    if (const ComponentType* type = c->type()) type->fields.Remap(c, map);
+  }
+  if (parent) root->node().SetParent(parent, false);
+  if (activate) ActivateTree(*root);
+  return root;
+}
+
+SceneObject* Scene::Instantiate(const SceneObject& original, const glm::vec3& position, const glm::quat& rotation,
+                                Node* parent) {
+  CopyMap map;
+  std::vector<Component*> copied;
+  SceneObject* root = CopyTree(original, nullptr, map, copied);
+  for (Component* c : copied) {
+    if (const ComponentType* type = c->type()) type->fields.Remap(c, map);
+  }
+  if (parent) root->node().SetParent(parent, false);
+  root->node().SetPositionAndRotation(position, rotation);
+  ActivateTree(*root);
+  return root;
+}
+
+void Scene::ActivateTree(SceneObject& root) {
+  if (!root.scene().ticking() || !root.activeInHierarchy()) return;
+  root.PropagateActivity(true);
+}
+
+// ---- frame phases -------------------------------------------------------------
+
+template <class Hook>
+void Scene::RunHook(Hook hook) {
+  size_t count = components_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c && c->running_ && !c->destroyRequested_ && !c->destroyed_) hook(*c);
+  }
+}
+
+void Scene::RunFixedStep() {
+  RunHook([](Component& c) { c.OnFixedStep(); });
+}
+
+void Scene::RunFrame() {
+  RunHook([](Component& c) { c.OnFrame(); });
+}
+
+void Scene::RunLateFrame() {
+  RunHook([](Component& c) { c.OnLateFrame(); });
+}
+
+void Scene::Register(Component& component) {
+  if (ticking_) components_.push_back(&component);
+}
+
+void Scene::Unregister(Component& component) {
+  auto it = std::find(components_.begin(), components_.end(), &component);
+  if (it != components_.end()) {
+    *it = nullptr;
+    componentsDirty_ = true;
+  }
+}
+
+// ---- destruction ---------------------------------------------------------------
+
+void Scene::RequestDestroy(SceneObject& object) {
+  if (object.destroyRequested_) return;
+  object.node().Walk([](Node& n) { n.object().destroyRequested_ = true; });
+  objectsToDestroy_.emplace_back(&object);
+}
+
+void Scene::RequestDestroy(Component& component) {
+  if (component.destroyRequested_) return;
+  component.destroyRequested_ = true;
+  componentsToDestroy_.emplace_back(&component);
+}
+
+bool Scene::FlushDestroyed() {
+  bool any = false;
+  // Destroying may request more destruction (from OnDestroy); loop until quiet.
+  while (!componentsToDestroy_.empty() || !objectsToDestroy_.empty()) {
+    any = true;
+    auto components = std::move(componentsToDestroy_);
+    componentsToDestroy_.clear();
+    for (auto& ref : components) {
+      if (Component* c = ref.Get()) DestroyComponentNow(*c);
+    }
+    auto objects = std::move(objectsToDestroy_);
+    objectsToDestroy_.clear();
+    for (auto& ref : objects) {
+      if (SceneObject* o = ref.Get()) DestroyObjectNow(*o);
+    }
+  }
+  if (componentsDirty_) {
+    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    componentsDirty_ = false;
+  }
+  return any;
+}
+
+void Scene::DestroyComponentNow(Component& component) {
+  Engine::Current().coroutines().StopAll(component);
+  if (component.running_) {
+    component.running_ = false;
+    component.OnDisable();
+  }
+  if (component.created_ && !component.destroyed_) component.OnDestroy();
+  component.destroyed_ = true;
+  Unregister(component);
+  auto& list = component.owner_->components_;
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &component; });
+  if (it != list.end()) list.erase(it);
+}
+
+void Scene::DestroyObjectNow(SceneObject& object) {
+  std::vector<SceneObject*> tree;
+  object.node().Walk([&](Node& n) { tree.push_back(&n.object()); });
+  for (SceneObject* o : tree) {
+    for (auto& c : o->components_) {
+      Engine::Current().coroutines().StopAll(*c);
+      if (c->running_) {
+        c->running_ = false;
+        c->OnDisable();
+      }
+    }
+  }
+  for (SceneObject* o : tree) {
+    for (auto& c : o->components_) {
+      if (c->created_ && !c->destroyed_) c->OnDestroy();
+      c->destroyed_ = true;
+      Unregister(*c);
+    }
+  }
+  object.node().SetParent(nullptr, false);
+  // Children first, so no node outlives its parent's bookkeeping.
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+    SceneObject* o = *it;
+    auto pos = std::find_if(objects_.begin(), objects_.end(), [&](const auto& p) { return p.get() == o; });
+    if (pos != objects_.end()) objects_.erase(pos);
+  }
+}
+
+void Scene::DestroyAllNow() {
+  for (auto& object : Roots()) RequestDestroy(*object);
+  if (Engine::HasCurrent()) {
+    FlushDestroyed();
+  } else {
+    objects_.clear();
+  }
+}
+
+void Scene::MoveTree(SceneObject& root, Scene& destination) {
+  if (&destination == this) return;
+  root.node().SetParent(nullptr, true);
+  std::vector<SceneObject*> tree;
+  root.node().Walk([&](Node& n) { tree.push_back(&n.object()); });
+  for (SceneObject* o : tree) {
+    auto pos = std::find_if(objects_.begin(), objects_.end(), [&](const auto& p) { return p.get() == o; });
+    if (pos == objects_.end()) continue;
+    destination.objects_.push_back(std::move(*pos));
+    objects_.erase(pos);
+    o->scene_ = &destination;
+    for (auto& c : o->components_) {
+      Unregister(*c);
+      destination.Register(*c);
+    }
+  }
+}
+
+}  // namespace engine

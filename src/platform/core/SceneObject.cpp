@@ -1,0 +1,140 @@
+#include "platform/core/SceneObject.h"
+
+#include <spdlog/spdlog.h>
+
+#include "platform/core/Component.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Scene.h"
+
+namespace engine {
+
+SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)), node_(*this) {}
+
+SceneObject::~SceneObject() = default;
+
+void SceneObject::SetLayer(int layer) { layer_ = layer < 0 || layer > 31 ? 0 : layer; }
+
+std::string SceneObject::layerName() const { return Layers::Name(layer_); }
+
+bool SceneObject::activeInHierarchy() const {
+  for (const Node* n = &node_; n; n = n->parent()) {
+    if (!n->object().activeSelf_) return false;
+  }
+  return true;
+}
+
+void SceneObject::SetActive(bool active) {
+  if (active == activeSelf_) return;
+  bool wasActive = activeInHierarchy();
+  activeSelf_ = active;
+  HierarchyActivityMayHaveChanged(wasActive);
+}
+
+void SceneObject::HierarchyActivityMayHaveChanged(bool wasActive) {
+  bool nowActive = activeInHierarchy();
+  if (nowActive != wasActive) PropagateActivity(nowActive);
+}
+
+bool SceneObject::IsGone(const Component& c) { return c.destroyed_; }
+
+void SceneObject::PropagateActivity(bool nowActive) {
+  if (!scene_->ticking()) return;
+  // Objects below an inactive child keep their state; only this subtree's live part changes.
+  std::vector<SceneObject*> affected;
+  std::function<void(SceneObject&)> collect = [&](SceneObject& object) {
+    affected.push_back(&object);
+    for (Node* child : object.node_.children()) {
+      if (child->object().activeSelf_) collect(child->object());
+    }
+  };
+  collect(*this);
+  if (nowActive) {
+    for (SceneObject* object : affected) {
+      for (size_t i = 0; i < object->components_.size(); ++i) {
+        Component& c = *object->components_[i];
+        if (!c.created_ && !c.destroyed_) {
+          c.created_ = true;
+          c.OnCreate();
+        }
+      }
+    }
+    for (SceneObject* object : affected) {
+      for (size_t i = 0; i < object->components_.size(); ++i) {
+        Component& c = *object->components_[i];
+        if (c.enabled_ && !c.running_ && !c.destroyed_ && object->activeInHierarchy()) {
+          c.running_ = true;
+          c.OnEnable();
+          if (!c.started_) Engine::Current().QueueStart(c);
+        }
+      }
+    }
+  } else {
+    for (SceneObject* object : affected) {
+      for (size_t i = 0; i < object->components_.size(); ++i) {
+        Component& c = *object->components_[i];
+        Engine::Current().coroutines().StopAll(c);
+        if (c.running_) {
+          c.running_ = false;
+          c.OnDisable();
+        }
+      }
+    }
+  }
+}
+
+Component* SceneObject::AddComponent(std::string_view typeName) {
+  const ComponentType* type = ComponentRegistry::Get().Find(typeName);
+  if (!type) {
+    spdlog::error("No component type \"{}\" (adding to \"{}\")", typeName, name_);
+    return nullptr;
+  }
+  auto owned = type->create();
+  Component* raw = owned.get();
+  Attach(std::move(owned));
+  return raw;
+}
+
+void SceneObject::Attach(std::unique_ptr<Component> component, bool runLifecycle) {
+  Component& c = *component;
+  c.owner_ = this;
+  components_.push_back(std::move(component));
+  scene_->Register(c);
+  if (!runLifecycle || !scene_->ticking() || !activeInHierarchy()) return;
+  c.created_ = true;
+  c.OnCreate();
+  if (c.enabled_ && !c.destroyed_ && activeInHierarchy() && !c.running_) {
+    c.running_ = true;
+    c.OnEnable();
+    Engine::Current().QueueStart(c);
+  }
+}
+
+bool SceneObject::SendMessage(std::string_view operation) {
+  bool handled = false;
+  for (size_t i = 0; i < components_.size(); ++i) {
+    if (!components_[i]->destroyed_ && components_[i]->CallOperation(operation)) handled = true;
+  }
+  return handled;
+}
+
+void SceneObject::WalkComponents(bool includeInactive, const std::function<void(Component&)>& visit) {
+  if (!includeInactive && !activeInHierarchy()) return;
+  std::function<void(SceneObject&)> walk = [&](SceneObject& object) {
+    if (!includeInactive && !object.activeSelf_) return;
+    for (auto& c : object.components_) {
+      if (!c->destroyed_) visit(*c);
+    }
+    for (Node* child : object.node_.children()) walk(child->object());
+  };
+  walk(*this);
+}
+
+std::string ObjectPathOf(const SceneObject& object) {
+  std::string path = object.name();
+  for (const Node* n = object.node().parent(); n; n = n->parent()) path = n->object().name() + "/" + path;
+  return path;
+}
+
+}  // namespace engine

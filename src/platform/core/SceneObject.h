@@ -1,0 +1,148 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Fields.h"
+#include "platform/core/Node.h"
+#include "platform/core/Object.h"
+
+namespace engine {
+
+class Component;
+class Scene;
+
+// A named thing in a scene: its node, its components, tag, layer and active flag.
+class SceneObject final : public Object {
+ public:
+  SceneObject(Scene& scene, std::string name);
+  ~SceneObject() override;
+
+  const std::string& name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+  const std::string& tag() const { return tag_; }
+  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+  int layer() const { return layer_; }
+  void SetLayer(int layer);
+  std::string layerName() const;
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool active);
+
+  Node& node() { return node_; }
+  const Node& node() const { return node_; }
+  Scene& scene() const { return *scene_; }
+  bool destroyRequested() const { return destroyRequested_; }
+
+  template <class T>
+  T* GetComponent() const {
+    for (const auto& c : components_) {
+      if (auto* typed = dynamic_cast<T*>(c.get()); typed && !IsGone(*c)) return typed;
+    }
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : components_) {
+      if (auto* typed = dynamic_cast<T*>(c.get()); typed && !IsGone(*c)) out.push_back(typed);
+    }
+    return out;
+  }
+  // This object first, then its children depth-first. Inactive objects only when asked.
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) {
+    T* found = nullptr;
+    WalkComponents(includeInactive, [&](Component& c) {
+      if (!found) found = dynamic_cast<T*>(&c);
+    });
+    return found;
+  }
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) {
+    std::vector<T*> out;
+    WalkComponents(includeInactive, [&](Component& c) {
+      if (auto* typed = dynamic_cast<T*>(&c)) out.push_back(typed);
+    });
+    return out;
+  }
+  template <class T>
+  T* GetComponentInParent() {
+    for (Node* n = &node_; n; n = n->parent()) {
+      if (T* found = n->object().GetComponent<T>()) return found;
+    }
+    return nullptr;
+  }
+
+  template <class T>
+  T* AddComponent() {
+    auto owned = std::make_unique<T>();
+    T* raw = owned.get();
+    Attach(std::move(owned));
+    return raw;
+  }
+  // Adds a component by its registered type name; null (with an error line) if unknown.
+  Component* AddComponent(std::string_view typeName);
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Calls the named operation on every component of this object that has it.
+  bool SendMessage(std::string_view operation);
+
+  // Internal: wiring used by the scene, loaders and instantiation.
+  void Attach(std::unique_ptr<Component> component, bool runLifecycle = true);
+  void HierarchyActivityMayHaveChanged(bool wasActive);
+
+ private:
+  friend class Scene;
+  static bool IsGone(const Component& c);
+  void WalkComponents(bool includeInactive, const std::function<void(Component&)>& visit);
+  void PropagateActivity(bool nowActive);
+
+  Scene* scene_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool destroyRequested_ = false;
+  Node node_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+// ---- reference field traits that need SceneObject -------------------------
+
+template <class T>
+Ref<T> FieldTraits<Ref<T>>::ResolveFrom(SceneObject* object) {
+  if (!object) return {};
+  if constexpr (std::is_same_v<T, SceneObject>) {
+    return Ref<T>(object);
+  } else {
+    return Ref<T>(object->GetComponent<T>());
+  }
+}
+
+template <class T>
+std::string FieldTraits<Ref<T>>::TargetKind() {
+  if constexpr (std::is_same_v<T, SceneObject>) {
+    return "object";
+  } else {
+    return "matching component";
+  }
+}
+
+std::string ObjectPathOf(const SceneObject& object);
+
+template <class T>
+Json FieldTraits<Ref<T>>::ToJson(const Ref<T>& v) {
+  T* target = v.Get();
+  if (!target) return nullptr;
+  if constexpr (std::is_same_v<T, SceneObject>) {
+    return ObjectPathOf(*target);
+  } else {
+    return ObjectPathOf(target->object());
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,103 @@
+#include "platform/resources/SceneManager.h"
+
+#include <fstream>
+#include <spdlog/spdlog.h>
+
+#include "platform/core/Engine.h"
+#include "platform/resources/AssetPaths.h"
+#include "platform/resources/SceneFile.h"
+
+namespace engine {
+
+namespace {
+
+std::filesystem::path SceneFilePath(std::string_view name) {
+  return AssetPaths::Resolve("scenes/" + std::string(name) + ".json");
+}
+
+// Reads a scene file a slice per frame, then switches to it.
+class SceneLoader final : public EngineSystem {
+ public:
+  static constexpr size_t kBytesPerFrame = 256 * 1024;
+
+  void Begin(std::string name, std::shared_ptr<SceneLoadOperation> operation) {
+    jobs_.push_back({std::move(name), std::move(operation), {}, 0, 0, false, {}});
+    Job& job = jobs_.back();
+    job.file.open(SceneFilePath(job.name), std::ios::binary | std::ios::ate);
+    job.total = job.file ? static_cast<size_t>(job.file.tellg()) : 0;
+    job.file.seekg(0);
+  }
+
+  void BeginFrame() override {
+    for (auto& job : jobs_) {
+      if (job.switching) continue;
+      ReadSlice(job);
+    }
+  }
+
+  void EndFrame() override {
+    std::erase_if(jobs_, [](const Job& job) { return job.switching && job.operation->isDone(); });
+  }
+
+
+ private:
+  struct Job {
+    std::string name;
+    std::shared_ptr<SceneLoadOperation> operation;
+    std::ifstream file;
+    size_t total;
+    size_t read;
+    bool switching;
+    std::string text;
+  };
+
+  void ReadSlice(Job& job) {
+    if (job.file) {
+      std::string slice(kBytesPerFrame, '\0');
+      job.file.read(slice.data(), static_cast<std::streamsize>(slice.size()));
+      slice.resize(static_cast<size_t>(job.file.gcount()));
+      job.read += slice.size();
+      job.text += slice;
+    }
+    float fraction = job.total == 0 ? 1.0f : static_cast<float>(job.read) / static_cast<float>(job.total);
+    job.operation->Report(0.9f * fraction, false);
+    if (job.read < job.total && job.file) return;
+    job.switching = true;
+    auto operation = job.operation;
+    std::string label = SceneFilePath(job.name).string();
+    std::string text = std::move(job.text);
+    Engine::Current().RequestSceneSwitch(job.name, [operation, label, text](Scene& scene) {
+      SceneFile::LoadText(text, label, scene);
+      operation->Report(1.0f, true);
+    });
+  }
+
+  std::vector<Job> jobs_;
+};
+
+}  // namespace
+
+void SceneManager::LoadScene(std::string_view name) {
+  std::filesystem::path file = SceneFilePath(name);
+  if (!std::filesystem::exists(file)) {
+    spdlog::error("{}: scene \"{}\" not found", file.string(), name);
+    return;
+  }
+  Engine::Current().RequestSceneSwitch(std::string(name), [file](Scene& scene) { SceneFile::LoadInto(file, scene); });
+}
+
+std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string_view name) {
+  auto operation = std::make_shared<SceneLoadOperation>();
+  if (!SceneExists(name)) {
+    spdlog::error("{}: scene \"{}\" not found", SceneFilePath(name).string(), name);
+    return operation;
+  }
+  Engine::Current().System<SceneLoader>().Begin(std::string(name), operation);
+  return operation;
+}
+
+const std::string& SceneManager::activeSceneName() { return Engine::Current().activeScene().name(); }
+
+bool SceneManager::SceneExists(std::string_view name) { return std::filesystem::exists(SceneFilePath(name)); }
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Progress of a scene loaded in the background; done once the new scene is active.
+class SceneLoadOperation {
+ public:
+  float progress() const { return progress_; }
+  bool isDone() const { return done_; }
+  // Set by the loader.
+  void Report(float progress, bool done) {
+    progress_ = progress;
+    done_ = done;
+  }
+
+ private:
+  float progress_ = 0;
+  bool done_ = false;
+};
+
+// Loads assets/scenes/NAME.json as the active scene.
+class SceneManager {
+ public:
+  // Takes effect at the end of this frame.
+  static void LoadScene(std::string_view name);
+  // Reads the file over the next frames (progress 0..1) and switches when it has it all.
+  static std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string_view name);
+  static const std::string& activeSceneName();
+  static bool SceneExists(std::string_view name);
+};
+
+}  // namespace engine

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
+#include "support/EngineFixture.h"
+
+namespace {
+
+std::vector<std::string> journal;
+
+// Writes every hook it receives into the journal, tagged with its label.
+class Recorder : public engine::Component {
+ public:
+  std::string label = "r";
+  static void Describe(engine::Fields& f) { f.Add("label", &Recorder::label).Op("Ping", &Recorder::Ping); }
+  void Ping() { journal.push_back(label + ".Ping"); }
+  void OnCreate() override { journal.push_back(label + ".Create"); }
+  void OnEnable() override { journal.push_back(label + ".Enable"); }
+  void OnDisable() override { journal.push_back(label + ".Disable"); }
+  void OnStart() override { journal.push_back(label + ".Start"); }
+  void OnFrame() override { journal.push_back(label + ".Frame"); }
+  void OnFixedStep() override { journal.push_back(label + ".Fixed"); }
+  void OnLateFrame() override { journal.push_back(label + ".Late"); }
+  void OnDestroy() override { journal.push_back(label + ".Destroy"); }
+};
+MOLTARRA_COMPONENT(Recorder);
+
+class LifecycleTest : public testing_support::EngineTest {
+ protected:
+  LifecycleTest() { journal.clear(); }
+};
+
+TEST_F(LifecycleTest, CreatedBeforeEnabledBeforeFirstFrameThenFixedFrameLate) {
+  auto* object = engine::CreateObject("A");
+  object->AddComponent<Recorder>();
+  EXPECT_EQ(journal, (std::vector<std::string>{"r.Create", "r.Enable"}));
+  journal.clear();
+  Frames(1, 0.02f);  // exactly one fixed step in a 0.02 s frame
+  EXPECT_EQ(journal, (std::vector<std::string>{"r.Start", "r.Fixed", "r.Frame", "r.Late"}));
+}
+
+TEST_F(LifecycleTest, FixedStepsFollowGameTime) {
+  auto* object = engine::CreateObject("A");
+  object->AddComponent<Recorder>();
+  Frames(1, 0.0f);
+  journal.clear();
+  Frames(10, 0.01f);  // 0.1 s of game time: five fixed steps
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "r.Fixed"), 5);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "r.Frame"), 10);
+  journal.clear();
+  engine().time().SetTimeScale(0);
+  Frames(10, 0.05f);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "r.Fixed"), 0);
+  EXPECT_EQ(engine().time().deltaTime(), 0.0f);
+}
+
+TEST_F(LifecycleTest, InactiveObjectWaitsForActivationAndDisablingStopsHooks) {
+  auto* parent = engine::CreateObject("Parent");
+  parent->SetActive(false);
+  auto* child = engine::CreateObject("Child", &parent->node());
+  child->AddComponent<Recorder>();
+  Frames(2);
+  EXPECT_TRUE(journal.empty());
+  parent->SetActive(true);
+  EXPECT_EQ(journal, (std::vector<std::string>{"r.Create", "r.Enable"}));
+  Frames(1);
+  journal.clear();
+  parent->SetActive(false);
+  Frames(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"r.Disable"}));
+}
+
+TEST_F(LifecycleTest, DestroyTakesEffectAtEndOfFrameAndEmptiesHandles) {
+  auto* object = engine::CreateObject("A");
+  auto* recorder = object->AddComponent<Recorder>();
+  engine::Ref<engine::SceneObject> objectRef(object);
+  engine::Ref<Recorder> recorderRef(recorder);
+  Frames(1);
+  engine::Destroy(object);
+  EXPECT_TRUE(objectRef);  // still there until the frame ends
+  journal.clear();
+  Frames(1, 0.01f);  // no fixed step in this frame
+  EXPECT_FALSE(objectRef);
+  EXPECT_FALSE(recorderRef);
+  EXPECT_EQ(journal, (std::vector<std::string>{"r.Frame", "r.Late", "r.Disable", "r.Destroy"}));
+  // A new object may reuse the slot; the old handle stays empty.
+  engine::CreateObject("B")->AddComponent<Recorder>();
+  EXPECT_FALSE(recorderRef);
+}
+
+TEST_F(LifecycleTest, FindAndOperationsByName) {
+  auto* a = engine::CreateObject("Racer");
+  a->SetTag("Player");
+  auto* recorder = a->AddComponent<Recorder>();
+  recorder->label = "p";
+  auto* hidden = engine::CreateObject("Hidden");
+  hidden->AddComponent<Recorder>();
+  hidden->SetActive(false);
+  EXPECT_EQ(engine::Find("Racer"), a);
+  EXPECT_EQ(engine::Find("racer"), nullptr);
+  EXPECT_EQ(engine::Find("Hidden"), nullptr);
+  EXPECT_EQ(engine::FindWithTag("Player"), a);
+  EXPECT_EQ(engine::FindComponents<Recorder>().size(), 1u);
+  EXPECT_EQ(engine::FindComponents<Recorder>(true).size(), 2u);
+  journal.clear();
+  EXPECT_TRUE(a->SendMessage("Ping"));
+  EXPECT_FALSE(a->SendMessage("Pong"));
+  EXPECT_EQ(journal, (std::vector<std::string>{"p.Ping"}));
+  EXPECT_NE(a->AddComponent("Recorder"), nullptr);
+  EXPECT_EQ(a->AddComponent("NoSuchThing"), nullptr);
+}
+
+TEST_F(LifecycleTest, DelayedAndRepeatedCallsRunOnGameTime) {
+  auto* recorder = engine::CreateObject("A")->AddComponent<Recorder>();
+  Frames(1);
+  journal.clear();
+  recorder->Invoke("Ping", 0.5f);
+  recorder->InvokeRepeating("Ping", 1.0f, 1.0f);
+  Seconds(0.45);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "r.Ping"), 0);
+  Seconds(0.1);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "r.Ping"), 1);
+  engine().time().SetTimeScale(0);
+  Frames(600);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "r.Ping"), 1);
+  engine().time().SetTimeScale(1);
+  Seconds(3.0);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "r.Ping"), 4);  // 1.0, 2.0 and 3.0
+  recorder->CancelInvoke("Ping");
+  Seconds(2.0);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "r.Ping"), 4);
+}
+
+TEST_F(LifecycleTest, ObjectsKeptAcrossScenesSurviveASwitch) {
+  auto* kept = engine::CreateObject("Main Manager");
+  kept->AddComponent<Recorder>()->label = "kept";
+  engine().KeepAcrossScenes(*kept);
+  engine::CreateObject("Local")->AddComponent<Recorder>()->label = "local";
+  Frames(1);
+  journal.clear();
+  engine().RequestSceneSwitch("Next", {});
+  Frames(1);
+  EXPECT_EQ(engine().activeScene().name(), "Next");
+  EXPECT_NE(engine::Find("Main Manager"), nullptr);
+  EXPECT_EQ(engine::Find("Local"), nullptr);
+  EXPECT_NE(std::find(journal.begin(), journal.end(), "local.Destroy"), journal.end());
+  EXPECT_EQ(std::find(journal.begin(), journal.end(), "kept.Destroy"), journal.end());
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Layers.h"
+#include "platform/resources/AssetPaths.h"
+#include "platform/resources/Resources.h"
+#include "platform/resources/SceneFile.h"
+#include "platform/resources/SceneManager.h"
+#include "support/EngineFixture.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+enum class Mode { Circuit, LapKnockout, TimeTrial };
+
+struct Reward {
+  int amount = 0;
+  std::string unlock;
+  static void Describe(engine::Fields& f) { f.Add("amount", &Reward::amount).Add("unlock", &Reward::unlock); }
+};
+
+class Settings : public engine::Component {
+ public:
+  int totalLaps = 3;
+  float speed = 1.5f;
+  bool on = false;
+  std::string label;
+  Mode mode = Mode::Circuit;
+  glm::vec3 offset{0};
+  std::vector<Reward> rewards;
+  engine::Ref<engine::SceneObject> finish;
+  engine::Ref<Settings> other;
+  static void Describe(engine::Fields& f) {
+    f.Add("totalLaps", &Settings::totalLaps).Add("speed", &Settings::speed).Add("on", &Settings::on);
+    f.Add("label", &Settings::label).Add("mode", &Settings::mode).Add("offset", &Settings::offset);
+    f.Add("rewards", &Settings::rewards).Add("finish", &Settings::finish).Add("other", &Settings::other);
+  }
+};
+MOLTARRA_COMPONENT(Settings);
+
+}  // namespace
+
+MOLTARRA_ENUM_NAMES(Mode, "Circuit", "LapKnockout", "TimeTrial");
+
+namespace {
+
+using SceneFileTest = testing_support::EngineTest;
+
+const char* kGood = R"({"objects": [
+  {"name": "Race", "tag": "GameController", "layer": "IgnoreCollision", "position": [1, 2, 3], "rotation": [0, 90, 0],
+   "components": [{"type": "Settings", "totalLaps": 5, "speed": 2, "on": true, "label": "x", "mode": "TimeTrial",
+                   "offset": [0, 1, 0], "rewards": [{"amount": 1000, "unlock": "Track2"}, {"amount": 500}],
+                   "finish": "Track/Finish", "other": "Track"}]},
+  {"name": "Track", "components": [{"type": "Settings", "enabled": false, "mode": 1}],
+   "children": [{"name": "Finish", "active": false}]}
+]})";
+
+TEST_F(SceneFileTest, LoadsObjectsFieldsAndReferences) {
+  auto result = engine::SceneFile::LoadText(kGood, "good.json", scene());
+  EXPECT_EQ(result.errors, 0);
+  ASSERT_EQ(result.roots.size(), 2u);
+  auto* race = result.roots[0];
+  EXPECT_EQ(race->tag(), "GameController");
+  EXPECT_EQ(race->layer(), engine::Layers::Index("IgnoreCollision"));
+  EXPECT_NEAR(race->node().eulerAngles().y, 90.0f, 1e-3f);
+  auto* settings = race->GetComponent<Settings>();
+  EXPECT_EQ(settings->totalLaps, 5);
+  EXPECT_FLOAT_EQ(settings->speed, 2.0f);
+  EXPECT_EQ(settings->mode, Mode::TimeTrial);
+  ASSERT_EQ(settings->rewards.size(), 2u);
+  EXPECT_EQ(settings->rewards[0].unlock, "Track2");
+  EXPECT_EQ(settings->rewards[1].amount, 500);
+  ASSERT_TRUE(settings->finish);
+  EXPECT_EQ(settings->finish->name(), "Finish");
+  EXPECT_FALSE(settings->finish->activeSelf());
+  ASSERT_TRUE(settings->other);
+  EXPECT_FALSE(settings->other->enabled());
+  EXPECT_EQ(settings->other->mode, Mode::LapKnockout);
+}
+
+TEST_F(SceneFileTest, FaultsAreLoggedWithFileAndPlaceAndTheRestLoads) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}, {"name": "B"}]})",
+       "unknown component type \"Nope\""},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Settings", "laps": 2}]}, {"name": "B"}]})",
+       "unknown field \"laps\""},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Settings", "totalLaps": "three"}]}, {"name": "B"}]})",
+       "field \"totalLaps\": expected integer"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Settings", "finish": "Nowhere/X"}]}, {"name": "B"}]})",
+       "reference \"Nowhere/X\" points nowhere"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Settings", "mode": "Sprint"}]}, {"name": "B"}]})",
+       "unknown value \"Sprint\""},
+  };
+  for (const Case& c : cases) {
+    testing_support::LogCapture log;
+    auto result = engine::SceneFile::LoadText(c.text, "broken.json", scene());
+    EXPECT_EQ(result.errors, 1) << c.text;
+    EXPECT_TRUE(log.Contains("broken.json: objects[0] \"A\"")) << log.text();
+    EXPECT_TRUE(log.Contains(c.expected)) << log.text();
+    EXPECT_EQ(result.roots.size(), 2u);  // the rest still loads
+  }
+}
+
+TEST_F(SceneFileTest, SyntaxErrorNamesLineAndMissingFileIsReported) {
+  testing_support::LogCapture log;
+  auto result = engine::SceneFile::LoadText("{\"objects\": [\n  {\"name\": \"A\",,}\n]}", "syntax.json", scene());
+  EXPECT_EQ(result.errors, 1);
+  EXPECT_TRUE(log.Contains("syntax.json: line 2")) << log.text();
+  auto missing = engine::SceneFile::LoadInto(tempDir() / "absent.json", scene());
+  EXPECT_TRUE(missing.roots.empty());
+  EXPECT_TRUE(log.Contains("absent.json: file not found"));
+}
+
+TEST_F(SceneFileTest, TemplatesNestAndScenesSwitchByName) {
+  std::filesystem::path saved = engine::AssetPaths::Root();
+  engine::AssetPaths::SetRoot(tempDir());
+  std::filesystem::create_directories(tempDir() / "templates" / "Parts");
+  std::filesystem::create_directories(tempDir() / "scenes");
+  std::ofstream(tempDir() / "templates" / "Parts" / "Wheel.json")
+      << R"({"objects": [{"name": "Wheel", "components": [{"type": "Settings", "totalLaps": 9}], "children": [{"name": "Rim"}]}]})";
+  std::ofstream(tempDir() / "scenes" / "Level.json")
+      << R"({"objects": [{"name": "Bike", "children": [{"name": "Front", "template": "Parts/Wheel", "position": [0, 0, 1]}],
+                          "components": [{"type": "Settings", "finish": "Bike/Front/Rim"}]}]})";
+  engine::SceneManager::LoadScene("Level");
+  Frames(1);
+  EXPECT_EQ(engine::SceneManager::activeSceneName(), "Level");
+  auto* bike = engine::Find("Bike");
+  ASSERT_NE(bike, nullptr);
+  auto* front = bike->node().Find("Front");
+  ASSERT_NE(front, nullptr);
+  EXPECT_EQ(front->object().GetComponent<Settings>()->totalLaps, 9);
+  EXPECT_EQ(bike->GetComponent<Settings>()->finish->name(), "Rim");
+
+  auto operation = engine::SceneManager::LoadSceneAsync("Level");
+  EXPECT_FALSE(operation->isDone());
+  for (int i = 0; i < 5 && !operation->isDone(); ++i) Frames(1);
+  EXPECT_TRUE(operation->isDone());
+  EXPECT_FLOAT_EQ(operation->progress(), 1.0f);
+  engine::Resources::ClearCache();
+  engine::AssetPaths::SetRoot(saved);
+}
+
+}  // namespace
