@@ -82,7 +82,7 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtEndOfFrameAndEmptiesHandles) {
   engine::Destroy(object);
   EXPECT_TRUE(objectRef);  // still there until the frame ends
   journal.clear();
-  Frames(1, 0.01f);  // no fixed step in this frame
+  Frames(1, 0.0f);  // no fixed step in this frame
   EXPECT_FALSE(objectRef);
   EXPECT_FALSE(recorderRef);
   EXPECT_EQ(journal, (std::vector<std::string>{"r.Frame", "r.Late", "r.Disable", "r.Destroy"}));
