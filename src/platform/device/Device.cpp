@@ -35,8 +35,8 @@ constexpr std::array<LanguageCode, 30> kLanguages{{
 }  // namespace
 
 std::string Device::LanguageFromLocale(std::string_view locale) {
-  if (locale.empty() || locale == "C" || locale == "POSIX") return "English";
   std::string_view code = locale.substr(0, locale.find_first_of("_.@-"));
+  if (code.empty() || code == "C" || code == "POSIX") return "English";
   for (const auto& language : kLanguages) {
     if (code == language.code) return language.name;
   }
