@@ -18,12 +18,14 @@ bool RunLimitReached(Engine& engine, const AppOptions& options) {
 }
 
 int RunHeadless(Engine& engine, const AppOptions& options) {
+  ScreenshotTimer screenshot(options);
   while (!engine.quitRequested() && !RunLimitReached(engine, options)) {
     if (!options.frames && !options.seconds && engine.time().unscaledTime() >= kHeadlessSafetyLimitSeconds) {
       spdlog::warn("Headless run stopped after {} s without an end", kHeadlessSafetyLimitSeconds);
       break;
     }
     engine.Tick(options.frameTime);
+    screenshot.AfterFrame(engine);
   }
   return engine.exitCode();
 }

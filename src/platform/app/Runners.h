@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 
 namespace engine {
 
@@ -12,5 +13,17 @@ int RunWindowed(Engine& engine, const AppOptions& options);
 
 // True once the run has reached its --frames / --seconds limit.
 bool RunLimitReached(Engine& engine, const AppOptions& options);
+
+// Takes the --screenshot once game time reaches --at.
+class ScreenshotTimer {
+ public:
+  explicit ScreenshotTimer(const AppOptions& options);
+  void AfterFrame(Engine& engine);
+
+ private:
+  std::filesystem::path file_;
+  double at_;
+  bool taken_ = false;
+};
 
 }  // namespace engine

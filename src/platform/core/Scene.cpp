@@ -85,7 +85,7 @@ SceneObject* Scene::CopyTree(const SceneObject& original, Node* parent, CopyMap&
   return copy;
 }
 
-SceneObject* Scene::Instantiate(const SceneObject& original, Node* parent, bool activate) {
+SceneObject* Scene::CopyWithRemap(const SceneObject& original, Node* parent) {
   CopyMap map;
   std::vector<Component*> copied;
   SceneObject* root = CopyTree(original, nullptr, map, copied);
@@ -93,19 +93,18 @@ SceneObject* Scene::Instantiate(const SceneObject& original, Node* parent, bool 
     if (const ComponentType* type = c->type()) type->fields.Remap(c, map);
   }
   if (parent) root->node().SetParent(parent, false);
+  return root;
+}
+
+SceneObject* Scene::Instantiate(const SceneObject& original, Node* parent, bool activate) {
+  SceneObject* root = CopyWithRemap(original, parent);
   if (activate) ActivateTree(*root);
   return root;
 }
 
 SceneObject* Scene::Instantiate(const SceneObject& original, const glm::vec3& position, const glm::quat& rotation,
                                 Node* parent) {
-  CopyMap map;
-  std::vector<Component*> copied;
-  SceneObject* root = CopyTree(original, nullptr, map, copied);
-  for (Component* c : copied) {
-    if (const ComponentType* type = c->type()) type->fields.Remap(c, map);
-  }
-  if (parent) root->node().SetParent(parent, false);
+  SceneObject* root = CopyWithRemap(original, parent);
   root->node().SetPositionAndRotation(position, rotation);
   ActivateTree(*root);
   return root;

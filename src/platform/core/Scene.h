@@ -68,6 +68,7 @@ class Scene {
   void RunHook(Hook hook);
   void DestroyObjectNow(SceneObject& object);
   void DestroyComponentNow(Component& component);
+  SceneObject* CopyWithRemap(const SceneObject& original, Node* parent);
   SceneObject* CopyTree(const SceneObject& original, Node* parent, CopyMap& map,
                         std::vector<Component*>& copied);
 

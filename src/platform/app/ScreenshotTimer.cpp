@@ -1,0 +1,23 @@
+#include <spdlog/spdlog.h>
+
+#include "platform/app/AppOptions.h"
+#include "platform/app/Runners.h"
+#include "platform/core/Engine.h"
+#include "platform/render/RenderSystem.h"
+
+namespace engine {
+
+ScreenshotTimer::ScreenshotTimer(const AppOptions& options) : file_(options.screenshot), at_(options.screenshotAt) {}
+
+void ScreenshotTimer::AfterFrame(Engine& engine) {
+  if (file_.empty() || taken_ || engine.time().time() < at_) return;
+  taken_ = true;
+  RenderSystem* renderer = engine.FindSystem<RenderSystem>();
+  if (!renderer || !renderer->window()) {
+    spdlog::error("Screenshot {} not taken: there is no window", file_.string());
+    return;
+  }
+  if (renderer->SaveScreenshot(file_)) spdlog::info("Screenshot saved to {}", file_.string());
+}
+
+}  // namespace engine
