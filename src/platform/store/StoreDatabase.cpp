@@ -1,0 +1,233 @@
+#include "platform/store/StoreDatabase.h"
+
+#include <sqlite3.h>
+
+#include <initializer_list>
+#include <limits>
+#include <type_traits>
+
+#include <spdlog/spdlog.h>
+
+namespace engine {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 2000;
+
+// Kinds as stored in the file; they are the StoreValue alternatives' indices.
+constexpr int kKindInt = 0;
+constexpr int kKindFloat = 1;
+constexpr int kKindString = 2;
+static_assert(std::is_same_v<std::variant_alternative_t<kKindInt, StoreValue>, int> &&
+              std::is_same_v<std::variant_alternative_t<kKindFloat, StoreValue>, float> &&
+              std::is_same_v<std::variant_alternative_t<kKindString, StoreValue>, std::string>);
+
+bool IsDamageCode(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    const int bytes = sqlite3_column_bytes(statement, column);
+    return text ? std::string(text, static_cast<size_t>(bytes)) : std::string();
+}
+
+}  // namespace
+
+void StoreDatabase::StatementDeleter::operator()(sqlite3_stmt* statement) const {
+    sqlite3_finalize(statement);
+}
+
+StoreDatabase::~StoreDatabase() {
+    Close();
+}
+
+StoreDatabase::OpenOutcome StoreDatabase::Open(const std::filesystem::path& file, const RowVisitor& onRow) {
+    Close();
+    const int code = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    OpenOutcome outcome = code == SQLITE_OK ? Prepare(onRow) : Failure(code);
+    if (outcome.result != OpenResult::Ready) {
+        Close();
+    }
+    return outcome;
+}
+
+void StoreDatabase::Close() {
+    begin_.reset();
+    commit_.reset();
+    rollback_.reset();
+    clear_.reset();
+    upsert_.reset();
+    erase_.reset();
+    if (db_) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+}
+
+StoreDatabase::OpenOutcome StoreDatabase::Prepare(const RowVisitor& onRow) {
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    for (auto step : {&StoreDatabase::CheckIntegrity, &StoreDatabase::Configure, &StoreDatabase::PrepareStatements}) {
+        OpenOutcome outcome = (this->*step)();
+        if (outcome.result != OpenResult::Ready) {
+            return outcome;
+        }
+    }
+    return LoadRows(onRow);
+}
+
+StoreDatabase::OpenOutcome StoreDatabase::CheckIntegrity() {
+    int code = SQLITE_OK;
+    Statement check = Compile("PRAGMA quick_check", code);
+    if (!check) {
+        return Failure(code);
+    }
+    while ((code = sqlite3_step(check.get())) == SQLITE_ROW) {
+        std::string verdict = ColumnText(check.get(), 0);
+        if (verdict != "ok") {
+            return {OpenResult::Damaged, "integrity check: " + verdict};
+        }
+    }
+    return code == SQLITE_DONE ? OpenOutcome{OpenResult::Ready, {}} : Failure(code);
+}
+
+StoreDatabase::OpenOutcome StoreDatabase::Configure() {
+    // A save is one transaction committed to the write-ahead log. Once COMMIT
+    // returns, the log already holds it, so killing the process at any instant
+    // afterwards loses nothing (the next open replays the log), and a kill
+    // during the commit leaves the previous save intact. synchronous=FULL also
+    // syncs the log on every commit, so a save survives a power cut or a system
+    // crash too, at a cost of well under a millisecond per save.
+    const char* setup =
+        "PRAGMA journal_mode=WAL;"
+        "PRAGMA synchronous=FULL;"
+        "CREATE TABLE IF NOT EXISTS settings("
+        "  key TEXT PRIMARY KEY NOT NULL,"
+        "  kind INTEGER NOT NULL,"
+        "  value);";
+    const int code = sqlite3_exec(db_, setup, nullptr, nullptr, nullptr);
+    return code == SQLITE_OK ? OpenOutcome{OpenResult::Ready, {}} : Failure(code);
+}
+
+StoreDatabase::OpenOutcome StoreDatabase::PrepareStatements() {
+    int code = SQLITE_OK;
+    const std::pair<Statement*, std::string_view> statements[] = {
+        {&begin_, "BEGIN IMMEDIATE"},
+        {&commit_, "COMMIT"},
+        {&rollback_, "ROLLBACK"},
+        {&clear_, "DELETE FROM settings"},
+        {&upsert_, "INSERT OR REPLACE INTO settings(key, kind, value) VALUES(?1, ?2, ?3)"},
+        {&erase_, "DELETE FROM settings WHERE key = ?1"},
+    };
+    for (const auto& [statement, sql] : statements) {
+        *statement = Compile(sql, code);
+        if (!*statement) {
+            // Our own table exists by now, so a statement that does not compile
+            // means the file holds some other table of that name.
+            return (code & 0xff) == SQLITE_ERROR ? OpenOutcome{OpenResult::Damaged, "not a settings store"}
+                                                 : Failure(code);
+        }
+    }
+    return {OpenResult::Ready, {}};
+}
+
+StoreDatabase::OpenOutcome StoreDatabase::LoadRows(const RowVisitor& onRow) {
+    int code = SQLITE_OK;
+    Statement select = Compile("SELECT key, kind, value FROM settings", code);
+    if (!select) {
+        return (code & 0xff) == SQLITE_ERROR ? OpenOutcome{OpenResult::Damaged, "not a settings store"}
+                                             : Failure(code);
+    }
+    sqlite3_stmt* row = select.get();
+    while ((code = sqlite3_step(row)) == SQLITE_ROW) {
+        std::string key = ColumnText(row, 0);
+        switch (sqlite3_column_int(row, 1)) {
+            case kKindInt:
+                onRow(std::move(key), sqlite3_column_int(row, 2));
+                break;
+            case kKindFloat:
+                // SQLite keeps a NaN as NULL.
+                onRow(std::move(key), sqlite3_column_type(row, 2) == SQLITE_NULL
+                                          ? std::numeric_limits<float>::quiet_NaN()
+                                          : static_cast<float>(sqlite3_column_double(row, 2)));
+                break;
+            case kKindString:
+                onRow(std::move(key), ColumnText(row, 2));
+                break;
+            default:
+                spdlog::error("Settings store: key \"{}\" has unknown type {}; ignored", key,
+                              sqlite3_column_int(row, 1));
+        }
+    }
+    return code == SQLITE_DONE ? OpenOutcome{OpenResult::Ready, {}} : Failure(code);
+}
+
+StoreDatabase::OpenOutcome StoreDatabase::Failure(int code) const {
+    std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+    return {IsDamageCode(code) ? OpenResult::Damaged : OpenResult::Unavailable, std::move(reason)};
+}
+
+StoreDatabase::Statement StoreDatabase::Compile(std::string_view sql, int& code) const {
+    sqlite3_stmt* statement = nullptr;
+    code = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
+    return Statement(code == SQLITE_OK ? statement : nullptr);
+}
+
+bool StoreDatabase::Write(bool clearAll, const std::vector<Change>& changes, std::string& error) {
+    if (!db_) {
+        error = "the store file is not open";
+        return false;
+    }
+    if (!Run(begin_.get(), error)) {
+        return false;
+    }
+    bool written = !clearAll || Run(clear_.get(), error);
+    for (size_t i = 0; written && i < changes.size(); ++i) {
+        written = WriteChange(changes[i], error);
+    }
+    if (written && Run(commit_.get(), error)) {
+        return true;
+    }
+    RollBackIfOpen();
+    return false;
+}
+
+bool StoreDatabase::WriteChange(const Change& change, std::string& error) {
+    sqlite3_stmt* statement = change.value ? upsert_.get() : erase_.get();
+    sqlite3_bind_text(statement, 1, change.key.data(), static_cast<int>(change.key.size()), SQLITE_STATIC);
+    if (change.value) {
+        const StoreValue& value = *change.value;
+        sqlite3_bind_int(statement, 2, static_cast<int>(value.index()));
+        if (const int* number = std::get_if<int>(&value)) {
+            sqlite3_bind_int(statement, 3, *number);
+        } else if (const float* real = std::get_if<float>(&value)) {
+            sqlite3_bind_double(statement, 3, *real);
+        } else {
+            const std::string& text = std::get<std::string>(value);
+            sqlite3_bind_text(statement, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        }
+    }
+    const bool written = Run(statement, error);
+    sqlite3_clear_bindings(statement);
+    return written;
+}
+
+bool StoreDatabase::Run(sqlite3_stmt* statement, std::string& error) {
+    const int code = sqlite3_step(statement);
+    const bool done = code == SQLITE_DONE || code == SQLITE_ROW;
+    if (!done) {
+        error = sqlite3_errmsg(db_);
+    }
+    sqlite3_reset(statement);
+    return done;
+}
+
+void StoreDatabase::RollBackIfOpen() {
+    if (!sqlite3_get_autocommit(db_)) {
+        std::string ignored;
+        Run(rollback_.get(), ignored);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,222 @@
+#include <unistd.h>
+
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/store/Store.h"
+#include "unit/store/StoreFixture.h"
+
+namespace {
+
+using engine::Store;
+using storetest::LogCapture;
+using storetest::TempDir;
+namespace fs = std::filesystem;
+
+std::string RandomBytes(size_t count) {
+    std::mt19937 random(1234);
+    std::string bytes(count, '\0');
+    for (char& byte : bytes) {
+        byte = static_cast<char>(random());
+    }
+    return bytes;
+}
+
+struct HealthyStore {
+    std::string bytes;
+    size_t pageSize = 0;
+    size_t keyIndexPage = 0;  // numbered from 1
+};
+
+size_t QueryNumber(sqlite3* db, const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    const bool found = sqlite3_step(statement) == SQLITE_ROW;
+    const auto number = found ? static_cast<size_t>(sqlite3_column_int64(statement, 0)) : 0;
+    sqlite3_finalize(statement);
+    return number;
+}
+
+// A real store file holding a few settings, and where its key index lives.
+HealthyStore MakeHealthyStore() {
+    TempDir dir;
+    const fs::path file = dir.Path() / "healthy.db";
+    {
+        Store store(file);
+        for (int i = 0; i < 40; ++i) {
+            store.SetString("Track" + std::to_string(i), std::string(60, 'x'));
+        }
+    }
+    HealthyStore healthy;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    healthy.pageSize = QueryNumber(db, "PRAGMA page_size");
+    healthy.keyIndexPage = QueryNumber(db, "SELECT rootpage FROM sqlite_master WHERE type = 'index'");
+    sqlite3_close(db);
+    healthy.bytes = storetest::ReadBytes(file);
+    return healthy;
+}
+
+std::string GarbageBytes() {
+    return RandomBytes(12000);
+}
+
+std::string TextFile() {
+    return "PlayerName=Ada\nCurrency=500\n";
+}
+
+std::string HalfWrittenHeader() {
+    return MakeHealthyStore().bytes.substr(0, 50);
+}
+
+std::string MagicOnly() {
+    return std::string("SQLite format 3\0", 16);
+}
+
+// The first page intact, every page behind it overwritten.
+std::string OverwrittenPages() {
+    HealthyStore healthy = MakeHealthyStore();
+    const std::string garbage = RandomBytes(healthy.bytes.size() - healthy.pageSize);
+    healthy.bytes.replace(healthy.pageSize, garbage.size(), garbage);
+    return healthy.bytes;
+}
+
+// Only the key index overwritten: reading every row still works, so only a
+// check of the whole file at open finds the damage before a save trips on it.
+std::string OverwrittenKeyIndex() {
+    HealthyStore healthy = MakeHealthyStore();
+    if (healthy.keyIndexPage < 2) {
+        ADD_FAILURE() << "the healthy store has no key index page";
+        return healthy.bytes;
+    }
+    const size_t offset = (healthy.keyIndexPage - 1) * healthy.pageSize;
+    healthy.bytes.replace(offset, healthy.pageSize, RandomBytes(healthy.pageSize));
+    return healthy.bytes;
+}
+
+struct DamageCase {
+    const char* name;
+    std::string (*bytes)();
+};
+
+void PrintTo(const DamageCase& damage, std::ostream* out) {
+    *out << damage.name;
+}
+
+class DamagedStore : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedStore, IsMovedAsideAndAFreshStoreTakesOver) {
+    TempDir dir;
+    const fs::path file = dir.Path() / "settings.db";
+    const std::string damaged = GetParam().bytes();
+    storetest::WriteBytes(file, damaged);
+    LogCapture log;
+    {
+        Store store(file);
+        EXPECT_FALSE(store.HasKey("Track0"));
+        store.SetInt("Currency", 250);
+        EXPECT_TRUE(store.Save());
+    }
+
+    const std::vector<fs::path> moved = storetest::MovedAsideFiles(file);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(storetest::ReadBytes(moved[0]), damaged);
+    const std::vector<std::string> errors = log.ErrorLines();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(file.string()), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(moved[0].string()), std::string::npos) << errors[0];
+
+    EXPECT_EQ(Store(file).GetInt("Currency"), 250);
+    EXPECT_EQ(storetest::MovedAsideFiles(file).size(), 1u);
+    EXPECT_EQ(log.ErrorLines().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedStore,
+                         ::testing::Values(DamageCase{"GarbageBytes", GarbageBytes},
+                                           DamageCase{"TextFile", TextFile},
+                                           DamageCase{"HalfWrittenHeader", HalfWrittenHeader},
+                                           DamageCase{"MagicOnly", MagicOnly},
+                                           DamageCase{"OverwrittenPages", OverwrittenPages},
+                                           DamageCase{"OverwrittenKeyIndex", OverwrittenKeyIndex}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DamagedStoreAside, EachDamageGetsItsOwnName) {
+    TempDir dir;
+    const fs::path file = dir.Path() / "settings.db";
+    LogCapture log;
+    storetest::WriteBytes(file, "first damage");
+    Store{file};
+    storetest::WriteBytes(file, "second damage");
+    Store{file};
+    std::vector<std::string> kept;
+    for (const fs::path& moved : storetest::MovedAsideFiles(file)) {
+        kept.push_back(storetest::ReadBytes(moved));
+    }
+    EXPECT_THAT(kept, ::testing::UnorderedElementsAre("first damage", "second damage"));
+}
+
+// Places where no store file can be written; the store must still work.
+struct UnwritableCase {
+    const char* name;
+    fs::path (*prepare)(const fs::path& dir);
+};
+
+fs::path UnderARegularFile(const fs::path& dir) {
+    storetest::WriteBytes(dir / "not-a-directory", "plain file");
+    return dir / "not-a-directory" / "settings.db";
+}
+
+fs::path ADirectoryInItsPlace(const fs::path& dir) {
+    fs::create_directories(dir / "settings.db");
+    return dir / "settings.db";
+}
+
+void PrintTo(const UnwritableCase& place, std::ostream* out) {
+    *out << place.name;
+}
+
+class UnwritableStore : public ::testing::TestWithParam<UnwritableCase> {};
+
+TEST_P(UnwritableStore, WorksInMemoryAndLogsAnError) {
+    TempDir dir;
+    const fs::path file = GetParam().prepare(dir.Path());
+    LogCapture log;
+    {
+        Store store(file);
+        store.SetInt("Laps", 5);
+        store.SetString("PlayerName", "Ada");
+        EXPECT_EQ(store.GetInt("Laps"), 5);
+        EXPECT_EQ(store.GetString("PlayerName"), "Ada");
+        EXPECT_FALSE(store.Save());
+    }
+    const std::vector<std::string> errors = log.ErrorLines();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find(file.string()), std::string::npos) << errors[0];
+    EXPECT_TRUE(storetest::MovedAsideFiles(dir.Path() / "settings.db").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, UnwritableStore,
+                         ::testing::Values(UnwritableCase{"UnderARegularFile", UnderARegularFile},
+                                           UnwritableCase{"ADirectoryInItsPlace", ADirectoryInItsPlace}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UnwritableDirectory, ReadOnlyDirectoryKeepsSettingsInMemory) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not bind root";
+    }
+    TempDir dir;
+    fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+    LogCapture log;
+    Store store(dir.Path() / "settings.db");
+    store.SetFloat("Sound", 0.5f);
+    EXPECT_EQ(store.GetFloat("Sound"), 0.5f);
+    EXPECT_FALSE(store.Save());
+    EXPECT_FALSE(log.ErrorLines().empty());
+}
+
+}  // namespace
