@@ -8,6 +8,8 @@
 #include "platform/app/AppOptions.h"
 #include "platform/app/DevelopmentLog.h"
 #include "platform/app/Runners.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/input/Input.h"
 #include "platform/core/Engine.h"
 #include "platform/device/Device.h"
 #include "platform/resources/SceneManager.h"
@@ -47,6 +49,19 @@ void DescribeCommandLine(CLI::App& cli, AppOptions& options) {
   cli.add_option("--screenshot", options.screenshot, "Save a PNG of the screen to this file");
   cli.add_option("--at", options.screenshotAt, "Game time in seconds at which --screenshot is taken");
   cli.add_option("--audio-capture", options.audioCapture, "Write everything the game plays to this WAV file");
+}
+
+// The scripted input and the sound capture asked for on the command line.
+bool StartInputAndSound(const AppOptions& options) {
+  if (!options.script.empty() && !Input::Current().LoadScript(options.script)) {
+    std::cerr << "moltarra: cannot read the input script " << options.script << "\n";
+    return false;
+  }
+  if (!options.audioCapture.empty() && !AudioSystem::Current().StartCapture(options.audioCapture)) {
+    std::cerr << "moltarra: cannot write the sound capture " << options.audioCapture << "\n";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -90,6 +105,10 @@ int RunApplication(int argc, char** argv) {
       return 2;
     }
     SceneManager::LoadScene(scene);
+    if (!StartInputAndSound(options)) {
+      Store::SetCurrent(nullptr);
+      return 2;
+    }
     if (Hooks().onStart) Hooks().onStart(engine, options);
     status = options.headless ? RunHeadless(engine, options) : RunWindowed(engine, options);
   }

@@ -3,6 +3,7 @@
 
 #include "platform/app/AppOptions.h"
 #include "platform/app/Runners.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/render/RenderSystem.h"
@@ -33,6 +34,9 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
   }
   RenderSystem& renderer = engine.System<RenderSystem>();
   renderer.SetWindow(window.get());
+  glm::ivec2 size = window->windowSize();
+  Input::Current().SetScreenSize(size.x, size.y);
+  if (options.audioCapture.empty()) AudioSystem::Current().OpenDevice();
   ScreenshotTimer screenshot(options);
   uint64_t last = SDL_GetPerformanceCounter();
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());

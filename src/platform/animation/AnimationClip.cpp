@@ -1,0 +1,285 @@
+#include "platform/animation/AnimationClip.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "platform/math/Rotation.h"
+#include "platform/resources/AssetPaths.h"
+
+namespace engine {
+
+namespace {
+
+using Property = AnimationClip::Property;
+
+glm::vec4 FromQuat(const glm::quat& q) { return glm::vec4(q.x, q.y, q.z, q.w); }
+glm::quat ToQuat(const glm::vec4& v) { return glm::quat(v.w, v.x, v.y, v.z); }
+
+template <class V, class Convert>
+AnimationClip::Track MakeTrack(std::string path, Property property, const std::vector<std::pair<float, V>>& keys,
+                               Convert convert) {
+  AnimationClip::Track track;
+  track.path = std::move(path);
+  track.property = property;
+  auto sorted = keys;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [time, value] : sorted) {
+    track.times.push_back(time);
+    track.values.push_back(convert(value));
+  }
+  return track;
+}
+
+bool ReadVector(const Json& j, int size, glm::vec4& out) {
+  if (size == 1) {
+    if (!j.is_number()) return false;
+    out = glm::vec4(j.get<float>(), 0, 0, 0);
+    return true;
+  }
+  if (!j.is_array() || j.size() != static_cast<size_t>(size)) return false;
+  for (int i = 0; i < size; ++i) {
+    if (!j[i].is_number()) return false;
+    out[i] = j[i].get<float>();
+  }
+  return true;
+}
+
+bool ReadTrack(const Json& j, AnimationClip::Track& track, std::string& error) {
+  if (!j.is_object()) {
+    error = "a track must be an object";
+    return false;
+  }
+  track.path = j.value("path", "");
+  if (j.contains("component") || j.contains("field")) {
+    track.property = Property::Field;
+    track.component = j.value("component", "");
+    track.field = j.value("field", "");
+    if (track.component.empty() || track.field.empty()) {
+      error = "a field track needs \"component\" and \"field\"";
+      return false;
+    }
+  } else {
+    std::string property = j.value("property", "");
+    if (property == "position") track.property = Property::Position;
+    else if (property == "rotation") track.property = Property::Rotation;
+    else if (property == "scale") track.property = Property::Scale;
+    else {
+      error = "unknown property \"" + property + "\" (position, rotation, scale, or component and field)";
+      return false;
+    }
+  }
+  const Json& keys = j.contains("keys") ? j["keys"] : Json();
+  if (!keys.is_array() || keys.empty()) {
+    error = "track \"" + track.path + "\" has no keys";
+    return false;
+  }
+  int size = track.property == Property::Field ? 1 : 3;
+  std::vector<std::pair<float, glm::vec4>> read;
+  for (const Json& key : keys) {
+    glm::vec4 value(0.0f);
+    if (!key.is_array() || key.size() != 2 || !key[0].is_number() || !ReadVector(key[1], size, value)) {
+      error = "track \"" + track.path + "\": keys are [time, " + (size == 1 ? "number" : "[x, y, z]") + "]";
+      return false;
+    }
+    if (track.property == Property::Rotation) value = FromQuat(math::Euler(glm::vec3(value)));
+    read.emplace_back(key[0].get<float>(), value);
+  }
+  std::stable_sort(read.begin(), read.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [time, value] : read) {
+    track.times.push_back(time);
+    track.values.push_back(value);
+  }
+  return true;
+}
+
+struct LibraryCache {
+  std::mutex mutex;
+  std::map<std::string, std::vector<AnimationClipPtr>, std::less<>> byName;
+};
+
+LibraryCache& Libraries() {
+  static LibraryCache cache;
+  return cache;
+}
+
+std::vector<AnimationClipPtr> ReadLibrary(const std::string& name) {
+  std::vector<AnimationClipPtr> clips;
+  auto path = AssetPaths::Resolve("animations/" + name + ".json");
+  std::ifstream file(path);
+  if (!file) {
+    spdlog::error("Animation library \"{}\" not found ({})", name, path.string());
+    return clips;
+  }
+  Json json = Json::parse(file, nullptr, false);
+  if (json.is_discarded() || !json.is_object() || !json.contains("clips") || !json["clips"].is_array()) {
+    spdlog::error("Animation library {}: expected {{\"clips\": [...]}}", path.string());
+    return clips;
+  }
+  for (size_t i = 0; i < json["clips"].size(); ++i) {
+    auto clip = std::make_shared<AnimationClip>();
+    std::string error;
+    if (!AnimationClip::FromJson(json["clips"][i], *clip, error)) {
+      spdlog::error("Animation library {}: clip {}: {}", path.string(), i, error);
+      continue;
+    }
+    clip->library = name;
+    clips.push_back(std::move(clip));
+  }
+  return clips;
+}
+
+}  // namespace
+
+AnimationClip& AnimationClip::Position(std::string path, std::vector<std::pair<float, glm::vec3>> keys) {
+  tracks.push_back(MakeTrack(std::move(path), Property::Position, keys, [](glm::vec3 v) { return glm::vec4(v, 0); }));
+  if (!keys.empty()) Grow(tracks.back().times.back());
+  return *this;
+}
+
+AnimationClip& AnimationClip::Rotation(std::string path, std::vector<std::pair<float, glm::vec3>> keys) {
+  tracks.push_back(
+      MakeTrack(std::move(path), Property::Rotation, keys, [](glm::vec3 v) { return FromQuat(math::Euler(v)); }));
+  if (!keys.empty()) Grow(tracks.back().times.back());
+  return *this;
+}
+
+AnimationClip& AnimationClip::Scale(std::string path, std::vector<std::pair<float, glm::vec3>> keys) {
+  tracks.push_back(MakeTrack(std::move(path), Property::Scale, keys, [](glm::vec3 v) { return glm::vec4(v, 0); }));
+  if (!keys.empty()) Grow(tracks.back().times.back());
+  return *this;
+}
+
+AnimationClip& AnimationClip::Field(std::string path, std::string component, std::string field,
+                                    std::vector<std::pair<float, float>> keys) {
+  Track track = MakeTrack(std::move(path), Property::Field, keys, [](float v) { return glm::vec4(v, 0, 0, 0); });
+  track.component = std::move(component);
+  track.field = std::move(field);
+  tracks.push_back(std::move(track));
+  if (!keys.empty()) Grow(tracks.back().times.back());
+  return *this;
+}
+
+glm::vec4 AnimationClip::Sample(const Track& track, float time) const {
+  const auto& times = track.times;
+  if (times.empty()) return glm::vec4(0.0f);
+  if (time <= times.front()) return track.values.front();
+  if (time >= times.back()) return track.values.back();
+  size_t next = static_cast<size_t>(std::upper_bound(times.begin(), times.end(), time) - times.begin());
+  size_t previous = next - 1;
+  float span = times[next] - times[previous];
+  float t = span > 0 ? (time - times[previous]) / span : 1.0f;
+  if (track.property == Property::Rotation) {
+    return FromQuat(glm::slerp(ToQuat(track.values[previous]), ToQuat(track.values[next]), t));
+  }
+  return track.values[previous] + (track.values[next] - track.values[previous]) * t;
+}
+
+bool AnimationClip::FromJson(const Json& json, AnimationClip& clip, std::string& error) {
+  if (!json.is_object()) {
+    error = "a clip must be an object";
+    return false;
+  }
+  clip = AnimationClip();
+  clip.name = json.value("name", "");
+  if (clip.name.empty()) {
+    error = "a clip needs a \"name\"";
+    return false;
+  }
+  if (json.contains("wrapMode")) {
+    const Json& wrap = json["wrapMode"];
+    if (!wrap.is_string() || !ParseEnum(wrap.get<std::string>(), clip.wrapMode)) {
+      error = "clip \"" + clip.name + "\": unknown wrapMode " + wrap.dump();
+      return false;
+    }
+  }
+  const Json& tracks = json.contains("tracks") ? json["tracks"] : Json::array();
+  if (!tracks.is_array()) {
+    error = "clip \"" + clip.name + "\": \"tracks\" must be a list";
+    return false;
+  }
+  for (const Json& t : tracks) {
+    Track track;
+    if (!ReadTrack(t, track, error)) {
+      error = "clip \"" + clip.name + "\": " + error;
+      return false;
+    }
+    clip.Grow(track.times.back());
+    clip.tracks.push_back(std::move(track));
+  }
+  if (json.contains("length")) {
+    if (!json["length"].is_number() || json["length"].get<float>() < 0) {
+      error = "clip \"" + clip.name + "\": \"length\" must be a number of seconds";
+      return false;
+    }
+    clip.length = json["length"].get<float>();
+  }
+  return true;
+}
+
+const std::vector<AnimationClipPtr>& AnimationClip::Library(std::string_view name) {
+  LibraryCache& cache = Libraries();
+  std::lock_guard lock(cache.mutex);
+  auto it = cache.byName.find(name);
+  if (it == cache.byName.end()) {
+    std::string key(name);
+    it = cache.byName.emplace(key, ReadLibrary(key)).first;
+  }
+  return it->second;
+}
+
+namespace {
+AnimationClipPtr FindInLibrary(std::string_view libraryAndClip, std::string& error) {
+  size_t slash = libraryAndClip.rfind('/');
+  if (slash == std::string_view::npos) {
+    error = "expected \"Library/clip\"";
+    return nullptr;
+  }
+  std::string_view clipName = libraryAndClip.substr(slash + 1);
+  for (const auto& clip : AnimationClip::Library(libraryAndClip.substr(0, slash))) {
+    if (clip->name == clipName) return clip;
+  }
+  error = "no such clip";
+  return nullptr;
+}
+}  // namespace
+
+AnimationClipPtr AnimationClip::Find(std::string_view libraryAndClip) {
+  std::string error;
+  AnimationClipPtr clip = FindInLibrary(libraryAndClip, error);
+  if (!clip) spdlog::error("Animation clip \"{}\": {}", libraryAndClip, error);
+  return clip;
+}
+
+void AnimationClip::ClearLibraryCache() {
+  LibraryCache& cache = Libraries();
+  std::lock_guard lock(cache.mutex);
+  cache.byName.clear();
+}
+
+void FieldTraits<AnimationClipPtr>::FromJson(AnimationClipPtr& v, const Json& j, LoadContext&) {
+  if (j.is_null()) {
+    v.reset();
+    return;
+  }
+  if (j.is_string()) {
+    std::string error;
+    v = FindInLibrary(j.get<std::string>(), error);
+    if (!v) throw FieldError("animation clip \"" + j.get<std::string>() + "\": " + error);
+    return;
+  }
+  auto clip = std::make_shared<AnimationClip>();
+  std::string error;
+  if (!AnimationClip::FromJson(j, *clip, error)) throw FieldError(error);
+  v = std::move(clip);
+}
+
+Json FieldTraits<AnimationClipPtr>::ToJson(const AnimationClipPtr& v) {
+  if (!v) return nullptr;
+  return v->library.empty() ? v->name : v->library + "/" + v->name;
+}
+
+}  // namespace engine

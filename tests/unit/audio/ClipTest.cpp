@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "AudioTestSupport.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
+#include "platform/resources/AssetPaths.h"
+#include "platform/resources/SceneFile.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using audio_test::WriteTone;
+
+class ClipTest : public testing_support::EngineTest {};
+
+TEST_F(ClipTest, LoadsWavOfOtherFormatsAsSixteenBitAndCachesIt) {
+  // 8-bit unsigned stereo at 22050 Hz, written by hand.
+  std::vector<uint8_t> pcm;
+  for (int i = 0; i < 2205; ++i) {
+    pcm.push_back(static_cast<uint8_t>(128 + 100 * std::sin(2 * M_PI * 441 * i / 22050.0)));
+    pcm.push_back(128);
+  }
+  auto path = tempDir() / "old.wav";
+  {
+    std::ofstream file(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { file.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { file.write(reinterpret_cast<const char*>(&v), 2); };
+    file.write("RIFF", 4);
+    u32(36 + static_cast<uint32_t>(pcm.size()));
+    file.write("WAVEfmt ", 8);
+    u32(16); u16(1); u16(2); u32(22050); u32(22050 * 2); u16(2); u16(8);
+    file.write("data", 4);
+    u32(static_cast<uint32_t>(pcm.size()));
+    file.write(reinterpret_cast<const char*>(pcm.data()), static_cast<std::streamsize>(pcm.size()));
+  }
+  engine::AudioClip clip = engine::AudioClip::Load(path.string());
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip.channels(), 2);
+  EXPECT_EQ(clip.frequency(), 22050);
+  EXPECT_EQ(clip.samples(), 2205u);
+  EXPECT_NEAR(clip.length(), 0.1f, 1e-4f);
+  EXPECT_EQ(clip.data()->samples[1], 0) << "the silent right channel stays silent";
+  EXPECT_EQ(engine::AudioClip::Load(path.string()), clip) << "the second load comes from the cache";
+}
+
+TEST_F(ClipTest, FindsClipsByNameUnderTheSoundsFolder) {
+  auto previousRoot = engine::AssetPaths::Root();
+  engine::AssetPaths::SetRoot(tempDir());
+  std::filesystem::create_directories(tempDir() / "sounds");
+  WriteTone(tempDir() / "sounds" / "beep.wav", 880, 0.1, 0.5);
+  engine::AudioClip::ClearCache();
+  EXPECT_TRUE(engine::AudioClip::Load("beep"));
+  EXPECT_TRUE(engine::AudioClip::Load("beep.wav"));
+  EXPECT_EQ(engine::AudioClip::Load("beep").name(), "beep");
+  engine::AssetPaths::SetRoot(previousRoot);
+  engine::AudioClip::ClearCache();
+}
+
+TEST_F(ClipTest, MissingOrBrokenClipGivesOneErrorLineAndSilence) {
+  testing_support::LogCapture log;
+  auto broken = tempDir() / "broken.wav";
+  std::ofstream(broken) << "this is no sound";
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(engine::AudioClip::Load((tempDir() / "missing.wav").string()));
+    EXPECT_FALSE(engine::AudioClip::Load(broken.string()));
+  }
+  EXPECT_EQ(log.CountOf("[error]"), 2) << log.text();
+  EXPECT_TRUE(log.Contains("missing.wav"));
+
+  auto* source = engine::CreateObject("Speaker")->AddComponent<engine::AudioSource>();
+  engine::CreateObject("Camera")->AddComponent<engine::AudioListener>();
+  source->clip = engine::AudioClip::Load(broken.string());
+  source->Play();
+  source->PlayOneShot(source->clip);
+  Frames(3);
+  EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_F(ClipTest, SceneFilesSetClipsByNameAndSourcesPlayOnAwake) {
+  auto tone = WriteTone(tempDir() / "hum.wav", 220, 1.0, 0.5);
+  std::string text = R"({"objects": [
+    {"name": "Camera", "components": [{"type": "AudioListener"}]},
+    {"name": "Engine", "position": [0, 0, 3], "components": [{"type": "AudioSource", "clip": ")" +
+                     tone.string() + R"(", "volume": 0.7, "pitch": 1.5, "loop": true, "spatialBlend": 1,
+       "minDistance": 5, "maxDistance": 100, "playOnAwake": true}]},
+    {"name": "Quiet", "components": [{"type": "AudioSource", "clip": "no-such-sound"}]}
+  ]})";
+  testing_support::LogCapture log;
+  engine::SceneFile::LoadText(text, "test scene", scene());
+  EXPECT_EQ(log.CountOf("[error]"), 1) << log.text();
+  EXPECT_TRUE(log.Contains("no-such-sound"));
+
+  auto* source = engine::Find("Engine")->GetComponent<engine::AudioSource>();
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(source->clip.name(), tone.string());
+  EXPECT_FLOAT_EQ(source->volume, 0.7f);
+  EXPECT_FLOAT_EQ(source->pitch, 1.5f);
+  EXPECT_TRUE(source->loop);
+  EXPECT_FLOAT_EQ(source->minDistance, 5);
+  EXPECT_TRUE(source->isPlaying()) << "played on awake";
+  EXPECT_FALSE(engine::Find("Quiet")->GetComponent<engine::AudioSource>()->isPlaying());
+
+  // Copies share the clip and start playing too.
+  auto* copy = engine::Instantiate(*engine::Find("Engine"));
+  EXPECT_EQ(copy->GetComponent<engine::AudioSource>()->clip, source->clip);
+  EXPECT_TRUE(copy->GetComponent<engine::AudioSource>()->isPlaying());
+}
+
+TEST_F(ClipTest, DisablingASourceStopsItAndDestroyingItFreesItsVoice) {
+  auto* source = engine::CreateObject("Speaker")->AddComponent<engine::AudioSource>();
+  source->clip = engine::AudioClip::Load(WriteTone(tempDir() / "t.wav", 440, 1.0, 0.5).string());
+  source->loop = true;
+  source->Play();
+  EXPECT_TRUE(source->isPlaying());
+  source->SetEnabled(false);
+  EXPECT_FALSE(source->isPlaying());
+  source->SetEnabled(true);  // playOnAwake starts it again
+  EXPECT_TRUE(source->isPlaying());
+  engine::Destroy(&source->object());
+  Frames(2);
+  EXPECT_TRUE(engine::FindComponents<engine::AudioSource>().empty());
+}
+
+}  // namespace
