@@ -9,7 +9,9 @@
 namespace engine {
 
 CoroutineScheduler::~CoroutineScheduler() {
-  for (auto& routine : routines_) routine.handle.destroy();
+  for (auto& routine : routines_) {
+    if (routine.handle) routine.handle.destroy();
+  }
 }
 
 void CoroutineScheduler::Start(Component& owner, Coroutine::Handle routine) {

@@ -1,0 +1,106 @@
+#include "platform/ui/Canvas.h"
+
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiBatch.h"
+
+namespace engine::ui {
+
+MOLTARRA_COMPONENT(Canvas);
+
+void Canvas::Describe(Fields& f) {
+  f.Add("sortingOrder", &Canvas::sortingOrder).Add("referenceResolution", &Canvas::referenceResolution);
+}
+
+void Canvas::Layout(glm::ivec2 screenSize) {
+  screen_ = glm::max(screenSize, glm::ivec2(1));
+  const glm::vec2 reference = glm::max(referenceResolution, glm::vec2(1.0f));
+  scale_ = std::min(screen_.x / reference.x, screen_.y / reference.y);
+  graphics_.clear();
+  const glm::vec2 canvasSize = size();
+  RectTransform* own = GetComponent<RectTransform>();
+  const glm::vec2 pivot = own ? own->pivot : glm::vec2(0.0f);
+  const UiRect rect{-pivot * canvasSize, (1.0f - pivot) * canvasSize};
+  const glm::mat4 toCanvas = glm::translate(glm::mat4(1.0f), glm::vec3(pivot * canvasSize, 0));
+  if (own) own->SetLayout(rect, toCanvas);
+  CollectGraphics(object());
+  for (Node* child : node().children()) LayoutNode(*child, rect, toCanvas);
+}
+
+void Canvas::LayoutNode(Node& node, const UiRect& parentRect, const glm::mat4& parentToCanvas) {
+  SceneObject& object = node.object();
+  if (!object.activeSelf()) return;
+  if (auto* nested = object.GetComponent<UiRoot>(); nested && nested->enabled()) return;  // lays itself out
+  RectTransform* element = object.GetComponent<RectTransform>();
+  const glm::vec2 parentSize = parentRect.size();
+  glm::vec2 anchorMin{0, 0}, anchorMax{1, 1}, pivot{0.5f, 0.5f}, sizeDelta{0, 0};
+  if (element) {
+    anchorMin = element->anchorMin;
+    anchorMax = element->anchorMax;
+    pivot = element->pivot;
+    sizeDelta = element->sizeDelta;
+  }
+  const glm::vec2 cornerMin = parentRect.min + anchorMin * parentSize;
+  const glm::vec2 cornerMax = parentRect.min + anchorMax * parentSize;
+  const glm::vec2 size = cornerMax - cornerMin + sizeDelta;
+  const glm::vec2 pivotAt = cornerMin + (cornerMax - cornerMin) * pivot + glm::vec2(node.localPosition());
+  glm::mat4 toCanvas = glm::translate(parentToCanvas, glm::vec3(pivotAt, 0));
+  toCanvas = toCanvas * glm::mat4_cast(node.localRotation());
+  toCanvas = glm::scale(toCanvas, node.localScale());
+  const UiRect rect{-pivot * size, (1.0f - pivot) * size};
+  if (element) element->SetLayout(rect, toCanvas);
+  CollectGraphics(object);
+  for (Node* child : node.children()) LayoutNode(*child, rect, toCanvas);
+}
+
+void Canvas::CollectGraphics(SceneObject& object) {
+  for (const auto& component : object.components()) {
+    if (auto* graphic = dynamic_cast<Graphic*>(component.get()); graphic && graphic->isActiveAndEnabled()) {
+      graphics_.push_back(graphic);
+    }
+  }
+}
+
+void Canvas::Emit(UiBatch& batch) {
+  glm::mat4 toScreen(1.0f);
+  toScreen[0][0] = scale_;
+  toScreen[1][1] = -scale_;
+  toScreen[3][1] = static_cast<float>(screen_.y);
+  for (Graphic* graphic : graphics_) {
+    if (!graphic->isActiveAndEnabled()) continue;
+    RectTransform* element = graphic->rectTransform();
+    if (!element) continue;
+    graphic->Emit(batch, toScreen * element->toCanvas(), element->rect(), scale_);
+  }
+}
+
+glm::vec2 Canvas::ScreenToCanvas(glm::vec2 screen) const {
+  return {screen.x / scale_, (static_cast<float>(screen_.y) - screen.y) / scale_};
+}
+
+glm::vec2 Canvas::CanvasToScreen(glm::vec2 canvas) const {
+  return {canvas.x * scale_, static_cast<float>(screen_.y) - canvas.y * scale_};
+}
+
+glm::vec2 Canvas::ScreenToLocal(const RectTransform& element, glm::vec2 screen) const {
+  const glm::vec4 local = glm::inverse(element.toCanvas()) * glm::vec4(ScreenToCanvas(screen), 0, 1);
+  return glm::vec2(local);
+}
+
+SceneObject* Canvas::HitTest(glm::vec2 screenPoint) {
+  for (auto it = graphics_.rbegin(); it != graphics_.rend(); ++it) {
+    Graphic* graphic = *it;
+    if (!graphic->raycastTarget || !graphic->isActiveAndEnabled()) continue;
+    RectTransform* element = graphic->rectTransform();
+    if (element && element->rect().Contains(ScreenToLocal(*element, screenPoint))) return &graphic->object();
+  }
+  return nullptr;
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,84 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/ui/PixelBuffer.h"
+
+namespace engine::ui {
+
+class SpriteAtlas;
+
+// A named picture inside an atlas.
+struct SpriteFrame {
+  const SpriteAtlas* atlas = nullptr;
+  std::string name;
+  glm::ivec2 size{0};      // pixels
+  glm::vec2 uvMin{0.0f};   // top-left
+  glm::vec2 uvMax{0.0f};   // bottom-right
+  bool standIn = false;    // drawn in place of a sprite that does not exist
+};
+
+// One atlas: a PNG and a JSON list of named rectangles in it,
+// {"image": "ui.png", "sprites": [{"name": "btn_start", "x": 0, "y": 0, "w": 64, "h": 32}]}
+// (pixel rectangles from the image's top-left corner).
+class SpriteAtlas {
+ public:
+  // Null with an error line when the description or the image cannot be read.
+  static std::unique_ptr<SpriteAtlas> Load(const std::filesystem::path& jsonFile);
+  // An atlas made in code.
+  SpriteAtlas(std::string name, PixelBuffer pixels);
+
+  const std::string& name() const { return name_; }
+  const PixelBuffer& pixels() const { return pixels_; }
+  PixelBuffer& pixels() { return pixels_; }
+  const SpriteFrame* Find(std::string_view sprite) const;
+  void Add(std::string sprite, glm::ivec2 topLeft, glm::ivec2 size);
+  size_t spriteCount() const { return frames_.size(); }
+
+ private:
+  std::string name_;
+  PixelBuffer pixels_;
+  std::unordered_map<std::string, std::unique_ptr<SpriteFrame>> frames_;
+};
+
+// Every atlas under assets/sprites, searched by sprite name. A name may carry its
+// atlas ("ui/btn_start"). A missing sprite logs one error line per name and draws as a
+// magenta check.
+class SpriteLibrary {
+ public:
+  static SpriteLibrary& Get();
+
+  // Never null: the stand-in when the sprite does not exist.
+  const SpriteFrame* Find(std::string_view sprite);
+  // Null when the sprite does not exist (no log line).
+  const SpriteFrame* TryFind(std::string_view sprite);
+  // A plain white frame for solid shapes.
+  const SpriteFrame* White() const { return white_; }
+  const SpriteFrame* StandIn() const { return standIn_; }
+  // Adds an atlas (tests and generated atlases); it is searched before earlier ones.
+  void AddAtlas(std::unique_ptr<SpriteAtlas> atlas);
+  // Forgets the loaded atlases so they are read again from the (maybe new) asset folder.
+  void Reload();
+  // Grows whenever atlases change, so widgets look their sprites up again.
+  uint64_t generation() const { return generation_; }
+
+ private:
+  SpriteLibrary();
+  void LoadAssetAtlases();
+
+  std::unique_ptr<SpriteAtlas> builtIn_;
+  const SpriteFrame* white_ = nullptr;
+  const SpriteFrame* standIn_ = nullptr;
+  std::vector<std::unique_ptr<SpriteAtlas>> atlases_;
+  std::vector<std::string> reportedMissing_;
+  bool loaded_ = false;
+  uint64_t generation_ = 1;
+};
+
+}  // namespace engine::ui

@@ -1,0 +1,42 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/ui/Graphic.h"
+#include "platform/ui/TextCache.h"
+
+namespace engine::ui {
+
+// A text label on a canvas. Glyphs missing from its font come from the Japanese font
+// (or the default one). The layout is kept until the text, font, size, rectangle or
+// canvas scale changes, so a label that stays the same costs no allocation per frame.
+class Text : public Graphic {
+ public:
+  std::string text;
+  std::string font = "DejaVuSans";
+  int fontSize = 14;
+  TextAnchor alignment = TextAnchor::UpperLeft;
+  bool wrap = true;  // wrap lines at the rectangle's width; else they run on
+  float lineSpacing = 1.0f;
+
+  Text() { raycastTarget = false; }
+  static void Describe(Fields& f);
+
+  void SetText(std::string_view value) {
+    if (text != value) text.assign(value.data(), value.size());
+  }
+
+  void Emit(UiBatch& batch, const glm::mat4& toScreen, const UiRect& rect, float pixelsPerUnit) override;
+
+  // Lays the text out for a canvas scale if anything changed (also used headless).
+  void UpdateLayout(const UiRect& rect, float pixelsPerUnit);
+  const std::vector<GlyphQuad>& glyphs() const { return cache_.glyphs(); }
+  const TextLayoutResult& layout() const { return cache_.result(); }
+  // Counts how often the text was laid out (tests check that steady texts are not).
+  int layoutCount() const { return cache_.layoutCount(); }
+
+ private:
+  TextCache cache_;
+};
+
+}  // namespace engine::ui

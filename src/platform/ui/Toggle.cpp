@@ -1,0 +1,42 @@
+#include "platform/ui/Toggle.h"
+
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/SceneObject.h"
+
+namespace engine::ui {
+
+MOLTARRA_COMPONENT(Toggle);
+
+void Toggle::Describe(Fields& f) {
+  DescribeSelectable(f);
+  f.Add("isOn", &Toggle::isOn).Add("graphic", &Toggle::graphic).Add("onValueChangedCalls", &Toggle::onValueChangedCalls);
+}
+
+void Toggle::SetIsOnWithoutNotify(bool on) {
+  isOn = on;
+  ShowGraphic();
+}
+
+void Toggle::SetIsOn(bool on) {
+  if (isOn == on) return;
+  SetIsOnWithoutNotify(on);
+  onValueChanged.Invoke(isOn);
+  InvokeCalls(onValueChangedCalls);
+}
+
+void Toggle::OnPointerClick(const PointerEvent&) {
+  if (IsInteractable()) SetIsOn(!isOn);
+}
+
+void Toggle::OnEnable() { ShowGraphic(); }
+
+void Toggle::OnLateFrame() {
+  Selectable::OnLateFrame();
+  ShowGraphic();
+}
+
+void Toggle::ShowGraphic() {
+  if (SceneObject* mark = graphic.Get(); mark && mark->activeSelf() != isOn) mark->SetActive(isOn);
+}
+
+}  // namespace engine::ui

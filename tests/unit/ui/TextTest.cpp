@@ -1,0 +1,124 @@
+#include "UiFixture.h"
+
+#include <algorithm>
+
+#include "platform/ui/Font.h"
+#include "platform/ui/GlyphAtlas.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextLayout.h"
+#include "platform/ui/Utf8.h"
+#include "support/LogCapture.h"
+
+namespace engine::ui::testing {
+namespace {
+
+// The coverage bitmap of one glyph, copied out of the atlas.
+std::vector<uint8_t> Bitmap(const Glyph& g) {
+  const PixelBuffer& atlas = GlyphAtlas::Shared().image();
+  std::vector<uint8_t> out;
+  const int x0 = static_cast<int>(g.uvMin.x * atlas.width), y0 = static_cast<int>(g.uvMin.y * atlas.height);
+  for (int y = 0; y < g.size.y; ++y) {
+    for (int x = 0; x < g.size.x; ++x) out.push_back(atlas.pixels[static_cast<size_t>(y0 + y) * atlas.width + x0 + x]);
+  }
+  return out;
+}
+
+TEST(Fonts, JapaneseAndTurkishCharactersHaveRealGlyphsNotTheBox) {
+  const Font* font = FontLibrary::Get().Default();
+  ASSERT_NE(font, nullptr);
+  GlyphAtlas& atlas = GlyphAtlas::Shared();
+  const Glyph& box = atlas.Get(*font, 0x10FFFD, 32);  // a private-use point no font has
+  ASSERT_TRUE(box.missing);
+  const std::vector<uint8_t> boxBitmap = Bitmap(box);
+  std::vector<std::vector<uint8_t>> seen;
+  const std::string text = "完走タイムでŞşİıĞğÇçÖöÜü";
+  for (size_t pos = 0; pos < text.size();) {
+    const char32_t c = utf8::Next(text, pos);
+    const Glyph& g = atlas.Get(*font, c, 32);
+    EXPECT_FALSE(g.missing) << static_cast<uint32_t>(c);
+    std::vector<uint8_t> bitmap = Bitmap(g);
+    EXPECT_NE(bitmap, boxBitmap) << static_cast<uint32_t>(c);
+    EXPECT_GT(std::count_if(bitmap.begin(), bitmap.end(), [](uint8_t v) { return v > 128; }), 5);
+    // Every character draws differently from every other one.
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), bitmap), seen.end()) << static_cast<uint32_t>(c);
+    seen.push_back(std::move(bitmap));
+  }
+}
+
+TEST(Fonts, UnknownFontFallsBackToTheDefaultWithOneErrorLine) {
+  testing_support::LogCapture log;
+  const Font* a = FontLibrary::Get().Find("NoSuchFont");
+  const Font* b = FontLibrary::Get().Find("NoSuchFont");
+  EXPECT_EQ(a, FontLibrary::Get().Default());
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(log.CountOf("NoSuchFont"), 1);
+}
+
+TEST(TextLayoutTest, WrapsAtSpacesAndBetweenJapaneseCharacters) {
+  std::vector<GlyphQuad> glyphs;
+  TextLayoutSettings s;
+  s.font = FontLibrary::Get().Default();
+  s.pixelSize = 20;
+  s.boxSize = {120, 200};
+  TextLayoutResult r = LayoutText("Race Rewards : Currency - $500", s, glyphs);
+  EXPECT_GT(r.lines, 1);
+  EXPECT_LE(r.extent.x, 120);
+  r = LayoutText("タイムで完走しましたタイムで完走しました", s, glyphs);
+  EXPECT_GT(r.lines, 1);
+  EXPECT_LE(r.extent.x, 120);
+  r = LayoutText("a\nb\nc", s, glyphs);
+  EXPECT_EQ(r.lines, 3);
+  s.wrap = false;
+  r = LayoutText("Race Rewards : Currency - $500", s, glyphs);
+  EXPECT_EQ(r.lines, 1);
+}
+
+TEST(TextLayoutTest, AlignmentPlacesTheTextInItsBox) {
+  std::vector<GlyphQuad> glyphs;
+  TextLayoutSettings s;
+  s.font = FontLibrary::Get().Default();
+  s.pixelSize = 20;
+  s.boxSize = {300, 100};
+  auto bounds = [&](TextAnchor anchor) {
+    s.anchor = anchor;
+    LayoutText("Lap 1/3", s, glyphs);
+    UiRect b{glm::vec2(1e9f), glm::vec2(-1e9f)};
+    for (const GlyphQuad& g : glyphs) {
+      b.min = glm::min(b.min, g.min);
+      b.max = glm::max(b.max, g.max);
+    }
+    return b;
+  };
+  const UiRect upperLeft = bounds(TextAnchor::UpperLeft);
+  EXPECT_LT(upperLeft.min.x, 5);
+  EXPECT_GT(upperLeft.max.y, 85);
+  const UiRect centre = bounds(TextAnchor::MiddleCenter);
+  EXPECT_NEAR(centre.center().x, 150, 3);
+  EXPECT_NEAR(centre.center().y, 50, 5);
+  const UiRect lowerRight = bounds(TextAnchor::LowerRight);
+  EXPECT_GT(lowerRight.max.x, 295);
+  EXPECT_LT(lowerRight.min.y, 10);
+}
+
+using TextWidgetTest = UiTest;
+
+TEST_F(TextWidgetTest, UnchangedTextIsNotLaidOutAgain) {
+  auto* label = Widget<Text>("rank", {0.5f, 0.5f}, {0, 0}, {300, 40});
+  label->text = "Pos 2/4";
+  ui().BuildBatch();
+  ui().BuildBatch();
+  EXPECT_EQ(label->layoutCount(), 1);
+  label->SetText("Pos 2/4");  // the HUD writes the same text every frame
+  label->text = std::string("Pos ") + "2/4";
+  ui().BuildBatch();
+  EXPECT_EQ(label->layoutCount(), 1);
+  label->SetText("Pos 1/4");
+  ui().BuildBatch();
+  EXPECT_EQ(label->layoutCount(), 2);
+  ui().SetScreenSize({1920, 1080});  // glyphs are rendered at the new pixel size
+  ui().BuildBatch();
+  EXPECT_EQ(label->layoutCount(), 3);
+}
+
+}  // namespace
+}  // namespace engine::ui::testing

@@ -1,0 +1,40 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
+#include "support/EngineFixture.h"
+
+namespace engine::ui::testing {
+
+// A headless engine with one canvas laid out at the reference size.
+class UiTest : public testing_support::EngineTest {
+ protected:
+  UiTest() {
+    canvasObject = CreateObject("Canvas");
+    canvas = canvasObject->AddComponent<Canvas>();
+  }
+
+  UiSystem& ui() { return UiSystem::Current(); }
+
+  // A widget of a fixed size whose pivot (its centre) sits at `position` from an anchor
+  // point of the parent (the canvas when none is given).
+  template <class W>
+  W* Widget(const char* name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size, SceneObject* parent = nullptr) {
+    SceneObject* object = CreateObject(name, &(parent ? parent : canvasObject)->node());
+    auto* rect = object->AddComponent<RectTransform>();
+    rect->Place(anchor, position, size);
+    return object->AddComponent<W>();
+  }
+
+  // The canvas is laid out with y up from the bottom-left; screens count y down from the top.
+  glm::vec2 Screen(glm::vec2 canvasPoint) const { return canvas->CanvasToScreen(canvasPoint); }
+
+  SceneObject* canvasObject = nullptr;
+  Canvas* canvas = nullptr;
+};
+
+}  // namespace engine::ui::testing
