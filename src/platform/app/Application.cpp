@@ -53,6 +53,7 @@ void DescribeCommandLine(CLI::App& cli, AppOptions& options) {
 
 // The scripted input and the sound capture asked for on the command line.
 bool StartInputAndSound(const AppOptions& options) {
+  Input::Current();  // made before the UI, so widgets see this frame's pointer events
   if (!options.script.empty() && !Input::Current().LoadScript(options.script)) {
     std::cerr << "moltarra: cannot read the input script " << options.script << "\n";
     return false;
