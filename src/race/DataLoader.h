@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+
+namespace moltarra {
+
+// Copies the race settings the garage stored into the scene's race manager.
+class DataLoader : public engine::Component {
+ public:
+  static void Describe(engine::Fields& f);
+
+  // The resource folder holding the player vehicle templates.
+  std::string ResourceFolder = "PlayerVehicles/";
+
+  void LoadRacePreferences();
+};
+
+}  // namespace moltarra

@@ -1,0 +1,470 @@
+#include "race/RaceManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <spdlog/spdlog.h>
+#include <typeinfo>
+
+#include "platform/audio/AudioSource.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Layers.h"
+#include "platform/input/Input.h"
+#include "platform/math/Formats.h"
+#include "platform/physics/PhysicsWheel.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/Renderer.h"
+#include "platform/resources/Resources.h"
+#include "platform/store/Store.h"
+#include "platform/time/Random.h"
+#include "platform/time/Time.h"
+#include "race/DataLoader.h"
+#include "race/PlayerData.h"
+#include "race/SoundManager.h"
+#include "track/ProgressTracker.h"
+#include "track/RankManager.h"
+#include "track/Statistics.h"
+#include "track/TrackNodes.h"
+
+namespace moltarra {
+
+MOLTARRA_COMPONENT(RaceManager);
+
+engine::Ref<RaceManager> RaceManager::instance;
+
+namespace {
+
+constexpr size_t kMessagesKept = 64;
+
+// The game's own logic components, as opposed to the engine's renderers, colliders,
+// bodies and sources. Game classes live in namespace moltarra, whose mangled names
+// start with this prefix on the compilers we build with.
+bool IsBehaviour(const engine::Component& component) {
+  static constexpr const char* kGamePrefix = "N8moltarra";
+  return std::strncmp(typeid(component).name(), kGamePrefix, std::strlen(kGamePrefix)) == 0;
+}
+
+// The ghost component stays on a puppet copy: it is what moves it.
+bool IsRemovableBehaviour(const engine::Component& component) {
+  if (component.destroyRequested() || !IsBehaviour(component)) return false;
+  const engine::ComponentType* type = component.type();
+  return !(type && type->name == "GhostVehicle");
+}
+
+void PlayGameSound(const char* name) {
+  if (SoundManager* sounds = SoundManager::Instance()) sounds->PlaySound(name, true);
+}
+
+}  // namespace
+
+void RaceManager::RaceRewards::Describe(engine::Fields& f) {
+  f.Add("currency", &RaceRewards::currency)
+      .Add("carUnlock", &RaceRewards::carUnlock)
+      .Add("trackUnlock", &RaceRewards::trackUnlock);
+}
+
+void RaceManager::Describe(engine::Fields& f) {
+  f.Add("_raceType", &RaceManager::_raceType)
+      .Add("_playerSpawnPosition", &RaceManager::_playerSpawnPosition)
+      .Add("_aiSpawnType", &RaceManager::_aiSpawnType)
+      .Add("totalLaps", &RaceManager::totalLaps)
+      .Add("totalRacers", &RaceManager::totalRacers)
+      .Add("playerStartRank", &RaceManager::playerStartRank)
+      .Add("countdownFrom", &RaceManager::countdownFrom)
+      .Add("raceDistance", &RaceManager::raceDistance)
+      .Add("countdownDelay", &RaceManager::countdownDelay)
+      .Add("initialCheckpointTime", &RaceManager::initialCheckpointTime)
+      .Add("pathContainer", &RaceManager::pathContainer)
+      .Add("spawnpointContainer", &RaceManager::spawnpointContainer)
+      .Add("checkpointContainer", &RaceManager::checkpointContainer)
+      .Add("startPoint", &RaceManager::startPoint)
+      .Add("playerCar", &RaceManager::playerCar)
+      .Add("playerPointer", &RaceManager::playerPointer)
+      .Add("opponentPointer", &RaceManager::opponentPointer)
+      .Add("racerName", &RaceManager::racerName)
+      .Add("activeGhostCar", &RaceManager::activeGhostCar)
+      .Add("opponentCars", &RaceManager::opponentCars)
+      .Add("spawnpoints", &RaceManager::spawnpoints)
+      .Add("raceRewards", &RaceManager::raceRewards)
+      .Add("opponentNamesList", &RaceManager::opponentNamesList)
+      .Add("playerName", &RaceManager::playerName)
+      .Add("continueAfterFinish", &RaceManager::continueAfterFinish)
+      .Add("showRacerNames", &RaceManager::showRacerNames)
+      .Add("showRacerPointers", &RaceManager::showRacerPointers)
+      .Add("showRaceInfoMessages", &RaceManager::showRaceInfoMessages)
+      .Add("forceWrongwayRespawn", &RaceManager::forceWrongwayRespawn)
+      .Add("raceStarted", &RaceManager::raceStarted)
+      .Add("raceCompleted", &RaceManager::raceCompleted)
+      .Add("racePaused", &RaceManager::racePaused)
+      .Add("raceKO", &RaceManager::raceKO)
+      .Add("loadRacePreferences", &RaceManager::loadRacePreferences)
+      .Add("allowDuplicateRacers", &RaceManager::allowDuplicateRacers)
+      .Add("enableGhostVehicle", &RaceManager::enableGhostVehicle)
+      .Add("enableReplay", &RaceManager::enableReplay)
+      .Add("viewingReplay", &RaceManager::viewingReplay)
+      .Op("StartGame", &RaceManager::StartGame)
+      .Op("InitializeRace", &RaceManager::InitializeRace)
+      .Op("ConfigureNodes", &RaceManager::ConfigureNodes)
+      .Op("SpawnRacers", &RaceManager::SpawnRacers)
+      .Op("SetRacerPreferences", &RaceManager::SetRacerPreferences)
+      .Op("LoadRacerNames", &RaceManager::LoadRacerNames)
+      .Op("PauseRace", &RaceManager::PauseRace)
+      .Op("StartRace", &RaceManager::StartRace);
+}
+
+// ---- life of the component ---------------------------------------------------------
+
+void RaceManager::OnCreate() {
+  instance = this;
+  if (!loadRacePreferences) return;
+  if (DataLoader* loader = engine::FindComponent<DataLoader>()) loader->LoadRacePreferences();
+}
+
+void RaceManager::OnDestroy() {
+  if (instance.Get() == this) instance.Reset();
+}
+
+void RaceManager::OnFrame() {
+  if (!raceCompleted && engine::Input::Current().GetKeyDown(engine::Key::Escape)) PauseRace();
+}
+
+// ---- set-up ------------------------------------------------------------------------
+
+void RaceManager::StartGame() { InitializeRace(); }
+
+void RaceManager::InitializeRace() {
+  switch (_raceType) {
+    case RaceType::Checkpoints:
+      totalLaps = 1;
+      break;
+    case RaceType::TimeTrial:
+      enableReplay = false;
+      totalRacers = 1;
+      break;
+    case RaceType::LapKnockout:
+      if (totalRacers <= 1) totalRacers = 2;
+      totalLaps = totalRacers - 1;
+      break;
+    default:
+      break;
+  }
+  ConfigureNodes();
+  SpawnRacers();
+}
+
+void RaceManager::ConfigureNodes() {
+  if (!pathContainer) {
+    spdlog::error("The race manager has no pathContainer: the lap cannot be measured");
+    return;
+  }
+  auto nodes = ActiveNodesBelow(pathContainer->node());
+  if (nodes.empty()) return;
+  for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+    glm::vec3 next = nodes[i + 1]->position();
+    nodes[i]->LookAt(next);
+    raceDistance += glm::distance(nodes[i]->position(), next);
+  }
+  // The closing segment back to the first node turns the last node but is not measured.
+  nodes.back()->LookAt(nodes.front()->position());
+}
+
+void RaceManager::SpawnRacers() {
+  if (!playerCar) {
+    spdlog::error("Please add a player vehicle!");
+    return;
+  }
+  spawnpoints.clear();
+  if (spawnpointContainer) {
+    for (engine::Node* slot : ActiveNodesBelow(spawnpointContainer->node())) spawnpoints.emplace_back(&slot->object());
+  }
+  totalRacers = SetValue(totalRacers, static_cast<int>(spawnpoints.size()));
+  playerStartRank = SetValue(playerStartRank, totalRacers);
+  if (_playerSpawnPosition == PlayerSpawnPosition::Randomized) {
+    // The last slot is never drawn.
+    playerStartRank = engine::Random::Current().Range(1, totalRacers);
+  }
+  if (static_cast<int>(opponentCars.size()) < totalRacers - 1) {
+    allowDuplicateRacers = true;
+    _aiSpawnType = AISpawnType::Randomized;
+  }
+
+  int playerSlot = playerStartRank - 1;
+  for (int i = 0; i < totalRacers; ++i) {
+    engine::SceneObject* slot = spawnpoints[i].Get();
+    if (!slot) continue;
+    if (i != playerSlot) {
+      if (opponentCars.empty()) continue;
+      if (engine::SceneObject* opponent = TakeOpponentTemplate()) SpawnCopy(*opponent, slot->node());
+      continue;
+    }
+    engine::SceneObject* place = slot;
+    if (_raceType == RaceType::TimeTrial) {
+      if (startPoint) {
+        place = startPoint.Get();
+      } else {
+        spdlog::error("The race manager has no startPoint for the time trial; the player starts on the grid");
+      }
+    }
+    SpawnCopy(*playerCar, place->node());
+  }
+
+  if (RankManager* ranking = RankManager::Instance()) ranking->RefreshRacerCount();
+  StartCoroutine(Countdown(countdownDelay));
+  SetRacerPreferences();
+}
+
+engine::SceneObject* RaceManager::TakeOpponentTemplate() {
+  size_t index = 0;
+  if (_aiSpawnType == AISpawnType::Randomized) {
+    index = static_cast<size_t>(engine::Random::Current().Range(0, static_cast<int>(opponentCars.size())));
+  }
+  engine::SceneObject* chosen = opponentCars[index].Get();
+  if (_aiSpawnType == AISpawnType::Order || !allowDuplicateRacers) {
+    opponentCars.erase(opponentCars.begin() + static_cast<std::ptrdiff_t>(index));
+  }
+  if (!chosen) spdlog::error("An entry of the race manager's opponentCars is empty; its grid slot stays free");
+  return chosen;
+}
+
+engine::SceneObject* RaceManager::SpawnCopy(engine::SceneObject& original, const engine::Node& place) {
+  return engine::Instantiate(original, place.position(), place.rotation());
+}
+
+void RaceManager::SetRacerPreferences() {
+  if (opponentNamesList.empty()) LoadRacerNames();
+  if (engine::Store* store = engine::Store::Current(); store && store->HasKey("PlayerName")) {
+    playerName = store->GetString("PlayerName");
+  }
+  for (Statistics* racer : engine::FindComponents<Statistics>()) {
+    engine::SceneObject& root = racer->object();
+    if (!root.CompareTag("Player")) {
+      if (opponentNamesList.empty()) {
+        spdlog::error("The name pool has no names left for \"{}\"", root.name());
+      } else {
+        int pick = engine::Random::Current().Range(0, static_cast<int>(opponentNamesList.size()));
+        root.SetName(opponentNamesList[static_cast<size_t>(pick)]);
+        opponentNamesList.erase(opponentNamesList.begin() + pick);
+      }
+      if (showRacerNames) SpawnMarker(racerName, &nameTags_);
+      if (showRacerPointers) SpawnMarker(opponentPointer, nullptr);
+    } else {
+      root.SetName(playerName);
+      if (showRacerPointers) SpawnMarker(playerPointer, nullptr);
+    }
+  }
+}
+
+void RaceManager::SpawnMarker(const engine::Ref<engine::SceneObject>& marker,
+                              std::vector<engine::Ref<engine::SceneObject>>* keep) {
+  engine::SceneObject* original = marker.Get();
+  if (!original) return;
+  engine::SceneObject* copy = engine::Instantiate(*original);
+  if (keep) keep->emplace_back(copy);
+}
+
+void RaceManager::LoadRacerNames() {
+  auto text = engine::Resources::LoadText("RacerNames");
+  if (!text) {
+    spdlog::error(
+        "Names not found! Please add a .txt file named 'RacerNames' with a list of names to /Resources folder.");
+    return;
+  }
+  opponentNames = std::move(text);
+  nameReader = std::make_shared<std::istringstream>(*opponentNames);
+  std::string line;
+  size_t lineNumber = 0;
+  while (std::getline(*nameReader, line)) {
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (opponentNamesList.size() < lineNumber) opponentNamesList.push_back(line);
+  }
+}
+
+// ---- countdown, pause, start ---------------------------------------------------------
+
+engine::Coroutine RaceManager::Countdown(float delay) {
+  if (_raceType == RaceType::TimeTrial) co_return;
+  co_await engine::WaitForSeconds(delay);
+  currentCountdownTime_ = countdownFrom + 1;
+  startCountdown_ = true;
+  while (startCountdown_) {
+    countdownTimer_ -= engine::Time::Current().deltaTime();
+    if (currentCountdownTime_ < 1) {
+      startCountdown_ = false;
+      SetCountdownText("G0!");
+      PlayGameSound("start");
+      StartRace();
+      co_await engine::WaitForSeconds(1);
+      SetCountdownText("");
+    } else if (countdownTimer_ < 0.01f) {
+      currentCountdownTime_ -= 1;
+      countdownTimer_ = 1;
+      if (currentCountdownTime_ > 0) {
+        SetCountdownText(std::to_string(currentCountdownTime_));
+        PlayGameSound("countdown");
+      }
+    }
+    co_await engine::NextFrame();
+  }
+}
+
+void RaceManager::SetCountdownText(std::string text) { countdownText_ = std::move(text); }
+
+void RaceManager::ShowRaceInfo(std::string text, float seconds) {
+  if (raceInfoMessages_.size() >= kMessagesKept) raceInfoMessages_.erase(raceInfoMessages_.begin());
+  raceInfoMessages_.push_back({std::move(text), seconds});
+}
+
+void RaceManager::PauseRace() {
+  racePaused = !racePaused;
+  engine::Time::Current().SetTimeScale(racePaused ? 0.0f : 1.0f);
+}
+
+void RaceManager::StartRace() { raceStarted = true; }
+
+// ---- end, knockout -----------------------------------------------------------------
+
+std::string_view RaceManager::RaceTypeName(RaceType type) { return engine::EnumName(type); }
+
+void RaceManager::EndRace(int rank) {
+  raceCompleted = true;
+  spdlog::info("You finished {} in {} race", rank, RaceTypeName(_raceType));
+  if (engine::SceneObject* minimap = engine::Find("Minimap_Camera")) minimap->SetActive(false);
+  for (auto& tag : nameTags_) engine::Destroy(tag.Get());
+  nameTags_.clear();
+  if (rank >= 1 && rank <= static_cast<int>(raceRewards.size())) PayReward(raceRewards[static_cast<size_t>(rank - 1)]);
+}
+
+void RaceManager::PayReward(const RaceRewards& reward) {
+  spdlog::info("Race Rewards - Currency : {} Car Unlock : {} Track Unlock : {}", reward.currency, reward.carUnlock,
+               reward.trackUnlock);
+  PlayerData::AddCurrency(reward.currency);
+  if (engine::Store* store = engine::Store::Current()) {
+    if (!reward.carUnlock.empty()) store->SetInt(reward.carUnlock, 1);
+    if (!reward.trackUnlock.empty()) store->SetInt(reward.trackUnlock, 1);
+  }
+  rewardText_ = engine::math::FormatN0(reward.currency);
+}
+
+void RaceManager::KnockoutRacer(engine::SceneObject& racer) {
+  Statistics* stats = racer.GetComponent<Statistics>();
+  if (stats) stats->knockedOut = true;
+  if (racer.CompareTag("Player")) {
+    raceKO = true;
+    if (stats) stats->AIMode();
+  }
+  if (showRaceInfoMessages) ShowRaceInfo(racer.name() + " has been knocked out", 2);
+  if (RankManager* ranking = RankManager::Instance()) ranking->RefreshRacerCount();
+  ChangeLayer(racer.node(), "IgnoreCollision");
+  racer.SetName(racer.name() + "(K.O)");
+}
+
+// ---- respawn -----------------------------------------------------------------------
+
+void RaceManager::RespawnRacer(engine::SceneObject& racer, engine::SceneObject& node, float ignoreCollisionTime) {
+  StartCoroutine(Respawn(&racer, &node, ignoreCollisionTime));
+}
+
+engine::Coroutine RaceManager::Respawn(engine::Ref<engine::SceneObject> racer, engine::Ref<engine::SceneObject> node,
+                                       float ignoreCollisionTime) {
+  if (!racer || !node) co_return;
+  if (auto* body = racer->GetComponent<engine::RigidBody>()) {
+    body->SetVelocity(glm::vec3(0.0f));
+    body->SetAngularVelocity(glm::vec3(0.0f));
+  }
+  engine::Node& place = node->node();
+  racer->node().SetPositionAndRotation(place.position() + glm::vec3(0, 2, 0), place.rotation());
+  ChangeLayer(racer->node(), "IgnoreCollision");
+  co_await engine::WaitForSeconds(ignoreCollisionTime);
+  if (racer) ChangeLayer(racer->node(), "Default");
+}
+
+// ---- ghost copy --------------------------------------------------------------------
+
+void RaceManager::CreateGhostVehicle(engine::SceneObject& racer) {
+  if (activeGhostCar) engine::Destroy(activeGhostCar.Get());
+  engine::SceneObject* ghost = engine::Instantiate(racer, glm::vec3(0.0f), glm::quat(1, 0, 0, 0));
+  ghost->SetName("Ghost");
+  ghost->SetTag("Untagged");
+  activeGhostCar = ghost;
+  ChangeLayer(ghost->node(), "IgnoreCollision");
+  ChangeMaterial(ghost->node(), "GhostMaterial");
+  DisableRacerComponents(*ghost);
+}
+
+void RaceManager::DisableRacerComponents(engine::SceneObject& racer) {
+  if (auto* body = racer.GetComponent<engine::RigidBody>()) {
+    // A puppet is moved only by setting its pose.
+    body->SetUseGravity(false);
+    body->SetKinematic(true);
+  }
+  for (const auto& component : racer.components()) {
+    if (IsRemovableBehaviour(*component)) engine::Destroy(component.get());
+  }
+  for (engine::Node* node : ActiveNodesOf(racer.node())) {
+    engine::SceneObject& part = node->object();
+    for (const auto& component : part.components()) {
+      if (!IsRemovableBehaviour(*component)) continue;
+      engine::Destroy(component.get());
+      break;
+    }
+    if (auto* wheel = part.GetComponent<engine::PhysicsWheel>()) wheel->SetEnabled(false);
+    if (auto* source = part.GetComponent<engine::AudioSource>()) engine::Destroy(source);
+    if (part.GetComponent<engine::Camera>()) engine::Destroy(&part);
+  }
+}
+
+// ---- helpers on a racer's hierarchy ------------------------------------------------
+
+void RaceManager::ChangeLayer(engine::Node& racer, std::string_view LayerName) {
+  int layer = engine::Layers::Index(LayerName);
+  if (layer < 0) {
+    spdlog::error("No physics layer named \"{}\"", LayerName);
+    return;
+  }
+  for (engine::Node* child : racer.children()) {
+    child->object().SetLayer(layer);
+    ChangeLayer(*child, LayerName);
+  }
+}
+
+void RaceManager::ChangeMaterial(engine::Node& racer, std::string_view MaterialName) {
+  auto material = engine::Material::Load("Material/" + std::string(MaterialName));
+  for (engine::Node* node : ActiveNodesOf(racer)) {
+    auto* renderer = node->object().GetComponent<engine::Renderer>();
+    if (!renderer) continue;
+    if (renderer->materialCount() == 1) {
+      renderer->SetSharedMaterial(material);
+    } else {
+      renderer->SetSharedMaterials(std::vector<engine::MaterialPtr>(static_cast<size_t>(renderer->materialCount()),
+                                                                   material));
+    }
+  }
+}
+
+// ---- numbers -----------------------------------------------------------------------
+
+std::string RaceManager::FormatTime(float time) {
+  // A clock that ran out below zero, or a broken value, reads as zero rather than
+  // as a jumble of minus signs.
+  constexpr float kLargest = static_cast<float>(std::numeric_limits<int>::max() / 100);
+  if (!(time > 0)) time = 0;
+  if (time > kLargest) time = kLargest;
+  int minutes = static_cast<int>(std::floor(time / 60.0f));
+  int seconds = static_cast<int>(time) % 60;
+  int hundredths = static_cast<int>(time * 100.0f) % 100;
+  return engine::math::FormatTwoDigits(minutes) + ":" + engine::math::FormatTwoDigits(seconds) + ":" +
+         engine::math::FormatTwoDigits(hundredths);
+}
+
+int RaceManager::SetValue(int val, int otherVal) {
+  if (val > otherVal) return otherVal;
+  if (val == 0) return 1;
+  return val;
+}
+
+}  // namespace moltarra

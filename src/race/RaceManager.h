@@ -1,0 +1,152 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+#include "platform/time/Coroutine.h"
+
+namespace moltarra {
+
+// The race scene's one race manager: the configuration of the race about to be run,
+// the race's state flags, set-up and spawning, the countdown, the end of the race with
+// its rewards, knockouts, pause, respawn and the time-trial ghost copy.
+class RaceManager : public engine::Component {
+ public:
+  enum class RaceType { Circuit = 0, LapKnockout = 1, TimeTrial = 2, SpeedTrap = 3, Checkpoints = 4 };
+  enum class PlayerSpawnPosition { Randomized = 0, Selected = 1 };
+  enum class AISpawnType { Randomized = 0, Order = 1 };
+
+  // The reward for one finishing position.
+  struct RaceRewards {
+    int currency = 0;
+    std::string carUnlock;
+    std::string trackUnlock;
+    static void Describe(engine::Fields& f);
+  };
+
+  // A message the race hands to the HUD, with the seconds it stays up.
+  struct RaceInfoMessage {
+    std::string text;
+    float seconds = 0;
+  };
+
+  // The race manager of the current scene, set when it is created.
+  static engine::Ref<RaceManager> instance;
+  static RaceManager* Instance() { return instance.Get(); }
+
+  static void Describe(engine::Fields& f);
+
+  RaceType _raceType = RaceType::Circuit;
+  PlayerSpawnPosition _playerSpawnPosition = PlayerSpawnPosition::Randomized;
+  AISpawnType _aiSpawnType = AISpawnType::Randomized;
+  int totalLaps = 3;
+  int totalRacers = 4;
+  int playerStartRank = 4;
+  int countdownFrom = 3;
+  float raceDistance = 0;
+  float countdownDelay = 3;
+  float initialCheckpointTime = 10;
+  engine::Ref<engine::SceneObject> pathContainer;
+  engine::Ref<engine::SceneObject> spawnpointContainer;
+  engine::Ref<engine::SceneObject> checkpointContainer;
+  engine::Ref<engine::SceneObject> startPoint;
+  // Object templates: stored objects copied into the scene when a racer or marker is spawned.
+  engine::Ref<engine::SceneObject> playerCar;
+  engine::Ref<engine::SceneObject> playerPointer;
+  engine::Ref<engine::SceneObject> opponentPointer;
+  engine::Ref<engine::SceneObject> racerName;
+  engine::Ref<engine::SceneObject> activeGhostCar;
+  std::vector<engine::Ref<engine::SceneObject>> opponentCars;
+  std::vector<engine::Ref<engine::SceneObject>> spawnpoints;
+  std::vector<RaceRewards> raceRewards;
+  std::vector<std::string> opponentNamesList;
+  std::optional<std::string> opponentNames;       // the loaded names text
+  std::shared_ptr<std::istringstream> nameReader;  // reader over it
+  std::string playerName = "You";
+  bool continueAfterFinish = true;
+  bool showRacerNames = true;
+  bool showRacerPointers = true;
+  bool showRaceInfoMessages = true;
+  bool forceWrongwayRespawn = false;
+  bool raceStarted = false;
+  bool raceCompleted = false;
+  bool racePaused = false;
+  bool raceKO = false;
+  bool loadRacePreferences = false;
+  bool allowDuplicateRacers = false;
+  bool enableGhostVehicle = true;
+  bool enableReplay = false;
+  bool viewingReplay = false;
+
+  void OnCreate() override;
+  void OnDestroy() override;
+  void OnFrame() override;
+
+  // Set-up (StartGame runs the rest in this order).
+  void StartGame();
+  void InitializeRace();
+  void ConfigureNodes();
+  void SpawnRacers();
+  void SetRacerPreferences();
+  void LoadRacerNames();
+
+  // Race flow.
+  engine::Coroutine Countdown(float delay);
+  void PauseRace();
+  void StartRace();
+  void EndRace(int rank);
+  void KnockoutRacer(engine::SceneObject& racer);
+  engine::Coroutine Respawn(engine::Ref<engine::SceneObject> racer, engine::Ref<engine::SceneObject> node,
+                            float ignoreCollisionTime);
+  void RespawnRacer(engine::SceneObject& racer, engine::SceneObject& node, float ignoreCollisionTime);
+  void CreateGhostVehicle(engine::SceneObject& racer);
+  void DisableRacerComponents(engine::SceneObject& racer);
+
+  // Puts every node below racer (not racer itself) on the named physics layer.
+  static void ChangeLayer(engine::Node& racer, std::string_view LayerName);
+  // Gives every renderer of racer's active hierarchy the material "Material/" + MaterialName.
+  static void ChangeMaterial(engine::Node& racer, std::string_view MaterialName);
+  // "mm:ss:hh" with at least two digits each.
+  static std::string FormatTime(float time);
+  // Bounds val by otherVal; 0 becomes 1.
+  static int SetValue(int val, int otherVal);
+  static std::string_view RaceTypeName(RaceType type);
+
+  // Shows a short race message on the HUD (knockouts, final lap, checkpoints, best time).
+  void ShowRaceInfo(std::string text, float seconds);
+
+  // What the race has handed to the HUD so far: the countdown text, the messages and
+  // the reward text of the player's finish.
+  const std::string& countdownText() const { return countdownText_; }
+  const std::vector<RaceInfoMessage>& raceInfoMessages() const { return raceInfoMessages_; }
+  const std::string& rewardText() const { return rewardText_; }
+  int currentCountdownTime() const { return currentCountdownTime_; }
+  bool countdownRunning() const { return startCountdown_; }
+
+ private:
+  void SetCountdownText(std::string text);
+  engine::SceneObject* SpawnCopy(engine::SceneObject& original, const engine::Node& place);
+  engine::SceneObject* TakeOpponentTemplate();
+  void SpawnMarker(const engine::Ref<engine::SceneObject>& marker, std::vector<engine::Ref<engine::SceneObject>>* keep);
+  void PayReward(const RaceRewards& reward);
+
+  int currentCountdownTime_ = 0;
+  float countdownTimer_ = 1;
+  bool startCountdown_ = false;
+
+  std::string countdownText_;
+  std::vector<RaceInfoMessage> raceInfoMessages_;
+  std::string rewardText_;
+  std::vector<engine::Ref<engine::SceneObject>> nameTags_;
+};
+
+}  // namespace moltarra
+
+MOLTARRA_ENUM_NAMES(moltarra::RaceManager::RaceType, "Circuit", "LapKnockout", "TimeTrial", "SpeedTrap", "Checkpoints");
+MOLTARRA_ENUM_NAMES(moltarra::RaceManager::PlayerSpawnPosition, "Randomized", "Selected");
+MOLTARRA_ENUM_NAMES(moltarra::RaceManager::AISpawnType, "Randomized", "Order");

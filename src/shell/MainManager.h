@@ -1,0 +1,77 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+
+namespace engine {
+class AudioSource;
+namespace ui {
+class Label2D;
+}
+}  // namespace engine
+
+namespace moltarra {
+
+class RaceManager;
+
+// The shell's singleton: the state the shell and the race share, for the whole run.
+// Found in the loaded scenes or made on first use by Instance().
+class MainManager : public engine::Component {
+ public:
+  static MainManager* Instance();
+
+  static void Describe(engine::Fields& f);
+
+  // Localized texts.
+  std::string strScore, strBestScore, strShare, strKnockout, strCompleted, strLap, strPos, strTime, strBestTime,
+      strWrongWay, strGo, strTryAgain, strYou;
+  bool bForJapan = false;
+
+  // The title scene's objects, bound by name by the title set-up.
+  engine::Ref<engine::SceneObject> m_Black;
+  engine::Ref<engine::SceneObject> m_Title;
+  engine::Ref<engine::SceneObject> btnStart;
+  engine::Ref<engine::SceneObject> m_ScoreObject;
+  engine::Ref<engine::ui::Label2D> lblScore;
+  int64_t iScore = 0;
+  engine::Ref<engine::SceneObject> btnPause;
+  engine::Ref<engine::SceneObject> btnPlay;
+  engine::Ref<engine::SceneObject> btnReplay;
+  engine::Ref<engine::SceneObject> m_Endpopup;
+  engine::Ref<engine::ui::Label2D> lblEndScore;
+  engine::Ref<engine::ui::Label2D> lblBestScore;
+  engine::Ref<engine::SceneObject> m_BestscoreObject;
+  engine::Ref<engine::SceneObject> m_HighscoreObject;
+  engine::Ref<engine::SceneObject> m_EndEffectObject;
+  engine::Ref<engine::SceneObject> m_Settings;
+  engine::Ref<engine::SceneObject> btnMore;
+  engine::Ref<engine::SceneObject> btnSettings;
+  engine::Ref<engine::SceneObject> m_Canvas;
+  engine::Ref<engine::SceneObject> m_PlayerCamera;
+  engine::Ref<engine::SceneObject> m_Menu;
+  engine::Ref<RaceManager> m_RaceManager;
+  engine::Ref<engine::SceneObject> m_Minimap;
+  engine::Ref<engine::SceneObject> m_Next;
+  engine::Ref<engine::SceneObject> m_Prev;
+  engine::Ref<engine::SceneObject> m_Sign;
+
+  bool bMusic = true;
+  bool bSound = true;
+  engine::Ref<engine::AudioSource> m_MusicSource;
+  engine::Ref<engine::AudioSource> m_SoundSource;
+  engine::AudioClip m_WinSound;
+  engine::AudioClip m_FailSound;
+
+  bool bRunning = false;
+  float totalTimeCounter = 0;
+  float bestTimeCounter = 0;
+  int carIndex = 0;
+
+ private:
+  static engine::Ref<MainManager> _instance;
+};
+
+}  // namespace moltarra

@@ -1,0 +1,295 @@
+#include "track/Statistics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <spdlog/spdlog.h>
+
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
+#include "platform/math/Mathf.h"
+#include "platform/physics/PhysicsEvents.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/store/Store.h"
+#include "platform/time/Time.h"
+#include "race/RaceManager.h"
+#include "race/SoundManager.h"
+#include "shell/MainManager.h"
+#include "track/ProgressTracker.h"
+#include "track/RankManager.h"
+#include "track/TrackNodes.h"
+
+namespace moltarra {
+
+MOLTARRA_COMPONENT(Statistics);
+
+namespace {
+
+using RaceType = RaceManager::RaceType;
+
+constexpr float kMphPerMetrePerSecond = 2.237f;
+constexpr float kReviveSeconds = 5;
+constexpr float kRespawnIgnoreCollisionSeconds = 3;
+
+bool NameContains(const engine::SceneObject& object, std::string_view part) {
+  return object.name().find(part) != std::string::npos;
+}
+
+}  // namespace
+
+void Statistics::Describe(engine::Fields& f) {
+  f.Add("rank", &Statistics::rank)
+      .Add("lap", &Statistics::lap)
+      .Add("checkpoint", &Statistics::checkpoint)
+      .Add("currentLapTime", &Statistics::currentLapTime)
+      .Add("prevLapTime", &Statistics::prevLapTime)
+      .Add("totalRaceTime", &Statistics::totalRaceTime)
+      .Add("registerDistance", &Statistics::registerDistance_)
+      .Add("finishedRace", &Statistics::finishedRace)
+      .Add("knockedOut", &Statistics::knockedOut)
+      .Add("goingWrongway", &Statistics::goingWrongway)
+      .Add("passedAllNodes", &Statistics::passedAllNodes)
+      .Add("speedRecord", &Statistics::speedRecord)
+      .Op("NewLap", &Statistics::NewLap)
+      .Op("AIMode", &Statistics::AIMode)
+      .Op("PlayerMode", &Statistics::PlayerMode);
+}
+
+bool Statistics::isPlayer() const { return object().CompareTag("Player"); }
+
+// ---- set-up ------------------------------------------------------------------------
+
+void Statistics::OnEnable() {
+  if (!RaceManager::Instance()) {
+    // Outside a race scene (a vehicle shown in a menu) the racer keeps no score.
+    SetEnabled(false);
+    if (auto* tracker = GetComponent<ProgressTracker>()) tracker->SetEnabled(false);
+    return;
+  }
+  FindPath();
+  FindCheckpoints();
+  Initialize();
+}
+
+void Statistics::FindPath() {
+  path.clear();
+  if (engine::SceneObject* container = RaceManager::Instance()->pathContainer.Get()) {
+    for (engine::Node* node : ActiveNodesBelow(container->node())) path.emplace_back(&node->object());
+  }
+  passednodes.assign(path.size(), 0);
+  lastPassedNode = path.empty() ? engine::Ref<engine::SceneObject>() : path.front();
+}
+
+void Statistics::FindCheckpoints() {
+  checkpoints.clear();
+  RaceManager& race = *RaceManager::Instance();
+  if (engine::SceneObject* container = race.checkpointContainer.Get()) {
+    const char* counted = race._raceType == RaceType::SpeedTrap     ? "SpeedTrap"
+                          : race._raceType == RaceType::Checkpoints ? "TimeCheckpoint"
+                                                                    : nullptr;
+    if (counted) {
+      for (engine::Node* node : ActiveNodesBelow(container->node())) {
+        if (NameContains(node->object(), counted)) checkpoints.emplace_back(&node->object());
+      }
+    }
+  }
+  passedcheckpoints.assign(checkpoints.size(), 0);
+}
+
+void Statistics::Initialize() {
+  lap = 1;
+  RaceManager& race = *RaceManager::Instance();
+  if (race._raceType == RaceType::Checkpoints) lapTimeCounter_ = race.initialCheckpointTime;
+}
+
+// ---- every frame -------------------------------------------------------------------
+
+void Statistics::OnFrame() {
+  GetPath();
+  CalculateLapTime();
+  CalculateAngleDifference();
+  Revive();
+}
+
+void Statistics::GetPath() {
+  if (path.empty()) return;
+  size_t n = static_cast<size_t>(currentNodeNumber) % path.size();
+  engine::SceneObject* next = path[n].Get();
+  engine::SceneObject* aim = target.Get();
+  if (next && aim) {
+    float distance = glm::length(aim->node().InverseTransformPoint(next->node().position()));
+    if (distance <= registerDistance_) {
+      currentNodeNumber = static_cast<int>(n) + 1;
+      passednodes[n] = 1;
+      // A racer put back on the track starts one node behind the node it reached last.
+      lastPassedNode = n == 0 ? path.back() : path[n - 1];
+    }
+  }
+  passedAllNodes = passednodes.back() != 0;
+  if (currentNodeNumber >= static_cast<int>(path.size())) currentNodeNumber = 0;
+}
+
+void Statistics::CalculateLapTime() {
+  RaceManager* race = RaceManager::Instance();
+  if (!race) return;
+  float dt = engine::Time::Current().deltaTime();
+  if (race->raceStarted && !knockedOut && !finishedRace) {
+    if (race->_raceType == RaceType::Checkpoints) {
+      lapTimeCounter_ -= dt;
+      if (lapTimeCounter_ <= 0) {
+        knockedOut = true;
+        race->KnockoutRacer(object());
+      }
+    } else {
+      lapTimeCounter_ += dt;
+    }
+    totalTimeCounter_ += dt;
+  }
+  currentLapTime = RaceManager::FormatTime(lapTimeCounter_);
+  totalRaceTime = RaceManager::FormatTime(totalTimeCounter_);
+  if (isPlayer()) MainManager::Instance()->totalTimeCounter = totalTimeCounter_;
+}
+
+void Statistics::CalculateAngleDifference() {
+  engine::SceneObject* aim = target.Get();
+  if (!aim) return;
+  float diff = std::abs(aim->node().eulerAngles().y - node().eulerAngles().y);
+  goingWrongway = diff >= 120 && diff <= 230 && SpeedMph() > 10;
+}
+
+void Statistics::Revive() {
+  if (finishedRace && knockedOut) return;
+  RaceManager* race = RaceManager::Instance();
+  float roll = node().localEulerAngles().z;
+  bool flipped = roll > 80 && roll < 280;
+  if (flipped || (race && race->forceWrongwayRespawn && goingWrongway)) {
+    reviveTimer_ += engine::Time::Current().deltaTime();
+    if (reviveTimer_ >= kReviveSeconds) {
+      if (race && lastPassedNode) race->RespawnRacer(object(), *lastPassedNode, kRespawnIgnoreCollisionSeconds);
+      reviveTimer_ = 0;
+    }
+  } else {
+    reviveTimer_ = 0;
+  }
+}
+
+float Statistics::SpeedMph() const {
+  auto* body = GetComponent<engine::RigidBody>();
+  return body ? body->speed() * kMphPerMetrePerSecond : 0.0f;
+}
+
+// ---- trigger volumes ---------------------------------------------------------------
+
+void Statistics::OnTriggerEntered(const engine::TriggerEvent& event) { HandleTriggerEntered(event.otherObject()); }
+
+void Statistics::HandleTriggerEntered(engine::SceneObject& other) {
+  if (other.CompareTag("FinishLine") && passedAllNodes) {
+    NewLap();
+    // A vehicle made of several colliders enters the line with each of them in the
+    // same step; the lap is counted once.
+    passedAllNodes = false;
+  }
+  auto* marker = other.GetComponent<Checkpoint>();
+  if (!marker) return;
+  for (size_t k = 0; k < checkpoints.size(); ++k) {
+    if (checkpoints[k].Get() != &other) continue;
+    if (!passedcheckpoints[k]) {
+      passedcheckpoints[k] = 1;
+      RegisterCheckpoint(marker->checkpointType, marker->timeToAdd);
+    }
+    return;
+  }
+}
+
+void Statistics::RegisterCheckpoint(Checkpoint::CheckpointType type, float timeAdd) {
+  if (finishedRace || knockedOut) return;
+  RaceManager* race = RaceManager::Instance();
+  if (!race) return;
+  bool announce = isPlayer();
+  if (type == Checkpoint::CheckpointType::TimeCheckpoint) {
+    checkpoint += 1;
+    lapTimeCounter_ += timeAdd;
+    if (!announce) return;
+    if (SoundManager* sounds = SoundManager::Instance()) sounds->PlaySound("checkpoint", true);
+    if (race->showRaceInfoMessages) race->ShowRaceInfo("+ " + RaceManager::FormatTime(timeAdd), 1);
+  } else if (race->_raceType == RaceType::SpeedTrap) {
+    int speed = engine::math::RoundToInt(SpeedMph());
+    speedRecord += static_cast<float>(speed);
+    if (!announce) return;
+    if (SoundManager* sounds = SoundManager::Instance()) sounds->PlaySound("checkpoint", true);
+    if (race->showRaceInfoMessages) race->ShowRaceInfo("+ " + std::to_string(speed) + " mph", 1);
+  }
+}
+
+// ---- laps --------------------------------------------------------------------------
+
+void Statistics::NewLap() {
+  RaceManager* race = RaceManager::Instance();
+  if (!race) return;
+  if (isPlayer()) CheckForBestTime();
+
+  if (race->_raceType == RaceType::LapKnockout) {
+    RankManager* ranking = RankManager::Instance();
+    if (ranking && rank == ranking->currentRacers - 1) {
+      size_t last = static_cast<size_t>(ranking->currentRacers - 1);
+      if (last < ranking->racerRanks.size()) {
+        if (engine::SceneObject* loser = ranking->racerRanks[last].racer.Get()) race->KnockoutRacer(*loser);
+      }
+    }
+  }
+
+  std::fill(passednodes.begin(), passednodes.end(), 0);
+  std::fill(passedcheckpoints.begin(), passedcheckpoints.end(), 0);
+
+  if (race->_raceType == RaceType::TimeTrial) {
+    if (race->enableGhostVehicle) {
+      if (lap == 1 || lapTimeCounter_ < currentBestTime_) {
+        // This lap is the best one: its recording becomes the ghost.
+        currentBestTime_ = lapTimeCounter_;
+        race->CreateGhostVehicle(object());
+      } else if (lapTimeCounter_ > currentBestTime_) {
+        // A slower lap: the ghost rides the earlier best recording again.
+        race->CreateGhostVehicle(object());
+      }
+    }
+    lap += 1;
+  } else if (lap < race->totalLaps) {
+    lap += 1;
+    if (lap == race->totalLaps && isPlayer() && race->showRaceInfoMessages) race->ShowRaceInfo("Final Lap!", 2);
+  } else if (!knockedOut && !finishedRace) {
+    FinishRace();
+  }
+
+  prevLapTime = currentLapTime;
+  if (race->_raceType != RaceType::Checkpoints) lapTimeCounter_ = 0;
+}
+
+void Statistics::CheckForBestTime() {
+  RaceManager* race = RaceManager::Instance();
+  engine::Store* store = engine::Store::Current();
+  if (!race || !store || race->_raceType == RaceType::Checkpoints) return;
+  std::string suffix = engine::Engine::Current().activeScene().name();
+  std::string timeKey = "BestTime" + suffix;
+  std::string secondsKey = "BestTimeFloat" + suffix;
+  auto storeBest = [&] {
+    store->SetString(timeKey, currentLapTime);
+    store->SetFloat(secondsKey, lapTimeCounter_);
+    store->Save();
+    if (race->showRaceInfoMessages) race->ShowRaceInfo("You have a new best time!", 2);
+  };
+  if (store->GetFloat(secondsKey, 0) == 0) storeBest();
+  if (lapTimeCounter_ < store->GetFloat(secondsKey, 0)) storeBest();
+}
+
+void Statistics::FinishRace() {
+  RaceManager* race = RaceManager::Instance();
+  if (!race) return;
+  if (isPlayer()) race->EndRace(rank);
+  if (race->continueAfterFinish) AIMode();
+  finishedRace = true;
+}
+
+void Statistics::AIMode() {}
+
+void Statistics::PlayerMode() {}
+
+}  // namespace moltarra

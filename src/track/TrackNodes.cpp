@@ -1,0 +1,31 @@
+#include "track/TrackNodes.h"
+
+#include "platform/core/SceneObject.h"
+
+namespace moltarra {
+
+namespace {
+void CollectActive(engine::Node& node, std::vector<engine::Node*>& out) {
+  for (engine::Node* child : node.children()) {
+    if (!child->object().activeSelf()) continue;
+    out.push_back(child);
+    CollectActive(*child, out);
+  }
+}
+}  // namespace
+
+std::vector<engine::Node*> ActiveNodesBelow(engine::Node& container) {
+  std::vector<engine::Node*> out;
+  if (container.object().activeInHierarchy()) CollectActive(container, out);
+  return out;
+}
+
+std::vector<engine::Node*> ActiveNodesOf(engine::Node& container) {
+  std::vector<engine::Node*> out;
+  if (!container.object().activeInHierarchy()) return out;
+  out.push_back(&container);
+  CollectActive(container, out);
+  return out;
+}
+
+}  // namespace moltarra

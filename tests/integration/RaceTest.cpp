@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/resources/SceneManager.h"
+#include "race/PlayerData.h"
+#include "support/LogCapture.h"
+#include "support/RaceTrackFixture.h"
+
+namespace {
+
+using moltarra::RaceManager;
+using moltarra::Statistics;
+using RaceType = RaceManager::RaceType;
+
+// Whole races on the test track: the test rides four racers along the route at steady
+// speeds, the physics world reports the finish line and checkpoints, and the race runs
+// as it would with riders.
+class RaceTest : public testing_support::RaceTrackTest {
+ protected:
+  void SetUp() override {
+    moltarra::PlayerData::currency = 0;
+    engine::SceneManager::LoadScene("TestTrack");
+    Frames(2);
+    ASSERT_EQ(engine::SceneManager::activeSceneName(), "TestTrack");
+    ASSERT_NE(RaceManager::Instance(), nullptr);
+    moltarra::PlayerData::LoadCurrency();
+  }
+
+  struct Rider {
+    Statistics* racer;
+    float speed;
+    float u;  // distance along the ride
+  };
+  struct Knockout {
+    std::string name;
+    int lapOfTheRacer;
+    int placeBefore;
+    int racersBefore;
+  };
+
+  // Starts the race with the player on `playerSlot` and rides every racer at the speed of
+  // its grid slot until `done` holds (or the time runs out).
+  void Run(RaceType type, int playerSlot, std::map<int, float> speedBySlot, double seconds) {
+    race()._raceType = type;
+    race().totalRacers = 4;
+    race()._playerSpawnPosition = RaceManager::PlayerSpawnPosition::Selected;
+    race().playerStartRank = playerSlot;
+    race().StartGame();
+    for (Statistics* racer : Racers()) {
+      riders.push_back({racer, speedBySlot[Slot(*racer)], racer->node().position().z});
+    }
+    ASSERT_EQ(riders.size(), 4u);
+    double end = engine().time().time() + seconds;
+    std::map<Statistics*, bool> out;
+    int racing = 4;
+    while (engine().time().time() < end && !AllDone()) {
+      if (race().raceStarted) {
+        for (Rider& rider : riders) {
+          rider.u += rider.speed / 60.0f;
+          PlaceAt(*rider.racer, rider.u);
+        }
+      }
+      Frames(1);
+      for (Rider& rider : riders) {
+        if (rider.racer->knockedOut && !out[rider.racer]) {
+          out[rider.racer] = true;
+          knockouts.push_back({rider.racer->object().name(), rider.racer->lap, rider.racer->rank, racing});
+          --racing;
+        }
+      }
+    }
+  }
+  bool AllDone() {
+    for (const Rider& rider : riders) {
+      if (!rider.racer->finishedRace && !rider.racer->knockedOut) return false;
+    }
+    return true;
+  }
+  Statistics* BySlotSpeed(float speed) {
+    for (const Rider& rider : riders) {
+      if (rider.speed == speed) return rider.racer;
+    }
+    return nullptr;
+  }
+
+  std::vector<Rider> riders;
+  std::vector<Knockout> knockouts;
+  testing_support::LogCapture log;
+};
+
+TEST_F(RaceTest, CircuitRaceEndsInTheOrderOfTheSpeeds) {
+  // The slowest start in front; the player starts third and is the second fastest.
+  Run(RaceType::Circuit, 3, {{1, 21}, {2, 24}, {3, 27}, {4, 30}}, 120);
+  ASSERT_TRUE(AllDone());
+  for (const Rider& rider : riders) {
+    EXPECT_TRUE(rider.racer->finishedRace) << rider.racer->object().name();
+    EXPECT_EQ(rider.racer->lap, 3);
+  }
+  Seconds(1);
+  EXPECT_EQ(BySlotSpeed(30)->rank, 1);
+  EXPECT_EQ(BySlotSpeed(27)->rank, 2);
+  EXPECT_EQ(BySlotSpeed(24)->rank, 3);
+  EXPECT_EQ(BySlotSpeed(21)->rank, 4);
+  EXPECT_TRUE(BySlotSpeed(27)->isPlayer());
+
+  EXPECT_TRUE(race().raceCompleted);
+  EXPECT_EQ(log.CountOf("You finished "), 1);
+  EXPECT_TRUE(log.Contains("You finished 2 in Circuit race"));
+  EXPECT_EQ(moltarra::PlayerData::currency, 5000 + 1000);
+  EXPECT_EQ(store().GetInt("Currency"), 6000);
+  EXPECT_EQ(race().rewardText(), "1,000");
+  // The best lap is a flying lap of the player: 320 m at 27 m/s.
+  float best = store().GetFloat("BestTimeFloatTestTrack");
+  EXPECT_NEAR(best, route().Length() / 27.0f, 0.3f);
+  EXPECT_EQ(store().GetString("BestTimeTestTrack"), RaceManager::FormatTime(best));
+  EXPECT_FALSE(log.Contains("[error]")) << log.text();
+}
+
+TEST_F(RaceTest, KnockoutRaceDropsTheLastRacerEveryLap) {
+  // The player starts last and is the fastest.
+  Run(RaceType::LapKnockout, 4, {{1, 21}, {2, 24}, {3, 27}, {4, 30}}, 120);
+  EXPECT_EQ(race().totalLaps, 3);
+  ASSERT_EQ(knockouts.size(), 3u);
+  for (size_t i = 0; i < knockouts.size(); ++i) {
+    SCOPED_TRACE(knockouts[i].name);
+    EXPECT_EQ(knockouts[i].lapOfTheRacer, static_cast<int>(i) + 1);
+    EXPECT_EQ(knockouts[i].placeBefore, knockouts[i].racersBefore);  // always the last placed
+    EXPECT_NE(knockouts[i].name.find("(K.O)"), std::string::npos);
+  }
+  EXPECT_TRUE(BySlotSpeed(21)->knockedOut);
+  EXPECT_TRUE(BySlotSpeed(24)->knockedOut);
+  EXPECT_TRUE(BySlotSpeed(27)->knockedOut);
+  EXPECT_TRUE(BySlotSpeed(30)->finishedRace);
+  EXPECT_EQ(ranking().currentRacers, 1);
+  EXPECT_FALSE(race().raceKO);
+  EXPECT_TRUE(log.Contains("You finished 1 in LapKnockout race"));
+  EXPECT_EQ(moltarra::PlayerData::currency, 5000 + 1500);
+  EXPECT_EQ(store().GetInt("TestBike"), 1);
+  EXPECT_EQ(store().GetInt("TestTrack2"), 1);
+  EXPECT_NEAR(store().GetFloat("BestTimeFloatTestTrack"), route().Length() / 30.0f, 0.3f);
+}
+
+TEST_F(RaceTest, CheckpointRaceKnocksOutTheRacerTooSlowForTheClock) {
+  // The clock starts at 10 s and each of the two time checkpoints adds 15 s.
+  Run(RaceType::Checkpoints, 3, {{1, 4}, {2, 10}, {3, 30}, {4, 20}}, 60);
+  ASSERT_TRUE(AllDone());
+  EXPECT_EQ(race().totalLaps, 1);
+  ASSERT_EQ(knockouts.size(), 1u);
+  Statistics* slow = BySlotSpeed(4);
+  EXPECT_TRUE(slow->knockedOut);
+  EXPECT_EQ(slow->checkpoint, 0);
+  EXPECT_NEAR(slow->totalTimeCounter(), 10.0f, 0.1f);
+  for (float speed : {10.0f, 20.0f, 30.0f}) {
+    Statistics* racer = BySlotSpeed(speed);
+    EXPECT_FALSE(racer->knockedOut) << speed;
+    EXPECT_TRUE(racer->finishedRace) << speed;
+    EXPECT_EQ(racer->checkpoint, 2) << speed;
+  }
+  EXPECT_TRUE(BySlotSpeed(30)->isPlayer());
+  EXPECT_TRUE(log.Contains("You finished 1 in Checkpoints race"));
+  // A checkpoint race keeps no best lap.
+  EXPECT_FALSE(store().HasKey("BestTimeFloatTestTrack"));
+}
+
+}  // namespace

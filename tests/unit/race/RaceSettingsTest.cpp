@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/Engine.h"
+#include "platform/resources/Resources.h"
+#include "race/DataLoader.h"
+#include "race/RaceManager.h"
+#include "support/EngineFixture.h"
+#include "support/LogCapture.h"
+#include "support/RaceTrackFixture.h"
+
+namespace {
+
+using moltarra::DataLoader;
+using moltarra::RaceManager;
+using RaceType = RaceManager::RaceType;
+
+TEST(SetValueTest, BoundsTheValueAndRaisesZeroToOne) {
+  struct Case {
+    int val, otherVal, expected;
+  };
+  for (const Case& c : std::vector<Case>{{5, 3, 3}, {0, 3, 1}, {2, 3, 2}, {-1, 3, -1}, {0, 0, 1}, {3, 3, 3}}) {
+    EXPECT_EQ(RaceManager::SetValue(c.val, c.otherVal), c.expected) << c.val << ", " << c.otherVal;
+  }
+}
+
+// A race manager that loads the stored settings when it is created, as a race scene
+// with loadRacePreferences set does.
+class StoredSettingsTest : public testing_support::EngineTest {
+ protected:
+  RaceManager& CreateRaceManager() {
+    engine::SceneObject* holder = engine::CreateObject("Race_Manager");
+    holder->SetActive(false);
+    auto* loader = holder->AddComponent<DataLoader>();
+    loader->ResourceFolder = "Test/";
+    auto* race = holder->AddComponent<RaceManager>();
+    race->loadRacePreferences = true;
+    race->_raceType = RaceType::SpeedTrap;
+    race->totalLaps = 5;
+    holder->SetActive(true);
+    return *race;
+  }
+  testing_support::LogCapture log;
+};
+
+TEST_F(StoredSettingsTest, EveryStoredSettingReachesTheRaceWithItsLogLine) {
+  store().SetString("PlayerVehicle", "Racer");
+  store().SetString("PlayerName", "Mira");
+  store().SetInt("Laps", 7);
+  store().SetInt("Opponents", 3);
+  store().SetString("RaceType", "LapKnockout");
+  RaceManager& race = CreateRaceManager();
+  EXPECT_EQ(race.playerCar.Get(), engine::Resources::LoadTemplate("Test/Racer"));
+  EXPECT_EQ(race.playerName, "Mira");
+  EXPECT_EQ(race.totalLaps, 7);
+  EXPECT_EQ(race.totalRacers, 4);
+  EXPECT_EQ(race._raceType, RaceType::LapKnockout);
+  EXPECT_TRUE(log.Contains("Loading Player Vehicle : Racer"));
+  EXPECT_TRUE(log.Contains("Loading Player Name : Mira"));
+  EXPECT_TRUE(log.Contains("Loading Laps : 7"));
+  EXPECT_TRUE(log.Contains("Loading Race Type : LapKnockout"));
+}
+
+TEST_F(StoredSettingsTest, NoOpponentsKeyMakesASingleRacerRace) {
+  RaceManager& race = CreateRaceManager();
+  EXPECT_EQ(race.totalRacers, 1);
+  EXPECT_EQ(race.totalLaps, 5);  // missing keys leave the scene's values
+  EXPECT_EQ(race.playerName, "You");
+}
+
+TEST_F(StoredSettingsTest, RaceTypeMustBeOneOfTheExactNames) {
+  store().SetString("RaceType", "circuit");
+  EXPECT_EQ(CreateRaceManager()._raceType, RaceType::SpeedTrap);
+  EXPECT_FALSE(log.Contains("Race Type"));
+  EXPECT_FALSE(log.Contains("Race type"));
+
+  store().SetString("RaceType", "");
+  EXPECT_EQ(CreateRaceManager()._raceType, RaceType::SpeedTrap);
+  EXPECT_TRUE(log.Contains("Race type was not loaded"));
+}
+
+TEST_F(StoredSettingsTest, UnknownVehicleLeavesNoPlayerVehicleAndTheRaceDoesNotSpawn) {
+  store().SetString("PlayerVehicle", "NoSuchBike");
+  RaceManager& race = CreateRaceManager();
+  EXPECT_FALSE(race.playerCar);
+  race.SpawnRacers();
+  EXPECT_TRUE(log.Contains("Please add a player vehicle!"));
+  EXPECT_TRUE(engine::FindComponents<moltarra::Statistics>().empty());
+  EXPECT_FALSE(race.countdownRunning());
+}
+
+class RaceTypeSetupTest : public testing_support::RaceTrackTest {};
+
+TEST_F(RaceTypeSetupTest, EachRaceTypeAdaptsTheSettings) {
+  struct Case {
+    RaceType type;
+    int racers, laps;
+    int expectedRacers, expectedLaps;
+  };
+  for (const Case& c : std::vector<Case>{{RaceType::LapKnockout, 1, 3, 2, 1},
+                                          {RaceType::LapKnockout, 6, 3, 6, 5},
+                                          {RaceType::Checkpoints, 4, 7, 4, 1},
+                                          {RaceType::TimeTrial, 4, 3, 1, 3},
+                                          {RaceType::Circuit, 3, 4, 3, 4},
+                                          {RaceType::SpeedTrap, 3, 2, 3, 2}}) {
+    race()._raceType = c.type;
+    race().totalRacers = c.racers;
+    race().totalLaps = c.laps;
+    race().enableReplay = true;
+    race().InitializeRace();
+    SCOPED_TRACE(std::string(RaceManager::RaceTypeName(c.type)));
+    EXPECT_EQ(race().totalRacers, c.expectedRacers);
+    EXPECT_EQ(race().totalLaps, c.expectedLaps);
+    EXPECT_EQ(race().enableReplay, c.type != RaceType::TimeTrial);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/core/Layers.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/resources/AssetPaths.h"
+#include "support/LogCapture.h"
+#include "support/RaceTrackFixture.h"
+
+namespace {
+
+using moltarra::RaceManager;
+using moltarra::Statistics;
+using RaceType = RaceManager::RaceType;
+
+class SpawningTest : public testing_support::RaceTrackTest {
+ protected:
+  void Select(int slot) {
+    race()._playerSpawnPosition = RaceManager::PlayerSpawnPosition::Selected;
+    race().playerStartRank = slot;
+  }
+  // Removes the racers of the last spawn so that the next one starts afresh.
+  void ClearGrid() {
+    for (Statistics* racer : Racers()) engine::Destroy(&racer->object());
+    Frames(1);
+  }
+  // Gives each opponent template a scale of its own, to tell the copies apart.
+  void MarkOpponentTemplates() {
+    for (size_t i = 0; i < race().opponentCars.size(); ++i) {
+      race().opponentCars[i]->node().SetLocalScale(glm::vec3(static_cast<float>(i + 2)));
+    }
+  }
+  static int TemplateMark(const Statistics& racer) { return static_cast<int>(racer.node().localScale().x); }
+  int CountNamed(const std::string& name) {
+    int count = 0;
+    for (const auto& object : scene().objects()) count += object->name() == name && object->activeInHierarchy();
+    return count;
+  }
+};
+
+TEST_F(SpawningTest, RacerCountIsBoundedByTheGridSlots) {
+  race().totalRacers = 8;
+  race().SpawnRacers();
+  EXPECT_EQ(race().totalRacers, 6);
+  EXPECT_EQ(Racers().size(), 6u);
+  EXPECT_EQ(race().spawnpoints.size(), 6u);
+  EXPECT_EQ(race().spawnpoints.front().Get(), &Object("Track/Grid/01"));
+}
+
+TEST_F(SpawningTest, SelectedSlotIsBoundedToTheRacers) {
+  struct Case {
+    int asked, racers, slot;
+  };
+  for (const Case& c : std::vector<Case>{{9, 6, 6}, {0, 6, 1}, {2, 4, 2}}) {
+    Select(c.asked);
+    race().totalRacers = c.racers;
+    race().allowDuplicateRacers = true;
+    race().SpawnRacers();
+    ASSERT_NE(Player(), nullptr);
+    EXPECT_EQ(Slot(*Player()), c.slot) << "asked for " << c.asked;
+    EXPECT_EQ(race().playerStartRank, c.slot);
+    ClearGrid();
+  }
+}
+
+TEST_F(SpawningTest, RandomSlotIsNeverTheLast) {
+  auto templates = race().opponentCars;
+  for (int racers : {4, 2}) {
+    std::set<int> slots;
+    for (int run = 0; run < 40; ++run) {
+      race().totalRacers = racers;
+      race().opponentCars = templates;
+      race().SpawnRacers();
+      slots.insert(Slot(*Player()));
+      EXPECT_EQ(Racers().size(), static_cast<size_t>(racers));
+      ClearGrid();
+    }
+    if (racers == 4) {
+      EXPECT_EQ(slots, (std::set<int>{1, 2, 3}));
+    } else {
+      EXPECT_EQ(slots, (std::set<int>{1}));
+    }
+  }
+}
+
+TEST_F(SpawningTest, OrderFillsTheSlotsWithTheTemplatesInListOrder) {
+  MarkOpponentTemplates();
+  race()._aiSpawnType = RaceManager::AISpawnType::Order;
+  race().totalRacers = 4;
+  Select(4);
+  race().SpawnRacers();
+  EXPECT_TRUE(race().opponentCars.empty());
+  std::vector<int> bySlot(4, 0);
+  for (Statistics* racer : Racers()) {
+    if (!racer->isPlayer()) bySlot[static_cast<size_t>(Slot(*racer) - 1)] = TemplateMark(*racer);
+  }
+  EXPECT_EQ(bySlot, (std::vector<int>{2, 3, 4, 0}));
+}
+
+TEST_F(SpawningTest, TooFewTemplatesSwitchOnDuplicatesAndRandomChoice) {
+  MarkOpponentTemplates();
+  race()._aiSpawnType = RaceManager::AISpawnType::Order;
+  race().totalRacers = 5;
+  race().SpawnRacers();
+  EXPECT_TRUE(race().allowDuplicateRacers);
+  EXPECT_EQ(race()._aiSpawnType, RaceManager::AISpawnType::Randomized);
+  EXPECT_EQ(race().opponentCars.size(), 3u);
+  std::multiset<int> marks;
+  for (Statistics* racer : Racers()) {
+    if (!racer->isPlayer()) marks.insert(TemplateMark(*racer));
+  }
+  EXPECT_EQ(marks.size(), 4u);
+  EXPECT_LT(std::set<int>(marks.begin(), marks.end()).size(), 4u);  // some template repeated
+}
+
+TEST_F(SpawningTest, TimeTrialSpawnsThePlayerAloneAtTheStartPoint) {
+  race()._raceType = RaceType::TimeTrial;
+  race().InitializeRace();
+  auto racers = Racers();
+  ASSERT_EQ(racers.size(), 1u);
+  EXPECT_TRUE(racers[0]->isPlayer());
+  EXPECT_EQ(racers[0]->node().position(), Object("Track/TimeTrialStart").node().position());
+}
+
+TEST_F(SpawningTest, OpponentsTakeDistinctNamesFromThePoolAndThePlayerItsName) {
+  store().SetString("PlayerName", "Mira");
+  race().totalRacers = 4;
+  race().SpawnRacers();
+  std::set<std::string> names;
+  for (Statistics* racer : Racers()) {
+    if (racer->isPlayer()) {
+      EXPECT_EQ(racer->object().name(), "Mira");
+    } else {
+      names.insert(racer->object().name());
+    }
+  }
+  EXPECT_EQ(names.size(), 3u);
+  EXPECT_EQ(race().opponentNamesList.size(), 24u - 3u);
+  for (const auto& name : names) {
+    EXPECT_EQ(std::count(race().opponentNamesList.begin(), race().opponentNamesList.end(), name), 0);
+  }
+}
+
+TEST_F(SpawningTest, NameTagsOnlyForOpponentsAndPointersForAll) {
+  auto makeMarker = [&](const char* name) {
+    engine::SceneObject* marker = engine::CreateObject(name, &Object("Templates").node());
+    return engine::Ref<engine::SceneObject>(marker);
+  };
+  race().racerName = makeMarker("NameTag");
+  race().opponentPointer = makeMarker("OpponentPointer");
+  race().playerPointer = makeMarker("PlayerPointer");
+  race().totalRacers = 4;
+  race().SpawnRacers();
+  EXPECT_EQ(CountNamed("NameTag"), 3);
+  EXPECT_EQ(CountNamed("OpponentPointer"), 3);
+  EXPECT_EQ(CountNamed("PlayerPointer"), 1);
+  race().EndRace(1);
+  Frames(1);
+  EXPECT_EQ(CountNamed("NameTag"), 0);  // the race's end removes the name tags
+  EXPECT_EQ(CountNamed("OpponentPointer"), 3);
+}
+
+TEST_F(SpawningTest, NamesAreReadIntoThePoolAfterTheNamesItHolds) {
+  race().opponentNamesList = {"First", "Second"};
+  race().LoadRacerNames();
+  ASSERT_EQ(race().opponentNamesList.size(), 24u);
+  EXPECT_EQ(race().opponentNamesList[0], "First");
+  EXPECT_EQ(race().opponentNamesList[1], "Second");
+  EXPECT_EQ(race().opponentNamesList[2], "Jun Okabe");  // line 3 of the names text
+  EXPECT_EQ(race().opponentNamesList[23], "Silas Crane");
+}
+
+TEST_F(SpawningTest, MissingNamesTextLeavesThePoolAsItIs) {
+  testing_support::LogCapture log;
+  auto root = engine::AssetPaths::Root();
+  engine::AssetPaths::SetRoot(tempDir());
+  race().LoadRacerNames();
+  engine::AssetPaths::SetRoot(root);
+  EXPECT_TRUE(race().opponentNamesList.empty());
+  EXPECT_TRUE(log.Contains(
+      "Names not found! Please add a .txt file named 'RacerNames' with a list of names to /Resources folder."));
+}
+
+class PathSetupTest : public testing_support::EngineTest {};
+
+TEST_F(PathSetupTest, PathNodesAreTurnedToTheNextAndTheLapMeasuredWithoutTheClosingSegment) {
+  engine::SceneObject* path = engine::CreateObject("Path");
+  std::vector<engine::SceneObject*> nodes;
+  for (int i = 0; i < 3; ++i) {
+    nodes.push_back(engine::CreateObject("n", &path->node()));
+    nodes.back()->node().SetPosition({10.0f * static_cast<float>(i), 0, 0});
+  }
+  engine::SceneObject* holder = engine::CreateObject("Race_Manager");
+  auto* race = holder->AddComponent<RaceManager>();
+  race->pathContainer = path;
+  testing_support::LogCapture log;
+  race->InitializeRace();  // no player vehicle: nodes are still set up
+  EXPECT_FLOAT_EQ(race->raceDistance, 20.0f);
+  EXPECT_NEAR(nodes[0]->node().forward().x, 1.0f, 1e-5f);
+  EXPECT_NEAR(nodes[2]->node().forward().x, -1.0f, 1e-5f);  // the last node faces the first
+  EXPECT_TRUE(log.Contains("Please add a player vehicle!"));
+  EXPECT_FALSE(race->countdownRunning());
+}
+
+class HierarchyHelpersTest : public testing_support::EngineTest {};
+
+TEST_F(HierarchyHelpersTest, ChangeLayerMovesEveryNodeBelowButNotTheGivenOne) {
+  engine::SceneObject* root = engine::CreateObject("Racer");
+  engine::SceneObject* body = engine::CreateObject("Body", &root->node());
+  engine::SceneObject* wheel = engine::CreateObject("Wheel", &body->node());
+  engine::SceneObject* hidden = engine::CreateObject("Hidden", &root->node());
+  hidden->SetActive(false);
+  RaceManager::ChangeLayer(root->node(), "IgnoreCollision");
+  int ignore = engine::Layers::Index("IgnoreCollision");
+  EXPECT_EQ(root->layer(), 0);
+  EXPECT_EQ(body->layer(), ignore);
+  EXPECT_EQ(wheel->layer(), ignore);
+  EXPECT_EQ(hidden->layer(), ignore);
+}
+
+TEST_F(HierarchyHelpersTest, ChangeMaterialFillsEverySlotOfTheActiveRenderers) {
+  engine::SceneObject* root = engine::CreateObject("Racer");
+  auto* single = root->AddComponent<engine::MeshRenderer>();
+  single->SetSharedMaterials({engine::Material::Default()});
+  engine::SceneObject* body = engine::CreateObject("Body", &root->node());
+  auto* multi = body->AddComponent<engine::MeshRenderer>();
+  multi->SetSharedMaterials({engine::Material::Default(), engine::Material::Default(), engine::Material::Default()});
+  engine::SceneObject* hidden = engine::CreateObject("Hidden", &root->node());
+  auto* untouched = hidden->AddComponent<engine::MeshRenderer>();
+  untouched->SetSharedMaterials({engine::Material::Default()});
+  hidden->SetActive(false);
+
+  RaceManager::ChangeMaterial(root->node(), "GhostMaterial");
+  auto ghost = engine::Material::Load("Material/GhostMaterial");
+  EXPECT_EQ(single->sharedMaterials(), std::vector<engine::MaterialPtr>{ghost});
+  EXPECT_EQ(multi->sharedMaterials(), std::vector<engine::MaterialPtr>(3, ghost));
+  EXPECT_EQ(untouched->sharedMaterial(), engine::Material::Default());
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "race/PlayerData.h"
+#include "support/EngineFixture.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using moltarra::PlayerData;
+
+class WalletTest : public testing_support::EngineTest {
+ protected:
+  void SetUp() override { PlayerData::currency = 0; }
+};
+
+TEST_F(WalletTest, NewPlayerStartsWithFiveThousandStored) {
+  PlayerData::LoadCurrency();
+  EXPECT_EQ(PlayerData::currency, 5000);
+  EXPECT_EQ(store().GetInt("Currency"), 5000);
+}
+
+TEST_F(WalletTest, StoredBalanceIsLoadedAsItIs) {
+  store().SetInt("Currency", 1200);
+  PlayerData::LoadCurrency();
+  EXPECT_EQ(PlayerData::currency, 1200);
+  PlayerData::AddCurrency(500);
+  EXPECT_EQ(store().GetInt("Currency"), 1700);
+}
+
+TEST_F(WalletTest, DeductingIsNotCheckedButAnEmptyWalletStaysAsItIs) {
+  struct Case {
+    int balance, amount, result;
+  };
+  for (const Case& c : std::vector<Case>{{200, 300, -100}, {0, 300, 0}, {-50, 10, -50}, {1000, 400, 600}}) {
+    PlayerData::currency = c.balance;
+    PlayerData::DeductCurrency(c.amount);
+    EXPECT_EQ(PlayerData::currency, c.result) << c.balance << " - " << c.amount;
+    EXPECT_EQ(store().GetInt("Currency"), c.result);
+  }
+}
+
+TEST_F(WalletTest, UnlockStoresOneUnderExactlyThatName) {
+  PlayerData::Unlock("Bike 2");
+  EXPECT_EQ(store().GetInt("Bike 2"), 1);
+  EXPECT_FALSE(store().HasKey("bike 2"));
+}
+
+TEST_F(WalletTest, ClearDataForgetsEverythingAndStartsAfresh) {
+  store().SetInt("Bike 2", 1);
+  store().SetString("BestTimeGame", "01:00:00");
+  PlayerData::currency = 42;
+  testing_support::LogCapture log;
+  PlayerData::ClearData();
+  EXPECT_FALSE(store().HasKey("Bike 2"));
+  EXPECT_FALSE(store().HasKey("BestTimeGame"));
+  EXPECT_EQ(PlayerData::currency, 5000);
+  EXPECT_EQ(store().GetInt("Currency"), 5000);
+  EXPECT_TRUE(log.Contains("Player data has been reset."));
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <glm/gtc/epsilon.hpp>
+
+#include "platform/core/Engine.h"
+#include "support/EngineFixture.h"
+#include "track/Checkpoint.h"
+#include "track/CheckpointContainer.h"
+#include "track/PathCreator.h"
+#include "track/SpawnpointContainer.h"
+#include "track/WaypointCircuit.h"
+
+namespace {
+
+using moltarra::WaypointCircuit;
+
+class RouteTest : public testing_support::EngineTest {
+ protected:
+  // A route through the given corners, built as a track designer would: nodes first,
+  // then the route component that lists them.
+  WaypointCircuit& MakeRoute(const std::vector<glm::vec3>& corners) {
+    engine::SceneObject* holder = engine::CreateObject("Route");
+    std::vector<engine::Ref<engine::SceneObject>> items;
+    for (size_t i = 0; i < corners.size(); ++i) {
+      engine::SceneObject* node = engine::CreateObject("Node" + std::to_string(i), &holder->node());
+      node->node().SetPosition(corners[i]);
+      items.emplace_back(node);
+    }
+    holder->SetActive(false);
+    auto* route = holder->AddComponent<WaypointCircuit>();
+    route->waypointList.items = items;
+    holder->SetActive(true);
+    return *route;
+  }
+  WaypointCircuit& Square() { return MakeRoute({{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}}); }
+};
+
+void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4f) {
+  EXPECT_TRUE(glm::all(glm::epsilonEqual(actual, expected, tolerance)))
+      << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") vs (" << expected.x << ", " << expected.y
+      << ", " << expected.z << ")";
+}
+
+TEST_F(RouteTest, SquareRouteIsMeasuredAndSampledAlongTheCurve) {
+  WaypointCircuit& route = Square();
+  EXPECT_FLOAT_EQ(route.Length(), 40.0f);
+  ExpectNear(route.GetRoutePosition(0), {0, 0, 0});
+  ExpectNear(route.GetRoutePosition(10), {10, 0, 0});
+  // Halfway along an edge the curve bulges outwards.
+  ExpectNear(route.GetRoutePosition(15), {11.25f, 0, 5});
+}
+
+TEST_F(RouteTest, AnyDistanceWrapsIntoOneLap) {
+  WaypointCircuit& route = Square();
+  ExpectNear(route.GetRoutePosition(50), route.GetRoutePosition(10));
+  ExpectNear(route.GetRoutePosition(-10), route.GetRoutePosition(30));
+  ExpectNear(route.GetRoutePosition(40 * 7 + 15), route.GetRoutePosition(15));
+}
+
+TEST_F(RouteTest, DirectionAtANodeFollowsTheCurveNotTheEdge) {
+  WaypointCircuit& route = Square();
+  WaypointCircuit::RoutePoint point = route.GetRoutePoint(10);
+  ExpectNear(point.position, {10, 0, 0});
+  EXPECT_NEAR(glm::length(point.direction), 1.0f, 1e-4f);
+  // The tangent at the corner (10, 0, 0) runs from the node before to the node after.
+  ExpectNear(point.direction, glm::normalize(glm::vec3(1, 0, 1)), 0.02f);
+}
+
+TEST_F(RouteTest, NodesMovedAfterCreationDoNotChangeTheRoute) {
+  WaypointCircuit& route = Square();
+  route.Waypoints()[1]->node().SetPosition({50, 0, 0});
+  EXPECT_FLOAT_EQ(route.Length(), 40.0f);
+  ExpectNear(route.GetRoutePosition(10), {10, 0, 0});
+}
+
+TEST_F(RouteTest, RouteWithoutEnoughNodesLogsAndDoesNotCrash) {
+  WaypointCircuit& route = MakeRoute({{3, 0, 4}});
+  EXPECT_EQ(route.GetRoutePoint(12).direction, glm::vec3(0.0f));
+}
+
+using ContainerTest = testing_support::EngineTest;
+
+engine::SceneObject* Child(engine::SceneObject& parent, const std::string& name) {
+  return engine::CreateObject(name, &parent.node());
+}
+
+TEST_F(ContainerTest, ContainersNameTheirActiveNodesInHierarchyOrder) {
+  engine::SceneObject* path = engine::CreateObject("Path");
+  auto* creator = path->AddComponent<moltarra::PathCreator>();
+  engine::SceneObject* a = Child(*path, "a");
+  engine::SceneObject* aChild = Child(*a, "a child");
+  engine::SceneObject* hidden = Child(*path, "hidden");
+  hidden->SetActive(false);
+  engine::SceneObject* b = Child(*path, "b");
+
+  engine::SceneObject* grid = engine::CreateObject("Grid");
+  auto* slots = grid->AddComponent<moltarra::SpawnpointContainer>();
+  std::vector<engine::SceneObject*> gridNodes{Child(*grid, "x"), Child(*grid, "y"), Child(*grid, "z")};
+
+  Frames(1);
+  EXPECT_EQ(a->name(), "000");
+  EXPECT_EQ(aChild->name(), "001");  // a parent before its children
+  EXPECT_EQ(b->name(), "002");
+  EXPECT_EQ(hidden->name(), "hidden");
+  ASSERT_EQ(creator->nodes.size(), 4u);  // the container's own node first
+  EXPECT_EQ(creator->nodes[0].Get(), path);
+
+  EXPECT_EQ(gridNodes[0]->name(), "01");
+  EXPECT_EQ(gridNodes[1]->name(), "02");
+  EXPECT_EQ(gridNodes[2]->name(), "03");
+  EXPECT_EQ(slots->spawnpoints.size(), 4u);
+}
+
+TEST_F(ContainerTest, CheckpointsAreNamedByTheirKind) {
+  engine::SceneObject* container = engine::CreateObject("Checkpoints");
+  engine::SceneObject* trap = Child(*container, "first");
+  trap->AddComponent<moltarra::Checkpoint>();
+  engine::SceneObject* timed = Child(*container, "second");
+  timed->AddComponent<moltarra::Checkpoint>()->checkpointType = moltarra::Checkpoint::CheckpointType::TimeCheckpoint;
+  container->AddComponent<moltarra::CheckpointContainer>();
+  Frames(1);
+  EXPECT_EQ(trap->name(), "Checkpoint(SpeedTrap)");
+  EXPECT_EQ(timed->name(), "Checkpoint(TimeCheckpoint)");
+}
+
+}  // namespace
