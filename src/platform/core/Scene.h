@@ -38,7 +38,7 @@ class Scene {
   template <class T>
   void CollectComponents(std::vector<T*>& out, bool includeInactive) const {
     for (Component* c : components_) {
-      if (c->destroyRequested_ || c->destroyed_) continue;
+      if (!c || c->destroyRequested_ || c->destroyed_) continue;
       if (!includeInactive && !c->object().activeInHierarchy()) continue;
       if (auto* typed = dynamic_cast<T*>(c)) out.push_back(typed);
     }

@@ -134,6 +134,16 @@ TEST_F(LifecycleTest, DelayedAndRepeatedCallsRunOnGameTime) {
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "r.Ping"), 4);
 }
 
+TEST_F(LifecycleTest, FindingRightAfterAnObjectMovesScenesSkipsItsOldPlace) {
+  auto* moved = engine::CreateObject("Moved");
+  moved->AddComponent<Recorder>();
+  engine::CreateObject("Stays")->AddComponent<Recorder>();
+  engine().KeepAcrossScenes(*moved);
+  EXPECT_EQ(engine::FindComponents<Recorder>().size(), 2u);
+  Frames(1);
+  EXPECT_EQ(engine::FindComponents<Recorder>().size(), 2u);
+}
+
 TEST_F(LifecycleTest, ObjectsKeptAcrossScenesSurviveASwitch) {
   auto* kept = engine::CreateObject("Main Manager");
   kept->AddComponent<Recorder>()->label = "kept";

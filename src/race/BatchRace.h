@@ -1,0 +1,35 @@
+#pragma once
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+
+namespace moltarra {
+
+// Runs one race without a person at the controls (headless batch races): starts it,
+// and when the player's race is over, or the time limit stops it, prints the standings,
+// writes the JSON report if one was asked for and ends the run.
+class BatchRace : public engine::Component {
+ public:
+  static void Describe(engine::Fields& f);
+
+  float timeLimit = 900;    // seconds of game time before the race is called off
+  std::string reportFile;   // empty: no report file
+
+  void OnStart() override;
+  void OnFrame() override;
+  void OnDestroy() override;
+
+  // The race's outcome so far, as the report file holds it.
+  std::string ReportJson() const;
+
+ private:
+  bool RaceOver() const;
+  void Finish(const std::string& how);
+
+  bool started_ = false;
+  bool finished_ = false;
+  double startTime_ = 0;
+};
+
+}  // namespace moltarra
