@@ -18,6 +18,9 @@ Engine::Engine(uint64_t seed) : random_(seed), previous_(current) {
 
 Engine::~Engine() {
   current = this;
+  // Objects that outlive scenes go first, while the scene they worked on is still whole.
+  persistent_->DestroyAllNow();
+  active_->DestroyAllNow();
   active_.reset();
   persistent_.reset();
   holding_.reset();
