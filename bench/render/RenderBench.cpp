@@ -1,0 +1,162 @@
+// Frame time of a busy race-sized scene: 500 meshes in a 1280 x 720 window with the
+// sun's shadows, plus the race screen's 200 UI widgets where the UI is built in.
+// Prints the median frame time (goal: at most 8 ms). Needs a display (Xvfb will do).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <numeric>
+#include <vector>
+
+#include <SDL2/SDL.h>
+#include <time.h>
+
+#include "platform/core/Engine.h"
+#include "platform/math/Rotation.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/MeshShapes.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Window.h"
+
+// --- UI widgets call point: the UI's bench helpers add 200 widgets when they are built in.
+// Build with -DMOLTARRA_BENCH_WITH_UI=0 to time the 3D scene alone.
+#ifndef MOLTARRA_BENCH_WITH_UI
+#if __has_include("UiWidgets.h")
+#define MOLTARRA_BENCH_WITH_UI 1
+#else
+#define MOLTARRA_BENCH_WITH_UI 0
+#endif
+#endif
+#if MOLTARRA_BENCH_WITH_UI
+#include "UiWidgets.h"
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kMeshes = 500;
+constexpr int kWarmUpFrames = 30;
+constexpr int kMeasuredFrames = 300;
+
+std::shared_ptr<engine::Texture> CheckTexture(glm::u8vec4 a, glm::u8vec4 b) {
+  engine::Image image(64, 64);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) image.Set(x, y, ((x / 8 + y / 8) % 2) ? a : b);
+  }
+  return engine::Texture::FromImage("Check", std::move(image));
+}
+
+std::vector<engine::Node*> BuildScene() {
+  auto ground = std::make_shared<engine::Material>();
+  ground->color = {0.45f, 0.6f, 0.35f, 1};
+  ground->mainTexture = CheckTexture({120, 160, 90, 255}, {100, 140, 80, 255});
+  ground->mainTextureScale = {20, 20};
+  auto* plane = engine::CreateObject("Ground");
+  plane->AddComponent<engine::MeshFilter>()->SetMesh(engine::MeshShapes::Plane({200, 200}, 20));
+  plane->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(ground);
+
+  // Props as a phone racing game has them: low-poly, 12 to 192 triangles each.
+  std::vector<engine::MeshPtr> shapes = {
+      engine::MeshShapes::Box({1.5f, 1.5f, 1.5f}), engine::MeshShapes::Sphere(0.8f, 12, 8),
+      engine::MeshShapes::Cylinder(0.6f, 1.8f, 10), engine::MeshShapes::Capsule(0.5f, 2.0f, 10, 3),
+      engine::MeshShapes::Cone(0.8f, 1.8f, 10)};
+  std::vector<engine::MaterialPtr> paints;
+  for (int i = 0; i < 8; ++i) {
+    auto paint = std::make_shared<engine::Material>();
+    paint->color = {0.3f + 0.09f * i, 0.9f - 0.1f * i, 0.4f + 0.05f * (i % 3), 1};
+    if (i % 2 == 0) paint->mainTexture = CheckTexture({255, 255, 255, 255}, {170, 170, 170, 255});
+    paints.push_back(paint);
+  }
+  std::vector<engine::Node*> spinning;
+  for (int i = 0; i < kMeshes; ++i) {
+    auto* object = engine::CreateObject("Prop");
+    int column = i % 25, row = i / 25;
+    object->node().SetPosition({(column - 12) * 3.0f, 1.0f, row * 3.0f});
+    object->AddComponent<engine::MeshFilter>()->SetMesh(shapes[i % shapes.size()]);
+    object->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(paints[(i / 5) % paints.size()]);
+    if (i % 4 == 0) spinning.push_back(&object->node());
+  }
+
+  auto* sun = engine::CreateObject("Sun");
+  sun->node().SetRotation(engine::math::LookRotation({0.5f, -1.0f, 0.7f}));
+  sun->AddComponent<engine::Light>();
+
+  auto* camera = engine::CreateObject("Player_Camera");
+  camera->node().SetPosition({0, 14, -18});
+  camera->node().LookAt({0, 0, 25});
+  camera->AddComponent<engine::Camera>()->farClipPlane = 500.0f;
+  return spinning;
+}
+
+// Processor time of this process over all its threads (the software GL rasterises on
+// several): steadier than wall time on a busy machine.
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double Percentile(std::vector<double> values, double p) {
+  std::sort(values.begin(), values.end());
+  return values[static_cast<size_t>(p * (values.size() - 1))];
+}
+
+}  // namespace
+
+int main() {
+  engine::WindowOptions options;
+  options.title = "Moltarra render benchmark";
+  options.vsync = false;
+  auto window = engine::Window::Open(options);
+  if (!window) {
+    std::printf("render: no display, nothing measured (run under xvfb-run)\n");
+    return 0;
+  }
+  std::vector<double> frames, cpu;
+  engine::RenderStats stats;
+  {
+    engine::Engine engine(1);
+    auto& renderer = engine.System<engine::RenderSystem>();
+    renderer.SetWindow(window.get());
+    std::vector<engine::Node*> spinning = BuildScene();
+#if MOLTARRA_BENCH_WITH_UI
+    UiWidgetSet ui = CreateUiWidgets(200);
+#endif
+    for (int frame = 0; frame < kWarmUpFrames + kMeasuredFrames; ++frame) {
+      SDL_Event event;
+      while (window->PollEvent(event)) {
+      }
+      for (engine::Node* node : spinning) node->Rotate({0, 1.5f, 0});
+#if MOLTARRA_BENCH_WITH_UI
+      UpdateSomeUiWidgets(ui, frame);
+#endif
+      auto start = Clock::now();
+      double cpuStart = ProcessCpuMs();
+      engine.Tick(1.0f / 60.0f);
+      double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      if (frame >= kWarmUpFrames) {
+        frames.push_back(ms);
+        cpu.push_back(ProcessCpuMs() - cpuStart);
+      }
+    }
+    stats = renderer.lastFrameStats();
+    renderer.SetWindow(nullptr);
+  }
+  double mean = std::accumulate(frames.begin(), frames.end(), 0.0) / frames.size();
+  glm::ivec2 size = window->drawableSize();
+  std::printf("render: %d meshes%s at %dx%d, sun shadows on, vsync off, %d frames\n", kMeshes,
+              MOLTARRA_BENCH_WITH_UI ? " + 200 UI widgets" : "", size.x, size.y, kMeasuredFrames);
+  std::printf("render: draw calls %d (instances %d), shadow pass draw calls %d\n", stats.drawCalls, stats.instances,
+              stats.shadowDrawCalls);
+  std::printf("render: frame time median %.2f ms, 90th percentile %.2f ms, mean %.2f ms (goal: median <= 8 ms)\n",
+              Percentile(frames, 0.5), Percentile(frames, 0.9), mean);
+  std::printf("render: processor time per frame over all threads, median %.2f ms\n", Percentile(cpu, 0.5));
+#if MOLTARRA_BENCH_WITH_UI
+  RunUiWidgetBenchmark();
+#endif
+  return 0;
+}

@@ -1,0 +1,59 @@
+#include "platform/physics/Collider.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/core/Engine.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace engine {
+
+namespace {
+PhysicsWorld* ExistingWorld() {
+  return Engine::HasCurrent() ? Engine::Current().FindSystem<PhysicsWorld>() : nullptr;
+}
+}  // namespace
+
+Collider::Collider() = default;
+
+Collider::~Collider() {
+  if (!registered_) return;
+  if (PhysicsWorld* world = ExistingWorld()) world->Remove(*this);
+}
+
+void Collider::Describe(Fields& fields) {
+  fields.Add("isTrigger", &Collider::isTrigger_).Add("material", &Collider::material_).Add("center", &Collider::center_);
+}
+
+void Collider::SetTrigger(bool trigger) {
+  if (trigger == isTrigger_) return;
+  isTrigger_ = trigger;
+  ShapeChanged();
+}
+
+void Collider::SetCenter(const glm::vec3& center) {
+  center_ = center;
+  ShapeChanged();
+}
+
+void Collider::OnEnable() { PhysicsWorld::Current().Add(*this); }
+
+void Collider::OnDisable() {
+  if (PhysicsWorld* world = ExistingWorld()) world->Remove(*this);
+}
+
+void Collider::ShapeChanged() {
+  if (registered_) {
+    if (PhysicsWorld* world = ExistingWorld()) world->Reshape(*this);
+  }
+  shapeDirty_ = true;
+}
+
+void Collider::ReleaseShape() {
+  if (registered_) {
+    if (PhysicsWorld* world = ExistingWorld()) world->Remove(*this);
+  }
+  object_.reset();
+  shape_.reset();
+}
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#pragma once
+#include <btBulletDynamicsCommon.h>
+
+#include <functional>
+
+#include "platform/physics/PhysicsProxy.h"
+
+// Internal to the physics module: Bullet pieces the physics world is built from.
+namespace engine {
+
+class CollisionMatrix;
+
+// Bullet's discrete world with two hooks inside its step.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+ public:
+  DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                btCollisionConfiguration* configuration);
+
+  std::function<void()> beforeSolve;      // contacts are found, velocities not yet corrected by them
+  std::function<void()> beforeIntegrate;  // velocities are final, poses not yet moved
+
+  void solveConstraints(btContactSolverInfo& solverInfo) override;
+
+ protected:
+  void integrateTransforms(btScalar timeStep) override;
+};
+
+// Whether two of our collision objects may touch at all: never parts of one body,
+// never two things that cannot move, never layers the matrix keeps apart, and
+// solid pairs only when one side is dynamic.
+bool PairMayTouch(const PhysicsProxy& a, const PhysicsProxy& b, const CollisionMatrix& matrix);
+
+class LayerFilter final : public btOverlapFilterCallback {
+ public:
+  explicit LayerFilter(const CollisionMatrix& matrix) : matrix_(matrix) {}
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+
+ private:
+  const CollisionMatrix& matrix_;
+};
+
+// Two touching colliders grip and bounce with the average of their materials.
+void InstallMaterialCombiner();
+
+}  // namespace engine

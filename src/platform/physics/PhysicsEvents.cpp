@@ -1,0 +1,13 @@
+#include "platform/physics/PhysicsEvents.h"
+
+#include "platform/physics/Collider.h"
+
+namespace engine {
+
+SceneObject& TriggerEvent::otherObject() const { return otherCollider->object(); }
+RigidBody* TriggerEvent::otherRigidBody() const { return otherCollider->attachedRigidBody(); }
+
+SceneObject& CollisionEvent::otherObject() const { return otherCollider->object(); }
+RigidBody* CollisionEvent::otherRigidBody() const { return otherCollider->attachedRigidBody(); }
+
+}  // namespace engine

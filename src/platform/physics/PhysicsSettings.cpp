@@ -1,0 +1,115 @@
+#include "platform/physics/PhysicsSettings.h"
+
+#include <spdlog/spdlog.h>
+
+#include <fstream>
+
+#include "platform/core/Layers.h"
+
+namespace engine {
+
+CollisionMatrix::CollisionMatrix() { rows_.fill(0xffffffffu); }
+
+bool CollisionMatrix::Collides(int a, int b) const {
+  if (a < 0 || a >= 32 || b < 0 || b >= 32) return false;
+  return (rows_[static_cast<size_t>(a)] >> b) & 1u;
+}
+
+void CollisionMatrix::Set(int a, int b, bool collide) {
+  if (a < 0 || a >= 32 || b < 0 || b >= 32) return;
+  auto set = [collide](uint32_t& row, int bit) { row = collide ? row | (1u << bit) : row & ~(1u << bit); };
+  set(rows_[static_cast<size_t>(a)], b);
+  set(rows_[static_cast<size_t>(b)], a);
+}
+
+uint32_t CollisionMatrix::MaskOf(int layer) const {
+  return layer >= 0 && layer < 32 ? rows_[static_cast<size_t>(layer)] : 0u;
+}
+
+namespace {
+
+// A body on "IgnoreCollision" passes through racers and itself but rests on the track.
+constexpr const char* kDefaultIgnoredPairs[][2] = {
+    {"IgnoreCollision", "Default"}, {"IgnoreCollision", "IgnoreCollision"}, {"IgnoreCollision", "Vehicle"}};
+
+void ReadLayers(const nlohmann::json& layers, const std::string& source) {
+  if (!layers.is_object()) {
+    spdlog::error("{}: \"layers\" should map layer names to numbers 0..31", source);
+    return;
+  }
+  for (auto it = layers.begin(); it != layers.end(); ++it) {
+    if (!it.value().is_number_integer() || it.value().get<int>() < 0 || it.value().get<int>() >= Layers::kCount) {
+      spdlog::error("{}: layer \"{}\" needs a number 0..31, not {}", source, it.key(), it.value().dump());
+      continue;
+    }
+    Layers::Define(it.value().get<int>(), it.key());
+  }
+}
+
+void IgnorePair(CollisionMatrix& matrix, const std::string& a, const std::string& b, const std::string& source) {
+  int first = Layers::Index(a);
+  int second = Layers::Index(b);
+  if (first < 0 || second < 0) {
+    spdlog::error("{}: no layer named \"{}\"", source, first < 0 ? a : b);
+    return;
+  }
+  matrix.Set(first, second, false);
+}
+
+void ReadIgnoredPairs(CollisionMatrix& matrix, const nlohmann::json& pairs, const std::string& source) {
+  if (!pairs.is_array()) {
+    spdlog::error("{}: \"ignoredPairs\" should be a list of [layer, layer] pairs", source);
+    return;
+  }
+  for (const auto& pair : pairs) {
+    if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string()) {
+      spdlog::error("{}: {} is not a pair of layer names", source, pair.dump());
+      continue;
+    }
+    IgnorePair(matrix, pair[0].get<std::string>(), pair[1].get<std::string>(), source);
+  }
+}
+
+glm::vec3 ReadGravity(const nlohmann::json& value, const std::string& source) {
+  if (value.is_array() && value.size() == 3 && value[0].is_number() && value[1].is_number() && value[2].is_number()) {
+    return {value[0].get<float>(), value[1].get<float>(), value[2].get<float>()};
+  }
+  spdlog::error("{}: \"gravity\" should be three numbers, not {}", source, value.dump());
+  return PhysicsSettings{}.gravity;
+}
+
+}  // namespace
+
+PhysicsSettings PhysicsSettings::Defaults() {
+  PhysicsSettings settings;
+  for (const auto& pair : kDefaultIgnoredPairs) IgnorePair(settings.matrix, pair[0], pair[1], "physics defaults");
+  return settings;
+}
+
+PhysicsSettings PhysicsSettings::FromJson(const nlohmann::json& json, const std::string& source) {
+  if (!json.is_object()) {
+    spdlog::error("{}: the physics settings should be an object; using the defaults", source);
+    return Defaults();
+  }
+  PhysicsSettings settings;
+  if (json.contains("layers")) ReadLayers(json["layers"], source);
+  if (json.contains("gravity")) settings.gravity = ReadGravity(json["gravity"], source);
+  if (json.contains("ignoredPairs")) ReadIgnoredPairs(settings.matrix, json["ignoredPairs"], source);
+  return settings;
+}
+
+PhysicsSettings PhysicsSettings::Load(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  if (!file) {
+    spdlog::error("Cannot read the physics settings \"{}\"; using the defaults", path.string());
+    return Defaults();
+  }
+  nlohmann::json json = nlohmann::json::parse(file, nullptr, false);
+  if (json.is_discarded()) {
+    spdlog::error("The physics settings \"{}\" are not valid JSON; using the defaults", path.string());
+    return Defaults();
+  }
+  return FromJson(json, path.string());
+}
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+// Which layers collide with which; symmetric. Everything collides until told otherwise.
+class CollisionMatrix {
+ public:
+  CollisionMatrix();
+  bool Collides(int a, int b) const;
+  void Set(int a, int b, bool collide);
+  // The layers that `layer` collides with, one bit per layer.
+  uint32_t MaskOf(int layer) const;
+
+ private:
+  std::array<uint32_t, 32> rows_;
+};
+
+// The project's physics settings (assets/settings/physics.json):
+//   {"gravity": [0, -9.81, 0],
+//    "layers": {"Default": 0, "IgnoreCollision": 8, "Track": 9},
+//    "ignoredPairs": [["IgnoreCollision", "Default"], ...]}
+// "layers" names the layers (they are defined in the engine's layer table); each
+// ignored pair of layer names stops those two colliding.
+struct PhysicsSettings {
+  glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+  CollisionMatrix matrix;
+
+  // What the game runs with when its settings file cannot be read.
+  static PhysicsSettings Defaults();
+  // Reads a settings file; a missing or damaged file gives the defaults, with an error line.
+  static PhysicsSettings Load(const std::filesystem::path& path);
+  static PhysicsSettings FromJson(const nlohmann::json& json, const std::string& source);
+};
+
+}  // namespace engine

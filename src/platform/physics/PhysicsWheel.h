@@ -1,0 +1,122 @@
+#pragma once
+#include <memory>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/physics/WheelFrictionCurve.h"
+
+class btActionInterface;
+
+namespace engine {
+
+class Collider;
+class PhysicsWorld;
+struct RaycastHit;
+class RigidBody;
+
+// Where a wheel touches the ground.
+struct WheelHit {
+  glm::vec3 point{0.0f};
+  glm::vec3 normal{0.0f};       // zero while the wheel is in the air
+  glm::vec3 forwardDir{0.0f};   // the tyre's rolling direction along the ground
+  glm::vec3 sidewaysDir{0.0f};  // the tyre's right along the ground
+  Collider* collider = nullptr;
+  float force = 0;         // the suspension's push, newtons
+  // (tyre surface speed - ground speed) / ground speed (at least 1 m/s): positive
+  // while the tyre spins ahead of the ground, negative while it skids under the brakes.
+  float forwardSlip = 0;
+  // The slip angle in radians: positive while the tyre slides towards its right.
+  float sidewaysSlip = 0;
+};
+
+// A suspended wheel of a rigid body, on the body's object or a child of it. Every
+// physics step it feels for the ground with a ray straight down its node's up axis:
+// the hub hangs up to `suspensionDistance` below the node, the tyre `radius` below
+// the hub. The wheel's spin is its own state: motor and brake torques change it and
+// the tyre's grip couples it to the ground, so rpm is the real spin.
+class PhysicsWheel final : public Component {
+ public:
+  PhysicsWheel();
+  ~PhysicsWheel() override;
+  static void Describe(Fields& fields);
+
+  // Designer values.
+  float radius = 0.5f;
+  float suspensionDistance = 0.3f;
+  float spring = 35000;          // newtons per metre away from the target position
+  float damper = 4500;           // newtons per metre per second of suspension travel
+  float targetPosition = 0.5f;   // 0 fully extended .. 1 fully compressed: where the carried weight rests
+  float mass = 20;               // sets the wheel's spin inertia
+  WheelFrictionCurve forwardFriction{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};
+  WheelFrictionCurve sidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
+
+  // Driving, read every physics step.
+  float motorTorque = 0;  // newton metres; positive drives forwards
+  float brakeTorque = 0;  // newton metres against the spin, either way
+  float steerAngle = 0;   // degrees about the wheel's up axis; positive turns right
+
+  float rpm() const;
+  bool isGrounded() const { return grounded_; }
+  // The last step's ground contact; false (and an empty hit, normal zero) in the air.
+  bool GetGroundHit(WheelHit& hit) const;
+  // Where the visual wheel goes: the hub, turned by the steer angle and the spin.
+  void GetWorldPose(glm::vec3& position, glm::quat& rotation) const;
+  // How far the hub hangs below the wheel's node.
+  float suspensionTravel() const { return travel_; }
+  RigidBody* attachedRigidBody() const { return body_; }
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class PhysicsWorld;
+  class Action;
+  struct Rolling {
+    float impulse;  // the tyre's push along its rolling direction
+    float spin;     // the wheel's spin after it
+  };
+  struct Frame {
+    glm::vec3 attach;
+    glm::vec3 up;
+    glm::vec3 forward;
+    glm::vec3 right;
+  };
+
+  btActionInterface* action() const;
+  void Step(float dt);
+  void ApplyPendingPush();
+  Frame CurrentFrame() const;
+  void Lift(float dt);
+  void TouchGround(const Frame& frame, const RaycastHit& ground, float dt);
+  Rolling SolveRolling(float rolling, float limit, float denominator, float dt, float inertia) const;
+  float SuspensionForce(const Frame& frame, const glm::vec3& slide, float compression) const;
+  float ImpulseDenominator(const RaycastHit& ground, const glm::vec3& direction) const;
+  void Plan(const glm::vec3& impulse, const RaycastHit& ground);
+  void Drive(float dt, float inertia);
+  void Brake(float dt, float inertia);
+  void Turn(float dt);
+  float SpinInertia() const;
+  float WheelShare() const;
+
+  PhysicsWorld* world_ = nullptr;
+  RigidBody* body_ = nullptr;
+  std::unique_ptr<Action> action_;
+  bool registered_ = false;
+  bool actionAdded_ = false;
+  float spinSpeed_ = 0;  // radians per second
+  float spinAngle_ = 0;  // radians
+  float travel_ = 0;
+  bool grounded_ = false;
+  WheelHit hit_;
+  struct Push {
+    glm::vec3 impulse{0.0f};
+    glm::vec3 point{0.0f};
+    Ref<RigidBody> ground;  // pushed back, when it is a dynamic body
+    bool due = false;
+  } push_;
+};
+
+}  // namespace engine

@@ -1,0 +1,551 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <btBulletDynamicsCommon.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Layers.h"
+#include "platform/physics/BulletConvert.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/DynamicsWorld.h"
+#include "platform/physics/PhysicsWheel.h"
+#include "platform/physics/RayQuery.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/resources/AssetPaths.h"
+
+namespace engine {
+
+using bullet::ToBt;
+using bullet::ToGlm;
+
+namespace {
+
+constexpr float kFarthestRay = 100000.0f;
+constexpr int kAllGroups = btBroadphaseProxy::AllFilter;
+
+// A collider's shape frame from its node's: moved to its centre and its shape's own offset.
+ShapeFrame ColliderFrame(const ShapeFrame& nodeFrame, const glm::vec3& center, const glm::vec3& shapeOffset) {
+  ShapeFrame frame = nodeFrame;
+  frame.position = nodeFrame.TransformPoint(center) + nodeFrame.rotation * shapeOffset;
+  return frame;
+}
+
+bool SameScale(const glm::vec3& a, const glm::vec3& b) {
+  glm::vec3 d = glm::abs(a - b);
+  return d.x < 1e-5f && d.y < 1e-5f && d.z < 1e-5f;
+}
+
+int DepthOf(const Node& node) {
+  int depth = 0;
+  for (const Node* n = node.parent(); n; n = n->parent()) ++depth;
+  return depth;
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld() : settings_(PhysicsSettings::Load(AssetPaths::Resolve("settings/physics.json"))) {
+  configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
+  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  filter_ = std::make_unique<LayerFilter>(settings_.matrix);
+  world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), configuration_.get());
+  world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+  world_->getDispatchInfo().m_deterministicOverlappingPairs = true;
+  world_->setGravity(ToBt(settings_.gravity));
+  world_->beforeSolve = [this] { BeforeSolve(); };
+  world_->beforeIntegrate = [this] { EnforceLimits(); };
+  InstallMaterialCombiner();
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  // Normally every component has left already; let go of any that have not.
+  for (PhysicsWheel* wheel : wheels_) {
+    DetachWheel(*wheel);
+    wheel->registered_ = false;
+    wheel->world_ = nullptr;
+  }
+  for (Collider* collider : colliders_) {
+    Unplace(*collider);
+    collider->registered_ = false;
+    collider->body_ = nullptr;
+  }
+  for (RigidBody* body : bodies_) {
+    TakeOut(*body);
+    body->ClearShape();
+    body->registered_ = false;
+  }
+}
+
+PhysicsWorld& PhysicsWorld::Current() { return Engine::Current().System<PhysicsWorld>(); }
+
+void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
+  settings_.gravity = gravity;
+  world_->setGravity(ToBt(gravity));
+}
+
+void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
+  settings_.matrix.Set(a, b, collide);
+  matrixChanged_ = true;
+}
+
+uint32_t PhysicsWorld::DefaultRaycastLayers() {
+  int ignored = Layers::Index("Ignore Raycast");
+  return ignored < 0 ? 0xffffffffu : ~(1u << ignored);
+}
+
+// ---- the step ------------------------------------------------------------------------------
+
+void PhysicsWorld::AfterFixedStep(float dt) {
+  Sync();
+  world_->stepSimulation(dt, 0, dt);
+  PushPoses();
+  tracker_.Update(*dispatcher_, pendingTriggers_, pendingCollisions_);
+  DeliverEvents();
+}
+
+void PhysicsWorld::BeforeSolve() {
+  for (PhysicsWheel* wheel : wheels_) {
+    if (wheel->actionAdded_) wheel->ApplyPendingPush();
+  }
+  for (RigidBody* body : bodies_) {
+    if (body->inWorld_) body->preSolveVelocity_ = ToGlm(body->bullet().getLinearVelocity());
+  }
+}
+
+void PhysicsWorld::EnforceLimits() {
+  for (RigidBody* body : bodies_) {
+    if (body->inWorld_ && !body->isKinematic_ && body->bullet().isActive()) body->EnforceLimits();
+  }
+}
+
+void PhysicsWorld::PushPoses() {
+  for (RigidBody* body : writeOrder_) {
+    if (!body->inWorld_ || body->IsSleeping()) continue;
+    body->WritePoseToNode();
+    MoveTriggers(*body);
+  }
+}
+
+// ---- events ----------------------------------------------------------------------------------
+
+template <class Event, class Hook>
+void PhysicsWorld::Send(const Event& event, Hook hook) {
+  SceneObject* receivers[2] = {&event.collider->object(), nullptr};
+  if (RigidBody* body = event.collider->attachedRigidBody(); body && &body->object() != receivers[0]) {
+    receivers[1] = &body->object();
+  }
+  for (SceneObject* receiver : receivers) {
+    if (!receiver) continue;
+    const auto& components = receiver->components();
+    for (size_t i = 0; i < components.size(); ++i) {
+      Component* component = components[i].get();
+      if (component->isActiveAndEnabled() && !component->destroyRequested()) hook(*component, event);
+    }
+  }
+}
+
+void PhysicsWorld::DeliverEvents() {
+  auto triggers = std::move(pendingTriggers_);
+  auto collisions = std::move(pendingCollisions_);
+  pendingTriggers_.clear();
+  pendingCollisions_.clear();
+  auto onTrigger = [](Component& c, const TriggerEvent& e) { c.OnTriggerEntered(e); };
+  auto onCollision = [](Component& c, const CollisionEvent& e) { c.OnCollisionEntered(e); };
+  for (const TriggerContact& contact : triggers) {
+    Collider* a = contact.a.Get();
+    Collider* b = contact.b.Get();
+    if (!a || !b) continue;
+    Send(TriggerEvent{a, b}, onTrigger);
+    Send(TriggerEvent{b, a}, onTrigger);
+  }
+  for (CollisionContact& contact : collisions) {
+    Collider* a = contact.a.Get();
+    Collider* b = contact.b.Get();
+    if (!a || !b) continue;
+    CollisionEvent forA{a, b, contact.points, contact.relativeVelocity};
+    CollisionEvent forB{b, a, contact.points, -contact.relativeVelocity};
+    for (ContactPoint& point : forA.contacts) {
+      point.thisCollider = a;
+      point.otherCollider = b;
+    }
+    for (ContactPoint& point : forB.contacts) {
+      point.normal = -point.normal;
+      point.thisCollider = b;
+      point.otherCollider = a;
+    }
+    Send(forA, onCollision);
+    Send(forB, onCollision);
+  }
+}
+
+// ---- rays ---------------------------------------------------------------------------------------
+
+bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,
+                           RaycastHit& hit) {
+  Sync();
+  return CastRay(origin, direction, maxDistance, layerMask, nullptr, hit);
+}
+
+bool PhysicsWorld::CastRay(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,
+                           const RigidBody* ignore, RaycastHit& hit) const {
+  hit = RaycastHit{};
+  float length = glm::length(direction);
+  if (!(length > 1e-6f) || !(maxDistance > 0)) return false;
+  float reach = std::min(maxDistance, kFarthestRay);
+  btVector3 from = ToBt(origin);
+  btVector3 to = ToBt(origin + direction / length * reach);
+  RayQuery query(from, to, layerMask, ignore);
+  query.Run(*broadphase_);
+  if (!query.hasHit()) return false;
+  Collider* collider = ColliderAt(query.object, query.shapeIndex);
+  if (!collider) return false;
+  hit.point = ToGlm(from.lerp(to, query.fraction));
+  hit.normal = ToGlm(query.normal);
+  hit.distance = query.fraction * reach;
+  hit.collider = collider;
+  hit.object = &collider->object();
+  hit.rigidBody = collider->body_;
+  bool triangles = collider->shape_ && collider->shape_->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE;
+  hit.triangleIndex = triangles ? query.shapeIndex : -1;
+  return true;
+}
+
+// ---- membership -----------------------------------------------------------------------------------
+
+void PhysicsWorld::Add(RigidBody& body) {
+  if (body.registered_) return;
+  body.registered_ = true;
+  body.dirty_ = true;
+  bodies_.push_back(&body);
+  structureDirty_ = true;
+}
+
+void PhysicsWorld::Remove(RigidBody& body) {
+  if (!body.registered_) return;
+  TakeOut(body);
+  body.registered_ = false;
+  std::erase(bodies_, &body);
+  std::erase(writeOrder_, &body);
+  for (Collider* collider : colliders_) {
+    if (collider->body_ != &body) continue;
+    Unplace(*collider);
+    collider->body_ = nullptr;
+  }
+  body.ClearShape();
+  body.triggers_.clear();
+  for (PhysicsWheel* wheel : wheels_) {
+    if (wheel->body_ == &body) DetachWheel(*wheel);
+  }
+  structureDirty_ = true;
+}
+
+void PhysicsWorld::Refresh(RigidBody& body) {
+  if (!body.inWorld_) return;
+  WakeNeighbours(body.bullet());
+  world_->removeRigidBody(&body.bullet());
+  body.proxy_.layer = body.object().layer();
+  world_->addRigidBody(&body.bullet(), kAllGroups, kAllGroups);
+}
+
+void PhysicsWorld::Add(Collider& collider) {
+  if (collider.registered_) return;
+  collider.registered_ = true;
+  colliders_.push_back(&collider);
+  structureDirty_ = true;
+}
+
+void PhysicsWorld::Remove(Collider& collider) {
+  if (!collider.registered_) return;
+  RigidBody* owner = Unplace(collider);
+  collider.registered_ = false;
+  std::erase(colliders_, &collider);
+  tracker_.Forget(collider);
+  // At once: the body must not keep a shape its collider may free.
+  if (owner && owner->inWorld_) RebuildBody(*owner);
+  collider.body_ = nullptr;
+  structureDirty_ = true;
+}
+
+void PhysicsWorld::Reshape(Collider& collider) {
+  collider.shapeDirty_ = true;
+  if (!collider.registered_) return;
+  RigidBody* owner = Unplace(collider);
+  if (owner && owner->inWorld_) RebuildBody(*owner);
+  structureDirty_ = true;
+}
+
+void PhysicsWorld::Add(PhysicsWheel& wheel) {
+  if (wheel.registered_) return;
+  wheel.registered_ = true;
+  wheels_.push_back(&wheel);
+  structureDirty_ = true;
+}
+
+void PhysicsWorld::Remove(PhysicsWheel& wheel) {
+  if (!wheel.registered_) return;
+  DetachWheel(wheel);
+  wheel.registered_ = false;
+  std::erase(wheels_, &wheel);
+  structureDirty_ = true;
+}
+
+void PhysicsWorld::DetachWheel(PhysicsWheel& wheel) {
+  if (wheel.actionAdded_) world_->removeAction(wheel.action());
+  wheel.actionAdded_ = false;
+  wheel.push_ = {};
+  wheel.body_ = nullptr;
+}
+
+void PhysicsWorld::TakeOut(RigidBody& body) {
+  if (body.inWorld_) {
+    WakeNeighbours(body.bullet());
+    world_->removeRigidBody(&body.bullet());
+  }
+  body.inWorld_ = false;
+}
+
+// Bodies asleep on something that goes away or changes must notice.
+void PhysicsWorld::WakeNeighbours(btCollisionObject& object) {
+  object.activate(true);
+  for (int i = 0; i < dispatcher_->getNumManifolds(); ++i) {
+    const btPersistentManifold* manifold = dispatcher_->getManifoldByIndexInternal(i);
+    const btCollisionObject* other = manifold->getBody0() == &object   ? manifold->getBody1()
+                                     : manifold->getBody1() == &object ? manifold->getBody0()
+                                                                       : nullptr;
+    if (other) const_cast<btCollisionObject*>(other)->activate(true);
+  }
+}
+
+// ---- structure --------------------------------------------------------------------------------------
+
+void PhysicsWorld::Sync() {
+  if (structureDirty_) RebuildStructure();
+  RefreshLayers();
+  PullNodePoses();
+  if (structureDirty_) RebuildStructure();
+}
+
+RigidBody* PhysicsWorld::FindOwningBody(const Node& node) const {
+  for (const Node* n = &node; n; n = n->parent()) {
+    for (const auto& component : n->object().components()) {
+      auto* body = dynamic_cast<RigidBody*>(component.get());
+      if (body && body->registered_) return body;
+    }
+  }
+  return nullptr;
+}
+
+void PhysicsWorld::RebuildStructure() {
+  structureDirty_ = false;
+  for (Collider* collider : colliders_) {
+    RigidBody* owner = FindOwningBody(collider->node());
+    bool settled = owner == collider->body_ && !collider->shapeDirty_ && collider->placement_ != Collider::Placement::None;
+    if (settled) continue;
+    if (RigidBody* previous = Unplace(*collider)) previous->dirty_ = true;
+    collider->body_ = owner;
+    Place(*collider);
+  }
+  for (RigidBody* body : bodies_) {
+    if (body->dirty_ || !body->inWorld_) RebuildBody(*body);
+  }
+  retired_.clear();
+  RebuildActions();
+  SortWriteOrder();
+}
+
+void PhysicsWorld::RebuildBody(RigidBody& body) {
+  TakeOut(body);
+  std::vector<Collider*> solids;
+  for (Collider* collider : colliders_) {
+    if (collider->body_ == &body && collider->placement_ == Collider::Placement::BodySolid) solids.push_back(collider);
+  }
+  body.RebuildShape(std::move(solids));
+  body.proxy_.layer = body.object().layer();
+  body.ApplyActivation();
+  world_->addRigidBody(&body.bullet(), kAllGroups, kAllGroups);
+  body.inWorld_ = true;
+  body.dirty_ = false;
+  body.syncedVersion_ = body.node().poseVersion();
+  MoveTriggers(body);
+}
+
+void PhysicsWorld::RebuildActions() {
+  for (PhysicsWheel* wheel : wheels_) DetachWheel(*wheel);
+  for (RigidBody* body : bodies_) body->wheelCount_ = 0;
+  for (PhysicsWheel* wheel : wheels_) {
+    wheel->body_ = FindOwningBody(wheel->node());
+    if (!wheel->body_) continue;
+    world_->addAction(wheel->action());
+    wheel->actionAdded_ = true;
+    ++wheel->body_->wheelCount_;
+  }
+  for (RigidBody* body : bodies_) body->ApplyActivation();
+}
+
+void PhysicsWorld::SortWriteOrder() {
+  for (RigidBody* body : bodies_) body->depth_ = DepthOf(body->node());
+  writeOrder_ = bodies_;
+  std::stable_sort(writeOrder_.begin(), writeOrder_.end(),
+                   [](const RigidBody* a, const RigidBody* b) { return a->depth_ < b->depth_; });
+}
+
+// ---- placing colliders ---------------------------------------------------------------------------------
+
+bool PhysicsWorld::Place(Collider& collider) {
+  bool moving = collider.body_ != nullptr;
+  ShapeFrame nodeFrame = ShapeFrame::Relative(collider.node(), moving ? &collider.body_->node() : nullptr);
+  if (collider.shapeDirty_ || !collider.shape_ || !SameScale(nodeFrame.scale, collider.shapeScale_) ||
+      moving != collider.shapeMoving_) {
+    BuildShape(collider, nodeFrame.scale, moving);
+  }
+  if (!collider.shape_) return false;
+  collider.frame_ = ColliderFrame(nodeFrame, collider.center_, collider.shapeOffset_);
+  collider.poseVersion_ = collider.node().poseVersion();
+  if (collider.isTrigger_ || !moving) {
+    PlaceObject(collider);
+  } else {
+    collider.placement_ = Collider::Placement::BodySolid;
+    collider.body_->dirty_ = true;
+  }
+  return true;
+}
+
+void PhysicsWorld::BuildShape(Collider& collider, const glm::vec3& scale, bool moving) {
+  if (collider.shape_) retired_.push_back(std::move(collider.shape_));
+  collider.object_.reset();
+  collider.shapeOffset_ = glm::vec3(0.0f);
+  collider.shape_ = collider.CreateShape(scale, moving);
+  collider.shapeScale_ = scale;
+  collider.shapeMoving_ = moving;
+  collider.shapeDirty_ = false;
+}
+
+// A static collider or a trigger gets a collision object of its own.
+void PhysicsWorld::PlaceObject(Collider& collider) {
+  RigidBody* body = collider.body_;
+  auto object = std::make_unique<btCollisionObject>();
+  object->setCollisionShape(collider.shape_.get());
+  int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+  if (collider.isTrigger_) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  flags |= body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+  object->setCollisionFlags(flags);
+  if (body) object->forceActivationState(DISABLE_DEACTIVATION);
+  PhysicsProxy::Kind kind = collider.isTrigger_ ? (body ? PhysicsProxy::Kind::BodyTrigger : PhysicsProxy::Kind::StaticTrigger)
+                                                : PhysicsProxy::Kind::StaticSolid;
+  collider.proxy_ = {kind, &collider, body, collider.object().layer(), false};
+  object->setUserPointer(&collider.proxy_);
+  const ShapeFrame& frame = collider.frame_;
+  btTransform placed = ToBt(frame.position, frame.rotation);
+  object->setWorldTransform(body ? body->NodeTransform() * placed : placed);
+  collider.object_ = std::move(object);
+  world_->addCollisionObject(collider.object_.get(), kAllGroups, kAllGroups);
+  collider.placement_ = collider.isTrigger_ ? Collider::Placement::Trigger : Collider::Placement::Static;
+  if (body) body->triggers_.push_back(&collider);
+}
+
+RigidBody* PhysicsWorld::Unplace(Collider& collider) {
+  RigidBody* owner = nullptr;
+  switch (collider.placement_) {
+    case Collider::Placement::Static:
+    case Collider::Placement::Trigger:
+      WakeNeighbours(*collider.object_);
+      world_->removeCollisionObject(collider.object_.get());
+      if (collider.body_) std::erase(collider.body_->triggers_, &collider);
+      break;
+    case Collider::Placement::BodySolid:
+      owner = collider.body_;
+      break;
+    case Collider::Placement::None:
+      break;
+  }
+  collider.placement_ = Collider::Placement::None;
+  return owner;
+}
+
+// ---- keeping poses and layers in step ---------------------------------------------------------------------
+
+void PhysicsWorld::RefreshLayers() {
+  bool all = matrixChanged_;
+  matrixChanged_ = false;
+  for (RigidBody* body : bodies_) {
+    if (body->inWorld_ && (all || body->proxy_.layer != body->object().layer())) Refresh(*body);
+  }
+  for (Collider* collider : colliders_) {
+    bool own = collider->placement_ == Collider::Placement::Static || collider->placement_ == Collider::Placement::Trigger;
+    if (own && (all || collider->proxy_.layer != collider->object().layer())) ReAdd(*collider);
+  }
+}
+
+void PhysicsWorld::ReAdd(Collider& collider) {
+  WakeNeighbours(*collider.object_);
+  world_->removeCollisionObject(collider.object_.get());
+  collider.proxy_.layer = collider.object().layer();
+  world_->addCollisionObject(collider.object_.get(), kAllGroups, kAllGroups);
+}
+
+void PhysicsWorld::PullNodePoses() {
+  for (RigidBody* body : bodies_) {
+    if (!body->inWorld_) continue;
+    bool moved = body->movePosition_ || body->moveRotation_;
+    if (body->node().poseVersion() != body->syncedVersion_) {
+      // Code moved the node: the body follows (keeping its velocity).
+      body->PlaceAtNode();
+      body->bullet().activate(true);
+      body->syncedVersion_ = body->node().poseVersion();
+      moved = true;
+    }
+    body->ApplyMoveTargets();
+    if (SolidFramesChanged(*body)) RebuildBody(*body);
+    if (!body->inWorld_) continue;
+    MoveTriggers(*body);
+    if (moved) world_->updateSingleAabb(&body->bullet());
+  }
+  for (Collider* collider : colliders_) {
+    bool own = collider->placement_ == Collider::Placement::Static || collider->placement_ == Collider::Placement::Trigger;
+    if (own && !collider->body_ && collider->node().poseVersion() != collider->poseVersion_) PullStaticPose(*collider);
+  }
+}
+
+void PhysicsWorld::PullStaticPose(Collider& collider) {
+  ShapeFrame nodeFrame = ShapeFrame::Relative(collider.node(), nullptr);
+  if (!SameScale(nodeFrame.scale, collider.shapeScale_)) {
+    Reshape(collider);
+    return;
+  }
+  collider.frame_ = ColliderFrame(nodeFrame, collider.center_, collider.shapeOffset_);
+  collider.poseVersion_ = collider.node().poseVersion();
+  collider.object_->setWorldTransform(ToBt(collider.frame_.position, collider.frame_.rotation));
+  world_->updateSingleAabb(collider.object_.get());
+}
+
+// Colliders below a body may be moved by code relative to it.
+bool PhysicsWorld::SolidFramesChanged(RigidBody& body) {
+  bool changed = false;
+  for (Collider* collider : body.solids_) {
+    ShapeFrame nodeFrame = ShapeFrame::Relative(collider->node(), &body.node());
+    if (!SameScale(nodeFrame.scale, collider->shapeScale_)) {
+      Reshape(*collider);  // rebuilds the body without it; it comes back with the next rebuild
+      return false;
+    }
+    ShapeFrame frame = ColliderFrame(nodeFrame, collider->center_, collider->shapeOffset_);
+    if (frame.NearlyEquals(collider->frame_)) continue;
+    collider->frame_ = frame;
+    changed = true;
+  }
+  return changed && body.inWorld_;
+}
+
+void PhysicsWorld::MoveTriggers(RigidBody& body) {
+  if (body.triggers_.empty()) return;
+  btTransform bodyPose = body.NodeTransform();
+  for (Collider* trigger : body.triggers_) {
+    ShapeFrame nodeFrame = ShapeFrame::Relative(trigger->node(), &body.node());
+    trigger->frame_ = ColliderFrame(nodeFrame, trigger->center_, trigger->shapeOffset_);
+    trigger->object_->setWorldTransform(bodyPose * ToBt(trigger->frame_.position, trigger->frame_.rotation));
+  }
+}
+
+}  // namespace engine

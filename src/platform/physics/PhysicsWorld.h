@@ -1,0 +1,120 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/EngineSystem.h"
+#include "platform/physics/ContactTracker.h"
+#include "platform/physics/PhysicsEvents.h"
+#include "platform/physics/PhysicsSettings.h"
+#include "platform/physics/RaycastHit.h"
+
+class btBroadphaseInterface;
+class btCollisionObject;
+class btCollisionDispatcher;
+class btCollisionShape;
+class btDefaultCollisionConfiguration;
+class btSequentialImpulseConstraintSolver;
+
+namespace engine {
+
+class Collider;
+class DynamicsWorld;
+class LayerFilter;
+class Node;
+class PhysicsWheel;
+class RigidBody;
+
+// The engine's physics: one Bullet world per engine, stepped once per fixed step
+// (after every component's fixed-step hook), then trigger and collision events are
+// delivered. Bodies, colliders and wheels join it while they are enabled.
+class PhysicsWorld final : public EngineSystem {
+ public:
+  PhysicsWorld();  // reads assets/settings/physics.json
+  ~PhysicsWorld() override;
+  static PhysicsWorld& Current();
+
+  glm::vec3 gravity() const { return settings_.gravity; }
+  void SetGravity(const glm::vec3& gravity);
+  const CollisionMatrix& collisionMatrix() const { return settings_.matrix; }
+  // Takes effect in the next step.
+  void SetLayersCollide(int a, int b, bool collide);
+  // Every layer but "Ignore Raycast".
+  static uint32_t DefaultRaycastLayers();
+
+  // The closest solid collider on a layer of the mask along the ray; trigger
+  // volumes are never hit. A body's solid colliders count on its own object's layer.
+  bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,
+               RaycastHit& hit);
+
+  void AfterFixedStep(float dt) override;
+
+  // Wiring used by the physics components.
+  void Add(RigidBody& body);
+  void Remove(RigidBody& body);
+  void Refresh(RigidBody& body);
+  void Add(Collider& collider);
+  void Remove(Collider& collider);
+  void Reshape(Collider& collider);
+  void Add(PhysicsWheel& wheel);
+  void Remove(PhysicsWheel& wheel);
+  // A ray for use inside the step (wheels): it leaves the set-up alone and skips one body.
+  bool CastRay(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,
+               const RigidBody* ignore, RaycastHit& hit) const;
+
+ private:
+  // Bringing Bullet up to date with the scene.
+  void Sync();
+  void RebuildStructure();
+  void RebuildBody(RigidBody& body);
+  void RebuildActions();
+  void SortWriteOrder();
+  void RefreshLayers();
+  void ReAdd(Collider& collider);
+  void PullNodePoses();
+  void PullStaticPose(Collider& collider);
+  bool SolidFramesChanged(RigidBody& body);
+  void MoveTriggers(RigidBody& body);
+  RigidBody* FindOwningBody(const Node& node) const;
+
+  // Placing colliders.
+  bool Place(Collider& collider);
+  RigidBody* Unplace(Collider& collider);
+  void BuildShape(Collider& collider, const glm::vec3& scale, bool moving);
+  void PlaceObject(Collider& collider);
+  void TakeOut(RigidBody& body);
+  void WakeNeighbours(btCollisionObject& object);
+  void DetachWheel(PhysicsWheel& wheel);
+
+  // Inside and after the step.
+  // Wheels push their bodies, then the bodies' velocities are noted for collision events.
+  void BeforeSolve();
+  void EnforceLimits();
+  void PushPoses();
+  void DeliverEvents();
+  template <class Event, class Hook>
+  void Send(const Event& event, Hook hook);
+
+  PhysicsSettings settings_;
+  std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btBroadphaseInterface> broadphase_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<LayerFilter> filter_;
+  std::unique_ptr<DynamicsWorld> world_;
+
+  std::vector<RigidBody*> bodies_;      // in the order they joined
+  std::vector<RigidBody*> writeOrder_;  // parents before children
+  std::vector<Collider*> colliders_;
+  std::vector<PhysicsWheel*> wheels_;
+  std::vector<std::unique_ptr<btCollisionShape>> retired_;  // shapes replaced while a rebuild runs
+  ContactTracker tracker_;
+  std::vector<TriggerContact> pendingTriggers_;
+  std::vector<CollisionContact> pendingCollisions_;
+  bool structureDirty_ = false;
+  bool matrixChanged_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+
+#include <LinearMath/btTransform.h>
+
+class btBroadphaseInterface;
+class btCollisionObject;
+class btCollisionShape;
+
+// Internal to the physics module: the ray behind ray casts and wheels.
+namespace engine {
+
+class RigidBody;
+
+// The closest solid hit along a ray over our collision objects: only layers in the
+// mask, never triggers, optionally skipping one body. Boxes and spheres are met
+// exactly (Bullet's own convex ray test strays by centimetres on large boxes);
+// meshes and other shapes go through Bullet's tests.
+class RayQuery {
+ public:
+  RayQuery(const btVector3& from, const btVector3& to, uint32_t layerMask, const RigidBody* ignore);
+  void Run(btBroadphaseInterface& broadphase);
+
+  bool hasHit() const { return object != nullptr; }
+  // Keeps a hit if it is the closest so far.
+  void Record(const btCollisionObject& hitObject, float hitFraction, const btVector3& hitNormal, int index);
+
+  float fraction = 1;                       // along from..to
+  btVector3 normal{0, 0, 0};                // world space, facing the ray
+  const btCollisionObject* object = nullptr;
+  int shapeIndex = -1;                      // a compound's child, or a mesh's triangle
+
+ private:
+  class Gatherer;
+  bool Accepts(const btCollisionObject& candidate) const;
+  void TestObject(const btCollisionObject& candidate);
+  void TestShape(const btCollisionObject& candidate, const btCollisionShape& shape, const btTransform& place, int child);
+  void TestBox(const btCollisionObject& candidate, const btVector3& halfExtents, const btTransform& place, int child);
+  void TestSphere(const btCollisionObject& candidate, float radius, const btTransform& place, int child);
+
+  btVector3 from_;
+  btVector3 to_;
+  uint32_t layerMask_;
+  const RigidBody* ignore_;
+};
+
+}  // namespace engine

@@ -1,0 +1,730 @@
+#include "platform/render/GlRenderer.h"
+
+#include <epoxy/gl.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <numeric>
+#include <tuple>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/core/Node.h"
+#include "platform/render/Camera.h"
+#include "platform/render/GpuHandle.h"
+#include "platform/render/GpuResources.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/ParticleEmitter.h"
+#include "platform/render/Shaders.h"
+#include "platform/render/Terrain.h"
+
+namespace engine {
+
+namespace {
+
+// Texture units.
+constexpr int kMainUnit = 0;
+constexpr int kShadowUnit = 1;
+constexpr int kMixUnit = 2;
+constexpr int kLayerUnit = 3;  // 3..6
+
+constexpr float kShadowBackReach = 100.0f;  // metres towards the sun that casters are looked for
+
+// Features of the surface shader (see Shaders.cpp).
+enum Feature : uint32_t {
+  kLit = 1u << 0,
+  kTextured = 1u << 1,
+  kCutout = 1u << 2,
+  kShadows = 1u << 3,
+  kSpecular = 1u << 4,
+  kTerrain = 1u << 5,
+  kVertexColors = 1u << 10,
+  kFogShift = 6,     // 2 bits: the fog mode
+  kPointShift = 8,   // 2 bits: point lights in use
+};
+
+std::string DefinesFor(uint32_t features) {
+  std::string defines;
+  auto define = [&](uint32_t bit, const char* name) {
+    if (features & bit) defines += std::string("#define ") + name + "\n";
+  };
+  define(kLit, "LIT");
+  define(kTextured, "TEXTURED");
+  define(kCutout, "CUTOUT");
+  define(kShadows, "SHADOWS");
+  define(kSpecular, "SPECULAR");
+  define(kTerrain, "TERRAIN");
+  define(kVertexColors, "VERTEX_COLORS");
+  static const char* const kFogs[] = {nullptr, "FOG_LINEAR", "FOG_EXP", "FOG_EXP2"};
+  if (uint32_t fog = (features >> kFogShift) & 3u) defines += std::string("#define ") + kFogs[fog] + "\n";
+  if (uint32_t points = (features >> kPointShift) & 3u) defines += "#define POINT_LIGHTS " + std::to_string(points) + "\n";
+  return defines;
+}
+
+// The six planes of a view volume, from its view-projection matrix.
+class Frustum {
+ public:
+  explicit Frustum(const glm::mat4& m) {
+    glm::mat4 t = glm::transpose(m);
+    planes_ = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+  }
+  bool Intersects(const Bounds& box) const {
+    if (box.empty()) return true;  // unknown extent: draw it
+    glm::vec3 c = box.center(), e = box.extents();
+    for (const glm::vec4& p : planes_) {
+      float reach = e.x * std::abs(p.x) + e.y * std::abs(p.y) + e.z * std::abs(p.z);
+      if (glm::dot(glm::vec3(p), c) + p.w + reach < 0.0f) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::array<glm::vec4, 6> planes_;
+};
+
+Bounds ItemBounds(const DrawItem& item) { return item.mesh->bounds().Transformed(item.model); }
+
+// Corners of a camera's view out to `farLimit` metres.
+std::array<glm::vec3, 8> ViewCorners(const Camera& camera, float aspect, float farLimit) {
+  float nearPlane = std::max(camera.nearClipPlane, 1e-3f);
+  float farPlane = std::clamp(farLimit, nearPlane + 0.01f, std::max(camera.farClipPlane, nearPlane + 0.01f));
+  glm::mat4 projection;
+  if (camera.orthographic) {
+    float h = camera.orthographicSize, w = h * aspect;
+    projection = glm::orthoLH_NO(-w, w, -h, h, nearPlane, farPlane);
+  } else {
+    projection = glm::perspectiveLH_NO(glm::radians(std::clamp(camera.fieldOfView, 0.01f, 179.0f)), aspect, nearPlane,
+                                       farPlane);
+  }
+  glm::mat4 toWorld = glm::inverse(projection * camera.viewMatrix());
+  std::array<glm::vec3, 8> corners;
+  int i = 0;
+  for (float x : {-1.0f, 1.0f}) {
+    for (float y : {-1.0f, 1.0f}) {
+      for (float z : {-1.0f, 1.0f}) {
+        glm::vec4 p = toWorld * glm::vec4(x, y, z, 1.0f);
+        corners[i++] = glm::vec3(p) / p.w;
+      }
+    }
+  }
+  return corners;
+}
+
+bool SameBatch(const DrawItem& a, const DrawItem& b) {
+  return a.material == b.material && a.mesh == b.mesh && a.subMesh == b.subMesh && a.receiveShadows == b.receiveShadows;
+}
+
+}  // namespace
+
+GlRenderer::GlRenderer() : context_(gpu::ContextGeneration()) {}
+
+GlRenderer::~GlRenderer() {
+  if (context_ == 0 || context_ != gpu::ContextGeneration()) return;  // the context is gone, and its objects with it
+  glDeleteFramebuffers(1, &frameBuffer_);
+  glDeleteRenderbuffers(1, &colourBuffer_);
+  glDeleteRenderbuffers(1, &depthBuffer_);
+  glDeleteFramebuffers(1, &shadowFrameBuffer_);
+  glDeleteTextures(1, &shadowTexture_);
+  glDeleteBuffers(1, &instanceBuffer_);
+  glDeleteVertexArrays(1, &particleArray_);
+  glDeleteBuffers(1, &particleVertices_);
+  glDeleteBuffers(1, &particleIndices_);
+}
+
+bool GlRenderer::Initialise(std::string& error) {
+  if (!depth_.Build("depth", shaders::kDepthVertex, shaders::kDepthFragment, "", error)) return false;
+  if (!particles_.Build("particles", shaders::kParticleVertex, shaders::kParticleFragment, "", error)) return false;
+  particles_.Use();
+  particles_.Set("uMainTex", kMainUnit);
+  // Build the fullest common surface now, so a broken shader shows at start-up.
+  uint32_t full = kLit | kTextured | kShadows | kSpecular;
+  auto& variant = surfaces_[full];
+  if (!variant.program.Build("surface", shaders::kSurfaceVertex, shaders::kSurfaceFragment, DefinesFor(full), error))
+    return false;
+  variant.built = true;
+  glUseProgram(0);
+
+  glGenBuffers(1, &instanceBuffer_);
+  glGenVertexArrays(1, &particleArray_);
+  glGenBuffers(1, &particleVertices_);
+  glGenBuffers(1, &particleIndices_);
+  CreateShadowMap();
+  return true;
+}
+
+void GlRenderer::CreateShadowMap() {
+  glGenTextures(1, &shadowTexture_);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFrameBuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFrameBuffer_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+  GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool GlRenderer::EnsureFrameTarget(glm::ivec2 size) {
+  size = glm::max(size, glm::ivec2(1));
+  if (frameBuffer_ && size == frameSize_) return true;
+  if (!frameBuffer_) {
+    glGenFramebuffers(1, &frameBuffer_);
+    glGenRenderbuffers(1, &colourBuffer_);
+    glGenRenderbuffers(1, &depthBuffer_);
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, colourBuffer_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+  glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+  glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
+  frameSize_ = size;
+  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void GlRenderer::BeginFrame(glm::ivec2 drawableSize, RenderStats& stats) {
+  stats_ = &stats;
+  EnsureFrameTarget(drawableSize);
+  glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
+  glViewport(0, 0, frameSize_.x, frameSize_.y);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  shadowsOn_ = false;
+  shadowLight_ = nullptr;
+}
+
+void GlRenderer::ClearFrame(const glm::vec4& colour) {
+  glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
+  glClearColor(colour.x, colour.y, colour.z, colour.w);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+GlRenderer::LightSetup GlRenderer::ChooseLights(const SceneFrame& frame) const {
+  LightSetup setup;
+  // The sun: the shadow caster if there is one, else the first directional light.
+  const Light* sun = shadowsOn_ ? shadowLight_ : nullptr;
+  for (const Light* light : frame.lights) {
+    if (!sun && light->lightType == LightType::Directional) sun = light;
+  }
+  if (sun) {
+    setup.sunDirection = glm::normalize(sun->node().forward());
+    setup.sunColour = sun->color * sun->intensity;
+  }
+  for (const Light* light : frame.lights) {
+    if (light->lightType != LightType::Point || setup.pointCount >= kMaxPointLights) continue;
+    setup.pointPositions[setup.pointCount] = glm::vec4(light->node().position(), light->range);
+    setup.pointColours[setup.pointCount] = light->color * light->intensity;
+    ++setup.pointCount;
+  }
+  return setup;
+}
+
+uint32_t GlRenderer::FeaturesFor(const Material& material, bool receiveShadows, const Mesh* mesh) const {
+  uint32_t features = 0;
+  if (mesh && !mesh->colors.empty()) features |= kVertexColors;
+  if (material.mainTexture) features |= kTextured;
+  if (material.renderMode == RenderMode::Cutout) features |= kCutout;
+  if (material.lit) {
+    features |= kLit;
+    if (shadowsOn_ && receiveShadows) features |= kShadows;
+    if (material.specular > 0.0f) features |= kSpecular;
+    features |= static_cast<uint32_t>(pass_.lights.pointCount) << kPointShift;
+  }
+  features |= static_cast<uint32_t>(pass_.frame->environment.fogMode) << kFogShift;
+  return features;
+}
+
+ShaderProgram* GlRenderer::UseSurface(uint32_t features) {
+  auto [it, added] = surfaces_.try_emplace(features);
+  SurfaceVariant& variant = it->second;
+  if (added) {
+    std::string error;
+    variant.built = variant.program.Build("surface", shaders::kSurfaceVertex, shaders::kSurfaceFragment,
+                                          DefinesFor(features), error);
+    if (!variant.built) spdlog::error("Surface shader {:#x} cannot be built: {}", features, error);
+  }
+  if (!variant.built) return nullptr;
+  variant.program.Use();
+  if (variant.passStamp != pass_.stamp) {
+    SetPassUniforms(variant.program);
+    variant.passStamp = pass_.stamp;
+  }
+  return &variant.program;
+}
+
+void GlRenderer::SetPassUniforms(ShaderProgram& program) {
+  program.Set("uMainTex", kMainUnit);
+  program.Set("uShadowMap", kShadowUnit);
+  program.Set("uMixMap", kMixUnit);
+  program.Set("uLayer0", kLayerUnit);
+  program.Set("uLayer1", kLayerUnit + 1);
+  program.Set("uLayer2", kLayerUnit + 2);
+  program.Set("uLayer3", kLayerUnit + 3);
+  program.Set("uViewProjection", pass_.viewProjection);
+  program.Set("uLightViewProjection", lightViewProjection_);
+  program.Set("uCameraPosition", pass_.eye);
+  const Environment& env = pass_.frame->environment;
+  program.Set("uAmbient", env.ambientColor * env.ambientIntensity);
+  program.Set("uSunDirection", pass_.lights.sunDirection);
+  program.Set("uSunColor", pass_.lights.sunColour);
+  program.SetArray("uPointPositions", pass_.lights.pointPositions, kMaxPointLights);
+  glUniform3fv(program.Location("uPointColors"), kMaxPointLights, glm::value_ptr(pass_.lights.pointColours[0]));
+  if (shadowLight_) {
+    program.Set("uShadowStrength", std::clamp(shadowLight_->shadowStrength, 0.0f, 1.0f));
+    program.Set("uShadowBias", shadowDepthBias_);
+  }
+  program.Set("uFogColor", env.fogColor);
+  program.Set("uFogParameters", glm::vec3(env.fogStart, env.fogEnd, env.fogDensity));
+}
+
+void GlRenderer::ApplyBlend(const Material& material) {
+  switch (material.renderMode) {
+    case RenderMode::Opaque:
+    case RenderMode::Cutout:
+      glDisable(GL_BLEND);
+      glDepthMask(GL_TRUE);
+      break;
+    case RenderMode::Transparent:
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+      glDepthMask(GL_FALSE);
+      break;
+    case RenderMode::Additive:
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+      glDepthMask(GL_FALSE);
+      break;
+  }
+  if (material.doubleSided) {
+    glDisable(GL_CULL_FACE);
+  } else {
+    glEnable(GL_CULL_FACE);
+  }
+}
+
+void GlRenderer::SetMaterial(ShaderProgram& program, const Material& material) {
+  ApplyBlend(material);
+  program.Set("uColor", material.color);
+  program.Set("uEmission", material.emission);
+  program.Set("uAlphaCutoff", material.alphaCutoff);
+  program.Set("uSpecular", material.specular);
+  program.Set("uShininess", std::max(material.shininess, 1.0f));
+  program.Set("uMainTexTransform", glm::vec4(material.mainTextureScale, material.mainTextureOffset));
+  if (material.mainTexture) gpu::BindTexture(*material.mainTexture, kMainUnit);
+}
+
+void GlRenderer::UploadInstances(const std::vector<glm::mat4>& matrices) {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  // Orphan the old storage so the driver need not wait for the last draws that read it.
+  glBufferData(GL_ARRAY_BUFFER, matrices.size() * sizeof(glm::mat4), nullptr, GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, matrices.size() * sizeof(glm::mat4), matrices.data(), GL_STREAM_DRAW);
+}
+
+void GlRenderer::DrawBatch(const Batch& batch) {
+  gpu::BindMesh(*batch.mesh);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  uintptr_t base = static_cast<uintptr_t>(batch.firstInstance) * sizeof(glm::mat4);
+  for (GLuint column = 0; column < 4; ++column) {
+    glVertexAttribPointer(gpu::kModel0 + column, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                          reinterpret_cast<void*>(base + column * sizeof(glm::vec4)));
+  }
+  const SubMesh& sub = batch.mesh->subMeshes[batch.subMesh];
+  glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indices.size()), GL_UNSIGNED_INT,
+                          reinterpret_cast<void*>(gpu::SubMeshOffset(*batch.mesh, batch.subMesh)),
+                          batch.instanceCount);
+}
+
+void GlRenderer::RenderShadows(const SceneFrame& frame, const Camera* focus) {
+  shadowsOn_ = false;
+  shadowLight_ = nullptr;
+  for (const Light* light : frame.lights) {
+    if (light->lightType == LightType::Directional && light->shadows && light->shadowStrength > 0.0f) {
+      shadowLight_ = light;
+      break;
+    }
+  }
+  if (!shadowLight_ || !focus) return;
+
+  // A sphere around the part of the view that gets shadows keeps the map steady as the camera turns.
+  glm::ivec4 rect = focus->PixelRect(frameSize_);
+  auto corners = ViewCorners(*focus, static_cast<float>(rect.z) / rect.w, shadowLight_->shadowDistance);
+  glm::vec3 centre = std::accumulate(corners.begin(), corners.end(), glm::vec3(0.0f)) / 8.0f;
+  float radius = 0.0f;
+  for (const auto& c : corners) radius = std::max(radius, glm::distance(c, centre));
+  radius = std::ceil(radius);
+
+  glm::vec3 direction = glm::normalize(shadowLight_->node().forward());
+  glm::vec3 up = std::abs(direction.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+  glm::mat4 lightView = glm::lookAtLH(glm::vec3(0.0f), direction, up);
+  glm::vec3 c = glm::vec3(lightView * glm::vec4(centre, 1.0f));
+  // Moving the map in whole texels keeps shadow edges from crawling.
+  float texel = 2.0f * radius / kShadowMapSize;
+  c.x = std::floor(c.x / texel) * texel;
+  c.y = std::floor(c.y / texel) * texel;
+  glm::mat4 lightProjection = glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
+                                              c.z - radius - kShadowBackReach, c.z + radius);
+  lightViewProjection_ = lightProjection * lightView;
+  // The shader compares depths on the map's 0..1 scale; the bias is set in metres.
+  float depthRange = 2.0f * radius + kShadowBackReach;
+  shadowDepthBias_ = std::max(shadowLight_->shadowBias, texel) / depthRange;
+  shadowsOn_ = true;
+
+  Frustum volume(lightViewProjection_);
+  std::vector<const DrawItem*> casters;
+  for (const DrawItem& item : frame.draws.items()) {
+    if (item.castShadows && item.material->castsShadows() && volume.Intersects(ItemBounds(item)))
+      casters.push_back(&item);
+  }
+  std::sort(casters.begin(), casters.end(), [](const DrawItem* a, const DrawItem* b) {
+    return std::tie(a->mesh, a->subMesh) < std::tie(b->mesh, b->subMesh);
+  });
+  instanceScratch_.clear();
+  batchScratch_.clear();
+  for (const DrawItem* item : casters) {
+    if (batchScratch_.empty() || batchScratch_.back().mesh != item->mesh ||
+        batchScratch_.back().subMesh != item->subMesh) {
+      batchScratch_.push_back({item->mesh, item->subMesh, nullptr, false, static_cast<int>(instanceScratch_.size()), 0});
+    }
+    instanceScratch_.push_back(item->model);
+    ++batchScratch_.back().instanceCount;
+  }
+  for (const Terrain* terrain : frame.terrains) {
+    if (!terrain->castShadows || !terrain->data()->mesh) continue;
+    batchScratch_.push_back(
+        {terrain->data()->mesh.get(), 0, nullptr, false, static_cast<int>(instanceScratch_.size()), 1});
+    instanceScratch_.push_back(terrain->node().localToWorld() * glm::scale(glm::mat4(1.0f), terrain->size));
+  }
+
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFrameBuffer_);
+  glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  // Only the faces turned to the sun cast: half the triangles to fill.
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);
+  glCullFace(GL_BACK);
+  glDisable(GL_BLEND);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 3.0f);
+  depth_.Use();
+  depth_.Set("uViewProjection", lightViewProjection_);
+  if (!instanceScratch_.empty()) UploadInstances(instanceScratch_);
+  for (const Batch& batch : batchScratch_) {
+    DrawBatch(batch);
+    ++stats_->shadowDrawCalls;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
+}
+
+void GlRenderer::BuildOpaqueBatches(std::vector<const DrawItem*>& opaque) {
+  // One instanced draw per mesh part and material; near batches first and near
+  // instances first within them, so hidden pixels fail the depth test before shading.
+  std::vector<float> distance(opaque.size());
+  for (size_t i = 0; i < opaque.size(); ++i) distance[i] = glm::distance(glm::vec3(opaque[i]->model[3]), pass_.eye);
+  std::vector<size_t> order(opaque.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const DrawItem& x = *opaque[a];
+    const DrawItem& y = *opaque[b];
+    if (!SameBatch(x, y)) {
+      return std::tie(x.material, x.mesh, x.subMesh, x.receiveShadows) <
+             std::tie(y.material, y.mesh, y.subMesh, y.receiveShadows);
+    }
+    return distance[a] < distance[b];
+  });
+  std::vector<Batch> batches;
+  std::vector<float> nearest;
+  // Here a batch's firstInstance counts positions in `order`.
+  for (size_t k = 0; k < order.size(); ++k) {
+    const DrawItem& item = *opaque[order[k]];
+    if (batches.empty() || !SameBatch(*opaque[order[batches.back().firstInstance]], item)) {
+      batches.push_back({item.mesh, item.subMesh, item.material, item.receiveShadows, static_cast<int>(k), 0});
+      nearest.push_back(distance[order[k]]);
+    }
+    ++batches.back().instanceCount;
+  }
+  std::vector<size_t> batchOrder(batches.size());
+  std::iota(batchOrder.begin(), batchOrder.end(), size_t{0});
+  std::stable_sort(batchOrder.begin(), batchOrder.end(), [&](size_t a, size_t b) { return nearest[a] < nearest[b]; });
+  for (size_t b : batchOrder) {
+    Batch batch = batches[b];
+    int first = static_cast<int>(instanceScratch_.size());
+    for (int i = 0; i < batch.instanceCount; ++i) instanceScratch_.push_back(opaque[order[batch.firstInstance + i]]->model);
+    batch.firstInstance = first;
+    batchScratch_.push_back(batch);
+  }
+}
+
+void GlRenderer::DrawBatches(size_t first, size_t last) {
+  const Material* currentMaterial = nullptr;
+  uint32_t currentFeatures = ~0u;
+  ShaderProgram* program = nullptr;
+  for (size_t i = first; i < last; ++i) {
+    const Batch& batch = batchScratch_[i];
+    uint32_t features = FeaturesFor(*batch.material, batch.receiveShadows, batch.mesh);
+    if (features != currentFeatures) {
+      program = UseSurface(features);
+      currentFeatures = features;
+      currentMaterial = nullptr;
+    }
+    if (!program) continue;
+    if (batch.material != currentMaterial) {
+      SetMaterial(*program, *batch.material);
+      currentMaterial = batch.material;
+    }
+    DrawBatch(batch);
+    ++stats_->drawCalls;
+    stats_->instances += batch.instanceCount;
+  }
+}
+
+void GlRenderer::RenderCamera(const Camera& camera, const SceneFrame& frame,
+                              const std::function<void(const WorldDrawContext&)>& worldDrawers) {
+  glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
+  glm::ivec4 rect = camera.PixelRect(frameSize_);
+  glViewport(rect.x, rect.y, rect.z, rect.w);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(rect.x, rect.y, rect.z, rect.w);
+  glDepthMask(GL_TRUE);
+  if (camera.clearFlags == CameraClear::Color) {
+    const glm::vec4& bg = camera.backgroundColor;
+    glClearColor(bg.x, bg.y, bg.z, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else if (camera.clearFlags == CameraClear::DepthOnly) {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+  ++stats_->cameras;
+
+  glm::mat4 view = camera.viewMatrix();
+  glm::mat4 projection = camera.ProjectionMatrix(static_cast<float>(rect.z) / rect.w);
+  pass_.viewProjection = projection * view;
+  pass_.eye = camera.node().position();
+  pass_.frame = &frame;
+  pass_.lights = ChooseLights(frame);
+  ++pass_.stamp;
+  Frustum frustum(pass_.viewProjection);
+
+  std::vector<const DrawItem*> opaque, translucent;
+  for (const DrawItem& item : frame.draws.items()) {
+    if (!(camera.cullingMask & (1u << (item.layer & 31)))) continue;
+    if (!frustum.Intersects(ItemBounds(item))) continue;
+    (item.material->isTranslucent() ? translucent : opaque).push_back(&item);
+  }
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);  // front faces wind clockwise on screen (see Mesh)
+  glCullFace(GL_BACK);
+  glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+
+  instanceScratch_.clear();
+  batchScratch_.clear();
+  BuildOpaqueBatches(opaque);
+  size_t opaqueBatches = batchScratch_.size();
+  // See-through surfaces follow, far to near, one at a time.
+  std::sort(translucent.begin(), translucent.end(), [&](const DrawItem* a, const DrawItem* b) {
+    return glm::distance(glm::vec3(a->model[3]), pass_.eye) > glm::distance(glm::vec3(b->model[3]), pass_.eye);
+  });
+  for (const DrawItem* item : translucent) {
+    batchScratch_.push_back({item->mesh, item->subMesh, item->material, item->receiveShadows,
+                             static_cast<int>(instanceScratch_.size()), 1});
+    instanceScratch_.push_back(item->model);
+  }
+
+  if (!instanceScratch_.empty()) UploadInstances(instanceScratch_);
+  DrawBatches(0, opaqueBatches);
+  DrawTerrains(frame);
+
+  if (worldDrawers) {
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    worldDrawers(WorldDrawContext{camera, view, projection, pass_.viewProjection, pass_.eye, rect, frameSize_});
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
+    glViewport(rect.x, rect.y, rect.z, rect.w);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(rect.x, rect.y, rect.z, rect.w);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    ++pass_.stamp;  // a drawer may have changed any program's state
+  }
+
+  if (batchScratch_.size() > opaqueBatches) {
+    UploadInstances(instanceScratch_);  // terrains and drawers used the buffer meanwhile
+    DrawBatches(opaqueBatches, batchScratch_.size());
+  }
+
+  DrawParticles(frame, camera);
+
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+  glBindVertexArray(0);
+}
+
+void GlRenderer::DrawTerrains(const SceneFrame& frame) {
+  for (const Terrain* terrain : frame.terrains) {
+    const auto& data = terrain->data();
+    if (!data->mesh) continue;
+    Material ground;  // ground takes the light like any matt surface
+    ground.specular = 0.0f;
+    ShaderProgram* program = UseSurface(FeaturesFor(ground, true, nullptr) | kTerrain);
+    if (!program) continue;
+    SetMaterial(*program, ground);
+    gpu::BindTexture(*data->mixTexture, kMixUnit);
+    std::array<glm::vec4, 4> repeats{};
+    int layers = std::min<int>(static_cast<int>(terrain->layers.size()), 4);
+    glm::vec4 mask(0.0f);
+    for (int i = 0; i < 4; ++i) {
+      const Texture* texture = Texture::White().get();
+      glm::vec2 tile(10.0f);
+      if (i < layers) {
+        if (terrain->layers[i].texture) texture = terrain->layers[i].texture.get();
+        tile = glm::max(terrain->layers[i].tileSize, glm::vec2(1e-3f));
+        mask[i] = 1.0f;
+      }
+      gpu::BindTexture(*texture, kLayerUnit + i);
+      repeats[i] = glm::vec4(glm::vec2(terrain->size.x, terrain->size.z) / tile, 0.0f, 0.0f);
+    }
+    if (layers == 0) mask.x = 1.0f;
+    program->SetArray("uLayerRepeats", repeats.data(), 4);
+    program->Set("uLayerMask", mask);
+    UploadInstances({terrain->node().localToWorld() * glm::scale(glm::mat4(1.0f), terrain->size)});
+    DrawBatch({data->mesh.get(), 0, &ground, true, 0, 1});
+    ++stats_->drawCalls;
+  }
+}
+
+void GlRenderer::DrawParticles(const SceneFrame& frame, const Camera& camera) {
+  int total = 0;
+  for (const ParticleEmitter* emitter : frame.emitters) total += emitter->particleCount();
+  if (total == 0) return;
+  if (total > particleCapacity_) {
+    particleCapacity_ = std::max(total, particleCapacity_ * 2);
+    std::vector<uint32_t> indices(static_cast<size_t>(particleCapacity_) * 6);
+    for (int q = 0; q < particleCapacity_; ++q) {
+      uint32_t v = q * 4;
+      uint32_t quad[6] = {v, v + 1, v + 2, v, v + 2, v + 3};
+      std::memcpy(&indices[static_cast<size_t>(q) * 6], quad, sizeof(quad));
+    }
+    glBindVertexArray(particleArray_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, particleIndices_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(uint32_t), indices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVertices_);
+    constexpr GLsizei stride = 9 * sizeof(float);
+    glEnableVertexAttribArray(gpu::kPosition);
+    glVertexAttribPointer(gpu::kPosition, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(gpu::kUv);
+    glVertexAttribPointer(gpu::kUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(gpu::kColor);
+    glVertexAttribPointer(gpu::kColor, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+  }
+  glm::vec3 right = camera.node().right(), up = camera.node().up();
+  particleScratch_.clear();
+  particleScratch_.reserve(static_cast<size_t>(total) * 36);
+  static constexpr glm::vec2 kCorners[4] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+  for (const ParticleEmitter* emitter : frame.emitters) {
+    for (const Particle& p : emitter->particles()) {
+      float half = emitter->SizeOf(p) * 0.5f;
+      glm::vec4 colour = emitter->ColorOf(p);
+      for (const glm::vec2& corner : kCorners) {
+        glm::vec3 position = p.position + (right * corner.x + up * corner.y) * half;
+        float vertex[9] = {position.x, position.y, position.z, corner.x * 0.5f + 0.5f, corner.y * 0.5f + 0.5f,
+                           colour.x,   colour.y,   colour.z,   colour.w};
+        particleScratch_.insert(particleScratch_.end(), vertex, vertex + 9);
+      }
+    }
+  }
+  glBindVertexArray(particleArray_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleVertices_);
+  glBufferData(GL_ARRAY_BUFFER, particleScratch_.size() * sizeof(float), particleScratch_.data(), GL_STREAM_DRAW);
+  particles_.Use();
+  particles_.Set("uViewProjection", pass_.viewProjection);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  int first = 0;
+  for (const ParticleEmitter* emitter : frame.emitters) {
+    int count = emitter->particleCount();
+    if (count == 0) continue;
+    glBlendFuncSeparate(GL_SRC_ALPHA, emitter->additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    particles_.Set("uUseTexture", emitter->texture ? 1 : 0);
+    if (emitter->texture) gpu::BindTexture(*emitter->texture, kMainUnit);
+    glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<uintptr_t>(first) * 6 * sizeof(uint32_t)));
+    ++stats_->drawCalls;
+    first += count;
+  }
+  stats_->particles += total;
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+void GlRenderer::PrepareOverlays() {
+  glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
+  glViewport(0, 0, frameSize_.x, frameSize_.y);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+  glBindVertexArray(0);
+  glUseProgram(0);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void GlRenderer::FinishFrame() {
+  glDepthMask(GL_TRUE);
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, frameSize_.x, frameSize_.y, 0, 0, frameSize_.x, frameSize_.y, GL_COLOR_BUFFER_BIT,
+                    GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
+}
+
+bool GlRenderer::ReadPixels(Image& out) {
+  if (!frameBuffer_) return false;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer_);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  Image bottomUp(frameSize_.x, frameSize_.y);
+  glReadPixels(0, 0, frameSize_.x, frameSize_.y, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.rgba.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
+  out = Image(frameSize_.x, frameSize_.y);
+  size_t row = static_cast<size_t>(frameSize_.x) * 4;
+  for (int y = 0; y < frameSize_.y; ++y) {
+    std::memcpy(&out.rgba[y * row], &bottomUp.rgba[(frameSize_.y - 1 - y) * row], row);
+  }
+  for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;  // a screenshot is opaque
+  return true;
+}
+
+}  // namespace engine

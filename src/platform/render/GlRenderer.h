@@ -1,0 +1,130 @@
+#pragma once
+// The GL side of the renderer (RenderSystem owns one while it has a window).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/render/DrawList.h"
+#include "platform/render/Image.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/ShaderProgram.h"
+
+namespace engine {
+
+class Camera;
+class Light;
+class Material;
+class ParticleEmitter;
+class Terrain;
+
+// Everything of the running scenes that one frame draws.
+struct SceneFrame {
+  DrawList draws;
+  std::vector<const Terrain*> terrains;
+  std::vector<const ParticleEmitter*> emitters;
+  std::vector<const Light*> lights;
+  Environment environment;
+};
+
+class GlRenderer {
+ public:
+  static constexpr int kShadowMapSize = 1024;
+  static constexpr int kMaxPointLights = 3;
+
+  GlRenderer();
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  bool Initialise(std::string& error);
+
+  void BeginFrame(glm::ivec2 drawableSize, RenderStats& stats);
+  // Fits the sun's shadow map around the view of `focus` and draws the shadow casters.
+  void RenderShadows(const SceneFrame& frame, const Camera* focus);
+  void RenderCamera(const Camera& camera, const SceneFrame& frame,
+                    const std::function<void(const WorldDrawContext&)>& worldDrawers);
+  // Clears the whole frame (before cameras that leave parts of it untouched).
+  void ClearFrame(const glm::vec4& colour);
+  void PrepareOverlays();
+  // Copies the frame to the window's framebuffer.
+  void FinishFrame();
+  bool ReadPixels(Image& out);
+
+ private:
+  struct Batch {
+    const Mesh* mesh;
+    int subMesh;
+    const Material* material;
+    bool receiveShadows;
+    int firstInstance;
+    int instanceCount;
+  };
+  struct LightSetup {
+    glm::vec3 sunDirection{0, -1, 0};
+    glm::vec3 sunColour{0.0f};
+    int pointCount = 0;
+    glm::vec4 pointPositions[kMaxPointLights]{};
+    glm::vec3 pointColours[kMaxPointLights]{};
+  };
+  // One compiled combination of the surface shader's features.
+  struct SurfaceVariant {
+    ShaderProgram program;
+    bool built = false;
+    uint64_t passStamp = 0;  // the camera pass whose uniforms it holds
+  };
+  // What every surface drawn by the current camera shares.
+  struct Pass {
+    glm::mat4 viewProjection{1.0f};
+    glm::vec3 eye{0.0f};
+    const SceneFrame* frame = nullptr;
+    LightSetup lights;
+    uint64_t stamp = 0;
+  };
+
+  bool EnsureFrameTarget(glm::ivec2 size);
+  void CreateShadowMap();
+  LightSetup ChooseLights(const SceneFrame& frame) const;
+  uint32_t FeaturesFor(const Material& material, bool receiveShadows, const Mesh* mesh) const;
+  // The program for a feature set, set up for the current pass; null if it cannot be built.
+  ShaderProgram* UseSurface(uint32_t features);
+  void SetPassUniforms(ShaderProgram& program);
+  void SetMaterial(ShaderProgram& program, const Material& material);
+  void ApplyBlend(const Material& material);
+  void UploadInstances(const std::vector<glm::mat4>& matrices);
+  void DrawBatch(const Batch& batch);
+  void BuildOpaqueBatches(std::vector<const DrawItem*>& opaque);
+  void DrawBatches(size_t first, size_t last);
+  void DrawTerrains(const SceneFrame& frame);
+  void DrawParticles(const SceneFrame& frame, const Camera& camera);
+
+  std::unordered_map<uint32_t, SurfaceVariant> surfaces_;
+  ShaderProgram depth_;
+  ShaderProgram particles_;
+
+  uint32_t frameBuffer_ = 0, colourBuffer_ = 0, depthBuffer_ = 0;
+  glm::ivec2 frameSize_{0, 0};
+  uint32_t shadowFrameBuffer_ = 0, shadowTexture_ = 0;
+  uint32_t instanceBuffer_ = 0;
+  uint32_t particleArray_ = 0, particleVertices_ = 0, particleIndices_ = 0;
+  int particleCapacity_ = 0;
+
+  bool shadowsOn_ = false;
+  glm::mat4 lightViewProjection_{1.0f};
+  float shadowDepthBias_ = 0.0f;
+  const Light* shadowLight_ = nullptr;
+  Pass pass_;
+  RenderStats* stats_ = nullptr;
+  uint64_t context_ = 0;
+
+  std::vector<glm::mat4> instanceScratch_;
+  std::vector<Batch> batchScratch_;
+  std::vector<float> particleScratch_;
+};
+
+}  // namespace engine

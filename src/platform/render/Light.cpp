@@ -1,0 +1,20 @@
+#include "platform/render/Light.h"
+
+#include "platform/core/ComponentRegistry.h"
+
+namespace engine {
+
+void Light::Describe(Fields& f) {
+  f.Add("lightType", &Light::lightType)
+      .Add("color", &Light::color)
+      .Add("intensity", &Light::intensity)
+      .Add("range", &Light::range)
+      .Add("shadows", &Light::shadows)
+      .Add("shadowStrength", &Light::shadowStrength)
+      .Add("shadowDistance", &Light::shadowDistance)
+      .Add("shadowBias", &Light::shadowBias);
+}
+
+MOLTARRA_COMPONENT(Light);
+
+}  // namespace engine

@@ -1,0 +1,17 @@
+#pragma once
+#include "platform/render/Renderer.h"
+
+namespace engine {
+
+class MeshFilter;
+
+// Draws the mesh of the object's MeshFilter, sub-mesh i with material slot i.
+class MeshRenderer : public Renderer {
+ public:
+  static void Describe(Fields& f);
+
+  void CollectDraws(DrawList& list) override;
+  Bounds worldBounds() const override;
+};
+
+}  // namespace engine

@@ -1,0 +1,101 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/EngineSystem.h"
+#include "platform/render/Image.h"
+
+namespace engine {
+
+class Camera;
+class Window;
+class GlRenderer;
+
+// What a world drawer gets for each camera: the camera, its matrices and its pixels.
+struct WorldDrawContext {
+  const Camera& camera;
+  glm::mat4 view;
+  glm::mat4 projection;
+  glm::mat4 viewProjection;
+  glm::vec3 cameraPosition;
+  glm::ivec4 viewport;  // x, y, width, height in drawable pixels from the bottom-left
+  glm::ivec2 drawableSize;
+};
+
+// Counts of the last frame drawn.
+struct RenderStats {
+  int cameras = 0;
+  int drawCalls = 0;        // main passes
+  int shadowDrawCalls = 0;  // shadow map pass
+  int instances = 0;        // sub-meshes drawn in the main passes
+  int particles = 0;
+};
+
+// Draws the running scenes into the window: every enabled camera in render order
+// (a shadow map for the sun first), then the overlays (the UI canvas), then shows
+// the frame. Without a window it does nothing and makes no GL call.
+//
+// Drawing hooks, for other parts of the engine:
+// - a Renderer subclass (see Renderer.h) hands meshes with materials to every camera;
+//   this is how 3D text draws (glyph quads in a Mesh, the font atlas in a Material
+//   with renderMode Transparent and lit false);
+// - a world drawer runs inside each camera's pass after the opaque surfaces and before
+//   the see-through ones, with depth test on, for drawing with its own GL program;
+// - an overlay runs once per frame after all cameras over the whole drawable with
+//   depth test, depth writes and face culling off and alpha blending on.
+// Hooks draw into the framebuffer that is bound when they are called (it is not the
+// window's: screenshots read it back) and must not bind another one.
+class RenderSystem : public EngineSystem {
+ public:
+  using OverlayDrawer = std::function<void(glm::ivec2 drawableSize)>;
+  using WorldDrawer = std::function<void(const WorldDrawContext&)>;
+
+  static glm::ivec2 HeadlessScreenSize() { return {1280, 720}; }
+
+  RenderSystem();
+  ~RenderSystem() override;
+
+  void SetWindow(Window* window);
+  Window* window() const { return window_; }
+  // The window's drawable size, or HeadlessScreenSize() without a window.
+  glm::ivec2 screenSize() const;
+
+  // Lower `order` draws first. Returns an id for removal.
+  int AddOverlay(OverlayDrawer drawer, int order = 0);
+  void RemoveOverlay(int id);
+  int AddWorldDrawer(WorldDrawer drawer, int order = 0);
+  void RemoveWorldDrawer(int id);
+
+  void Render() override;
+
+  // The frame just drawn, rows from the top; false without a window or before the first frame.
+  bool ReadPixels(Image& out);
+  // Writes the frame just drawn as a PNG; false (with an error line) when it cannot.
+  bool SaveScreenshot(const std::filesystem::path& png);
+
+  const RenderStats& lastFrameStats() const { return stats_; }
+
+ private:
+  template <class Drawer>
+  struct Hook {
+    int id;
+    int order;
+    Drawer draw;
+  };
+  bool EnsureRenderer();
+
+  Window* window_ = nullptr;
+  std::unique_ptr<GlRenderer> gl_;
+  bool glFailed_ = false;
+  bool frameDrawn_ = false;
+  int nextHookId_ = 1;
+  std::vector<Hook<OverlayDrawer>> overlays_;
+  std::vector<Hook<WorldDrawer>> worldDrawers_;
+  RenderStats stats_;
+};
+
+}  // namespace engine

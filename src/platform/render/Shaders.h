@@ -1,0 +1,14 @@
+#pragma once
+
+// GLSL sources of the renderer, kept to what both GLSL 3.30 and GLSL ES 3.00 accept.
+// ShaderProgram adds the version line.
+namespace engine::shaders {
+
+extern const char* const kSurfaceVertex;
+extern const char* const kSurfaceFragment;  // features by #define, listed at the source
+extern const char* const kDepthVertex;
+extern const char* const kDepthFragment;
+extern const char* const kParticleVertex;
+extern const char* const kParticleFragment;
+
+}  // namespace engine::shaders

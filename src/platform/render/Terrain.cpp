@@ -1,0 +1,252 @@
+#include "platform/render/Terrain.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
+#include "platform/render/Image.h"
+#include "platform/resources/AssetPaths.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kMaxSurfaceSamples = 257;  // per side of the drawn grid
+
+bool LoadMap(const std::string& name, Image& image) {
+  std::string error;
+  std::string file = name;
+  if (file.size() < 4 || file.compare(file.size() - 4, 4, ".png") != 0) file += ".png";
+  if (Image::Load(AssetPaths::Resolve("textures/" + file), image, error)) return true;
+  spdlog::error("Terrain map \"{}\" cannot be loaded ({})", name, error);
+  return false;
+}
+
+// Image rows run from the far edge (+z) down; terrain rows from -z up.
+int RowFromBack(const Image& image, int row) { return image.height - 1 - row; }
+
+void FillHeights(TerrainData& data, const Image& image) {
+  data.heightColumns = image.width;
+  data.heightRows = image.height;
+  data.heights.resize(static_cast<size_t>(image.width) * image.height);
+  for (int z = 0; z < image.height; ++z) {
+    for (int x = 0; x < image.width; ++x) {
+      data.heights[static_cast<size_t>(z) * image.width + x] = image.At(x, RowFromBack(image, z)).x / 255.0f;
+    }
+  }
+}
+
+void FillMix(TerrainData& data, const Image& image, int layerCount) {
+  data.mixWidth = image.width;
+  data.mixHeight = image.height;
+  data.mixLayers = std::max(1, layerCount);
+  data.mixWeights.assign(static_cast<size_t>(image.width) * image.height * data.mixLayers, 0.0f);
+  for (int z = 0; z < image.height; ++z) {
+    for (int x = 0; x < image.width; ++x) {
+      glm::u8vec4 p = image.At(x, RowFromBack(image, z));
+      for (int layer = 0; layer < std::min(4, data.mixLayers); ++layer) {
+        data.mixWeights[(static_cast<size_t>(z) * image.width + x) * data.mixLayers + layer] = p[layer] / 255.0f;
+      }
+    }
+  }
+}
+
+void UseFlatHeights(TerrainData& data) {
+  data.heightColumns = data.heightRows = 2;
+  data.heights.assign(4, 0.0f);
+}
+
+void UseSingleLayerMix(TerrainData& data, int layerCount) {
+  data.mixWidth = data.mixHeight = 1;
+  data.mixLayers = std::max(1, layerCount);
+  data.mixWeights.assign(data.mixLayers, 0.0f);
+  data.mixWeights[0] = 1.0f;
+}
+
+float SampleHeight01(const TerrainData& data, float u, float v) {
+  if (data.heights.empty()) return 0.0f;
+  float fx = std::clamp(u, 0.0f, 1.0f) * (data.heightColumns - 1);
+  float fz = std::clamp(v, 0.0f, 1.0f) * (data.heightRows - 1);
+  int x0 = static_cast<int>(fx), z0 = static_cast<int>(fz);
+  int x1 = std::min(x0 + 1, data.heightColumns - 1), z1 = std::min(z0 + 1, data.heightRows - 1);
+  float tx = fx - x0, tz = fz - z0;
+  auto h = [&](int x, int z) { return data.heights[static_cast<size_t>(z) * data.heightColumns + x]; };
+  float a = h(x0, z0) + (h(x1, z0) - h(x0, z0)) * tx;
+  float b = h(x0, z1) + (h(x1, z1) - h(x0, z1)) * tx;
+  return a + (b - a) * tz;
+}
+
+}  // namespace
+
+void TerrainLayer::Describe(Fields& f) {
+  f.Add("texture", &TerrainLayer::texture).Add("tileSize", &TerrainLayer::tileSize);
+}
+
+void Terrain::Describe(Fields& f) {
+  f.Add("size", &Terrain::size)
+      .Add("heightMap", &Terrain::heightMap)
+      .Add("mixMap", &Terrain::mixMap)
+      .Add("layers", &Terrain::layers)
+      .Add("castShadows", &Terrain::castShadows)
+      .Add("data", &Terrain::data_);
+}
+
+Terrain* Terrain::Active() {
+  if (!Engine::HasCurrent()) return nullptr;
+  for (Terrain* terrain : FindComponents<Terrain>()) {
+    if (terrain->isActiveAndEnabled()) return terrain;
+  }
+  return nullptr;
+}
+
+void Terrain::OnCreate() { EnsureData(); }
+
+const std::shared_ptr<const TerrainData>& Terrain::data() const {
+  EnsureData();
+  return data_;
+}
+
+void Terrain::EnsureData() const {
+  // Maps are read again when their names change (fields set after the component was made).
+  if (data_ && data_->heightSource == heightMap && data_->mixSource == mixMap) return;
+  auto data = data_ ? std::make_shared<TerrainData>(*data_) : std::make_shared<TerrainData>();
+  Image image;
+  if (!data_ || data->heightSource != heightMap) {
+    if (!heightMap.empty() && LoadMap(heightMap, image)) {
+      FillHeights(*data, image);
+    } else {
+      UseFlatHeights(*data);
+    }
+    data->heightSource = heightMap;
+  }
+  if (!data_ || data->mixSource != mixMap) {
+    if (!mixMap.empty() && LoadMap(mixMap, image)) {
+      FillMix(*data, image, layerCount());
+    } else {
+      UseSingleLayerMix(*data, layerCount());
+    }
+    data->mixSource = mixMap;
+  }
+  RebuildSurface(*data);
+  data_ = std::move(data);
+}
+
+std::shared_ptr<TerrainData> Terrain::EditableData() {
+  EnsureData();
+  // Copies share the data; changing one terrain must not change the others.
+  auto copy = std::make_shared<TerrainData>(*data_);
+  data_ = copy;
+  return copy;
+}
+
+void Terrain::SetHeights(int columns, int rows, std::vector<float> heights) {
+  if (columns < 2 || rows < 2 || heights.size() != static_cast<size_t>(columns) * rows) {
+    spdlog::error("Terrain {}: {} heights do not fill {} x {} samples", name(), heights.size(), columns, rows);
+    return;
+  }
+  auto data = EditableData();
+  data->heightColumns = columns;
+  data->heightRows = rows;
+  data->heights = std::move(heights);
+  RebuildSurface(*data);
+}
+
+void Terrain::SetMixMap(int width, int height, int layerCount, std::vector<float> weights) {
+  if (width < 1 || height < 1 || layerCount < 1 ||
+      weights.size() != static_cast<size_t>(width) * height * layerCount) {
+    spdlog::error("Terrain {}: {} weights do not fill {} x {} cells of {} layers", name(), weights.size(), width,
+                  height, layerCount);
+    return;
+  }
+  auto data = EditableData();
+  data->mixWidth = width;
+  data->mixHeight = height;
+  data->mixLayers = layerCount;
+  data->mixWeights = std::move(weights);
+  RebuildSurface(*data);
+}
+
+void Terrain::RebuildSurface(TerrainData& data) const {
+  int columns = std::clamp(data.heightColumns, 2, kMaxSurfaceSamples);
+  int rows = std::clamp(data.heightRows, 2, kMaxSurfaceSamples);
+  auto mesh = std::make_shared<Mesh>("Terrain");
+  mesh->subMeshes.emplace_back();
+  for (int z = 0; z < rows; ++z) {
+    for (int x = 0; x < columns; ++x) {
+      float u = static_cast<float>(x) / (columns - 1), v = static_cast<float>(z) / (rows - 1);
+      // Unit square and unit height; the renderer scales by `size`, so resizing needs no rebuild.
+      mesh->vertices.push_back({u, SampleHeight01(data, u, v), v});
+      mesh->uvs.push_back({u, v});
+    }
+  }
+  auto& indices = mesh->subMeshes[0].indices;
+  for (int z = 0; z + 1 < rows; ++z) {
+    for (int x = 0; x + 1 < columns; ++x) {
+      uint32_t a = z * columns + x, b = a + 1, c = a + columns, d = c + 1;
+      // Up-facing: cross(b - a, c - a) points to +y when c lies towards +z.
+      indices.insert(indices.end(), {a, c, d, a, d, b});
+    }
+  }
+  mesh->RecalculateNormals();
+  mesh->Changed();
+  data.mesh = std::move(mesh);
+
+  Image mix(data.mixWidth, data.mixHeight);
+  for (int z = 0; z < data.mixHeight; ++z) {
+    for (int x = 0; x < data.mixWidth; ++x) {
+      glm::u8vec4 p(0);
+      for (int layer = 0; layer < std::min(4, data.mixLayers); ++layer) {
+        float w = data.mixWeights[(static_cast<size_t>(z) * data.mixWidth + x) * data.mixLayers + layer];
+        p[layer] = static_cast<uint8_t>(std::clamp(w, 0.0f, 1.0f) * 255.0f + 0.5f);
+      }
+      mix.Set(x, data.mixHeight - 1 - z, p);  // images run top-down; the top is the far (+z) edge
+    }
+  }
+  data.mixTexture = Texture::FromImage("TerrainMix", std::move(mix));
+  data.mixTexture->wrap = TextureWrap::Clamp;
+  data.mixTexture->mipmaps = false;
+}
+
+glm::vec3 Terrain::position() const { return node().position(); }
+int Terrain::mixMapWidth() const { return data()->mixWidth; }
+int Terrain::mixMapHeight() const { return data()->mixHeight; }
+
+std::vector<float> Terrain::MixWeights(int x, int z) const {
+  const TerrainData& d = *data();
+  std::vector<float> weights(std::max(layerCount(), 1), 0.0f);
+  x = std::clamp(x, 0, d.mixWidth - 1);
+  z = std::clamp(z, 0, d.mixHeight - 1);
+  size_t base = (static_cast<size_t>(z) * d.mixWidth + x) * d.mixLayers;
+  for (int layer = 0; layer < std::min<int>(weights.size(), d.mixLayers); ++layer) weights[layer] = d.mixWeights[base + layer];
+  return weights;
+}
+
+std::vector<float> Terrain::MixWeightsAt(const glm::vec3& world) const {
+  glm::vec3 p = position();
+  int x = static_cast<int>((world.x - p.x) / size.x * mixMapWidth());
+  int z = static_cast<int>((world.z - p.z) / size.z * mixMapHeight());
+  return MixWeights(x, z);
+}
+
+int Terrain::DominantLayerAt(const glm::vec3& world) const {
+  std::vector<float> weights = MixWeightsAt(world);
+  int best = 0;
+  for (int i = 1; i < static_cast<int>(weights.size()); ++i) {
+    if (weights[i] > weights[best]) best = i;
+  }
+  return best;
+}
+
+float Terrain::HeightAt(const glm::vec3& world) const {
+  glm::vec3 p = position();
+  float u = size.x != 0 ? (world.x - p.x) / size.x : 0.0f;
+  float v = size.z != 0 ? (world.z - p.z) / size.z : 0.0f;
+  return p.y + SampleHeight01(*data(), u, v) * size.y;
+}
+
+MOLTARRA_COMPONENT(Terrain);
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <SDL2/SDL.h>
+#include <glm/glm.hpp>
+
+namespace engine {
+
+struct WindowOptions {
+  std::string title = "Moltarra";
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
+  bool resizable = true;
+  bool vsync = true;  // off for benchmarks
+  bool highDensity = true;  // full-resolution drawable on high-density screens
+};
+
+// The game's window and its GL context (OpenGL 3.3 core, or OpenGL ES 3.0 where
+// that is all there is). F11 toggles full screen; resizing is handled here, the
+// renderer reads drawableSize() every frame.
+class Window {
+ public:
+  // Null, with an error line, when there is no display or no usable GL.
+  static std::unique_ptr<Window> Open(const WindowOptions& options);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // The next pending event; the window handles its own (resize, F11) and still passes
+  // every event on, so input sees them too.
+  bool PollEvent(SDL_Event& event);
+  void Present();
+
+  // Pixels the GL draws into (larger than windowSize() on high-density screens).
+  glm::ivec2 drawableSize() const;
+  // The window's size in screen coordinates (what mouse positions use).
+  glm::ivec2 windowSize() const;
+
+  void SetFullscreen(bool fullscreen);
+  bool fullscreen() const { return fullscreen_; }
+  void SetTitle(std::string_view title);
+  void SetVsync(bool on);
+  bool isGles() const { return gles_; }
+  SDL_Window* sdlWindow() const { return window_; }
+  uint32_t id() const { return SDL_GetWindowID(window_); }
+
+ private:
+  Window() = default;
+  void Handle(const SDL_Event& event);
+
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  bool fullscreen_ = false;
+  bool gles_ = false;
+  bool videoStarted_ = false;
+};
+
+}  // namespace engine

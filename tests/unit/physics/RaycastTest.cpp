@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "PhysicsTestHelpers.h"
+#include "platform/core/Layers.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/physics/TerrainCollider.h"
+
+namespace {
+
+using engine::PhysicsWorld;
+using engine::RaycastHit;
+using engine::SceneObject;
+
+// Along +z from the origin: a trigger at z = 2, a box on "Water" at z = 5, a wall
+// mesh of two triangles at z = 10.
+class RaycastTest : public physics_test::PhysicsTest {
+ protected:
+  void SetUp() override {
+    SceneObject* trigger = engine::CreateObject("Trigger");
+    trigger->node().SetPosition({0, 0, 2});
+    auto* volume = trigger->AddComponent<engine::BoxCollider>();
+    volume->SetTrigger(true);
+
+    SceneObject* box = engine::CreateObject("WaterBox");
+    box->node().SetPosition({0, 0, 5});
+    box->SetLayer(engine::Layers::Index("Water"));
+    box->AddComponent<engine::BoxCollider>();
+
+    SceneObject* wall = engine::CreateObject("Wall");
+    wall->node().SetPosition({0, 0, 10});
+    // Triangle 0 covers x < y, triangle 1 covers x > y.
+    wall->AddComponent<engine::MeshCollider>()->SetMesh({{-5, -5, 0}, {-5, 5, 0}, {5, 5, 0}, {5, -5, 0}},
+                                                          {0, 1, 2, 0, 2, 3});
+  }
+
+  bool Cast(const glm::vec3& origin, uint32_t mask, RaycastHit& hit, float reach = 100) {
+    return PhysicsWorld::Current().Raycast(origin, {0, 0, 1}, reach, mask, hit);
+  }
+};
+
+TEST_F(RaycastTest, TheClosestHitOnALayerOfTheMaskSkippingTriggers) {
+  RaycastHit hit;
+  ASSERT_TRUE(Cast({0, 0, 0}, 0xffffffffu, hit));
+  EXPECT_EQ(hit.object->name(), "WaterBox");
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+  EXPECT_NEAR(hit.point.z, 4.5f, 1e-3f);
+  EXPECT_NEAR(hit.normal.z, -1, 1e-4f);
+  EXPECT_EQ(hit.triangleIndex, -1);
+  EXPECT_EQ(hit.rigidBody, nullptr);
+
+  uint32_t withoutWater = ~engine::Layers::Mask({"Water"});
+  ASSERT_TRUE(Cast({0, 0, 0}, withoutWater, hit));
+  EXPECT_EQ(hit.object->name(), "Wall");
+  EXPECT_NEAR(hit.distance, 10, 1e-3f);
+
+  EXPECT_FALSE(Cast({0, 0, 0}, withoutWater, hit, 9.5f));
+  EXPECT_FALSE(Cast({0, 0, 0}, engine::Layers::Mask({"Track"}), hit));
+}
+
+TEST_F(RaycastTest, AMeshHitNamesItsTriangle) {
+  uint32_t wallOnly = engine::Layers::Mask({"Default"});
+  RaycastHit hit;
+  ASSERT_TRUE(Cast({-2, 1, 0}, wallOnly, hit));
+  EXPECT_EQ(hit.triangleIndex, 0);
+  ASSERT_TRUE(Cast({2, -1, 0}, wallOnly, hit));
+  EXPECT_EQ(hit.triangleIndex, 1);
+  EXPECT_EQ(hit.collider, hit.object->GetComponent<engine::MeshCollider>());
+}
+
+TEST_F(RaycastTest, ABodysHitNamesTheChildColliderAndItsBody) {
+  SceneObject* root = engine::CreateObject("Body");
+  root->node().SetPosition({0, 20, 3});
+  auto* body = root->AddComponent<engine::RigidBody>();
+  body->SetUseGravity(false);
+  SceneObject* left = engine::CreateObject("Left", &root->node());
+  left->node().SetLocalPosition({-2, 0, 0});
+  left->AddComponent<engine::SphereCollider>();
+  SceneObject* right = engine::CreateObject("Right", &root->node());
+  right->node().SetLocalPosition({2, 0, 0});
+  right->AddComponent<engine::SphereCollider>();
+
+  RaycastHit hit;
+  ASSERT_TRUE(Cast({2, 20, 0}, 0xffffffffu, hit));
+  EXPECT_EQ(hit.object, right);
+  EXPECT_EQ(hit.rigidBody, body);
+  EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
+  ASSERT_TRUE(Cast({-2, 20, 0}, 0xffffffffu, hit));
+  EXPECT_EQ(hit.object, left);
+}
+
+TEST_F(RaycastTest, RaysFindATerrainsHeights) {
+  SceneObject* terrain = engine::CreateObject("Terrain");
+  terrain->node().SetPosition({100, 0, 100});
+  // 3 x 3 samples over 20 x 20 m: a ridge along x = 110 that is 4 m high.
+  terrain->AddComponent<engine::TerrainCollider>()->SetHeights(3, {20, 4, 20}, {0, 1, 0, 0, 1, 0, 0, 1, 0});
+  RaycastHit hit;
+  auto down = [&](float x, float z) {
+    EXPECT_TRUE(PhysicsWorld::Current().Raycast({x, 50, z}, {0, -1, 0}, 100, 0xffffffffu, hit));
+    return hit.point.y;
+  };
+  EXPECT_NEAR(down(110, 105), 4, 1e-3f);
+  EXPECT_NEAR(down(105, 115), 2, 1e-3f);
+  EXPECT_NEAR(down(101, 101), 0.4f, 1e-3f);
+  EXPECT_EQ(hit.object, terrain);
+}
+
+TEST_F(RaycastTest, RaysMeetLargeBoxesAndBallsExactly) {
+  SceneObject* ground = engine::CreateObject("Ground");
+  ground->node().SetPosition({0, -101, 0});
+  ground->AddComponent<engine::BoxCollider>()->SetSize({1000, 2, 1000});
+  SceneObject* ball = engine::CreateObject("Ball");
+  ball->node().SetPosition({300, -50, 300});
+  ball->AddComponent<engine::SphereCollider>()->SetRadius(10);
+  RaycastHit hit;
+  for (float x : {0.8f, 17.1f, 250.0f}) {
+    for (float height : {0.3f, 0.55f, 5.0f}) {
+      ASSERT_TRUE(PhysicsWorld::Current().Raycast({x, -100 + height, x}, {0, -1, 0}, 10, 0xffffffffu, hit));
+      EXPECT_NEAR(hit.point.y, -100, 1e-4f);
+      EXPECT_NEAR(hit.distance, height, 1e-4f);
+    }
+  }
+  ASSERT_TRUE(PhysicsWorld::Current().Raycast({300, -20, 306}, {0, -1, 0}, 100, 0xffffffffu, hit));
+  EXPECT_EQ(hit.object, ball);
+  EXPECT_NEAR(hit.point.y, -42, 1e-3f);  // 8 m above the centre at 6 m off its axis
+  EXPECT_NEAR(hit.normal.z, 0.6f, 1e-4f);
+}
+
+TEST_F(RaycastTest, AZeroDirectionOrReachMeetsNothing) {
+  RaycastHit hit;
+  EXPECT_FALSE(PhysicsWorld::Current().Raycast({0, 0, 0}, {0, 0, 0}, 100, 0xffffffffu, hit));
+  EXPECT_FALSE(Cast({0, 0, 0}, 0xffffffffu, hit, 0));
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "LogCapture.h"
+#include "RenderFixture.h"
+#include "platform/render/Terrain.h"
+
+namespace moltarra::testing {
+namespace {
+
+using engine::Terrain;
+
+class TerrainTest : public RenderFixture {
+ protected:
+  Terrain* MakeTerrain(glm::vec3 position, glm::vec3 size) {
+    auto* object = engine::CreateObject("Terrain");
+    object->node().SetPosition(position);
+    auto* terrain = object->AddComponent<Terrain>();
+    terrain->size = size;
+    terrain->layers.resize(3);
+    return terrain;
+  }
+};
+
+TEST_F(TerrainTest, WeightsComeFromTheCellUnderThePoint) {
+  Terrain* terrain = MakeTerrain({-50, 0, 100}, {200, 10, 100});
+  // A 4 x 2 map of three layers; cell (x, z) holds weights (x, z, 0.5).
+  std::vector<float> weights;
+  for (int z = 0; z < 2; ++z) {
+    for (int x = 0; x < 4; ++x) weights.insert(weights.end(), {float(x), float(z), 0.5f});
+  }
+  terrain->SetMixMap(4, 2, 3, weights);
+  ASSERT_EQ(terrain->mixMapWidth(), 4);
+  ASSERT_EQ(terrain->mixMapHeight(), 2);
+  struct Case {
+    glm::vec3 world;
+    int x, z;
+  };
+  // Cells are 50 m along x and 50 m along z from the corner at (-50, 100).
+  for (Case c : {Case{{-50, 0, 100}, 0, 0}, Case{{-0.1f, 0, 149.9f}, 0, 0}, Case{{0.0f, 5, 150.0f}, 1, 1},
+                 Case{{149.9f, 0, 120}, 3, 0}, Case{{10, 0, 199}, 1, 1},
+                 // Truncation towards zero keeps points just outside the first cell in it...
+                 Case{{-60, 0, 90}, 0, 0},
+                 // ...and points past the far edge read the edge cells.
+                 Case{{400, 0, 400}, 3, 1}}) {
+    std::vector<float> w = terrain->MixWeightsAt(c.world);
+    ASSERT_EQ(w.size(), 3u);
+    EXPECT_EQ(w[0], float(c.x)) << c.world.x << ", " << c.world.z;
+    EXPECT_EQ(w[1], float(c.z)) << c.world.x << ", " << c.world.z;
+    EXPECT_EQ(w[2], 0.5f);
+  }
+}
+
+TEST_F(TerrainTest, DominantLayerIsTheFirstHeaviestOrLayerZero) {
+  Terrain* terrain = MakeTerrain({0, 0, 0}, {30, 1, 10});
+  terrain->SetMixMap(3, 1, 3, {0.2f, 0.7f, 0.1f,   // layer 1
+                               0.4f, 0.1f, 0.4f,   // tie: the lower layer
+                               0.0f, 0.0f, 0.0f});  // nothing painted
+  EXPECT_EQ(terrain->DominantLayerAt({5, 0, 5}), 1);
+  EXPECT_EQ(terrain->DominantLayerAt({15, 0, 5}), 0);
+  EXPECT_EQ(terrain->DominantLayerAt({25, 0, 5}), 0);
+}
+
+TEST_F(TerrainTest, HeightsBlendBetweenSamples) {
+  Terrain* terrain = MakeTerrain({10, 2, 10}, {20, 8, 20});
+  terrain->SetHeights(2, 2, {0.0f, 1.0f, 0.5f, 0.5f});  // rows from -z: (0, 1), then (0.5, 0.5)
+  EXPECT_FLOAT_EQ(terrain->HeightAt({10, 0, 10}), 2.0f);
+  EXPECT_FLOAT_EQ(terrain->HeightAt({30, 0, 10}), 10.0f);
+  EXPECT_FLOAT_EQ(terrain->HeightAt({20, 0, 10}), 6.0f);
+  EXPECT_FLOAT_EQ(terrain->HeightAt({20, 0, 20}), 6.0f);
+  EXPECT_FLOAT_EQ(terrain->HeightAt({10, 0, 30}), 6.0f);
+  EXPECT_FLOAT_EQ(terrain->HeightAt({-100, 0, 10}), 2.0f) << "clamped to the edge";
+}
+
+TEST_F(TerrainTest, CopiesShareTheirDataUntilOneChanges) {
+  Terrain* terrain = MakeTerrain({0, 0, 0}, {10, 1, 10});
+  terrain->SetMixMap(1, 1, 3, {0, 0, 1});
+  auto* copy = engine::Instantiate(terrain->object())->GetComponent<Terrain>();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->data(), terrain->data());
+  EXPECT_EQ(copy->layerCount(), 3);
+  copy->SetMixMap(1, 1, 3, {1, 0, 0});
+  EXPECT_EQ(copy->DominantLayerAt({1, 0, 1}), 0);
+  EXPECT_EQ(terrain->DominantLayerAt({1, 0, 1}), 2);
+}
+
+TEST_F(TerrainTest, MapsLoadFromPicturesWithTheFarEdgeAtTheTop) {
+  engine::Image mix(2, 2, {0, 0, 0, 0});
+  mix.Set(0, 0, {0, 255, 0, 0});  // top left: far (+z) edge, low x: layer 1
+  mix.Set(1, 1, {0, 0, 0, 255});  // bottom right: near edge, high x: layer 3
+  WritePng("textures/track_mix.png", mix);
+  engine::Image heights(2, 2, {0, 0, 0, 255});
+  heights.Set(0, 0, {255, 255, 255, 255});  // high at the far, low-x corner
+  WritePng("textures/track_height.png", heights);
+
+  auto* object = engine::CreateObject("Terrain");
+  auto* terrain = object->AddComponent<Terrain>();
+  terrain->size = {10, 4, 10};
+  terrain->layers.resize(4);
+  terrain->mixMap = "track_mix";
+  terrain->heightMap = "track_height";
+  EXPECT_EQ(terrain->DominantLayerAt({1, 0, 9}), 1);
+  EXPECT_EQ(terrain->DominantLayerAt({9, 0, 1}), 3);
+  EXPECT_EQ(terrain->DominantLayerAt({1, 0, 1}), 0);
+  EXPECT_FLOAT_EQ(terrain->HeightAt({0, 0, 10}), 4.0f);
+  EXPECT_FLOAT_EQ(terrain->HeightAt({10, 0, 0}), 0.0f);
+}
+
+TEST_F(TerrainTest, MissingMapsAndBadDataAreReported) {
+  LogCapture log;
+  auto* object = engine::CreateObject("Terrain");
+  auto* terrain = object->AddComponent<Terrain>();
+  terrain->mixMap = "no_such_map";
+  terrain->layers.resize(2);
+  EXPECT_EQ(terrain->DominantLayerAt({0, 0, 0}), 0);
+  EXPECT_FLOAT_EQ(terrain->HeightAt({5, 0, 5}), 0.0f);
+  terrain->SetHeights(3, 3, {1, 2});
+  ASSERT_EQ(log.errors().size(), 2u);
+  EXPECT_NE(log.errors()[0].find("no_such_map"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace moltarra::testing

@@ -1,0 +1,126 @@
+// The test scene: a lit, textured cube on a plane, casting a shadow, seen by one camera.
+#include <gtest/gtest.h>
+
+#include "WindowFixture.h"
+#include "platform/core/Engine.h"
+#include "platform/math/Rotation.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/MeshShapes.h"
+#include "platform/render/Texture.h"
+
+namespace moltarra::testing {
+namespace {
+
+using engine::Image;
+
+constexpr glm::vec3 kSunDirection{0.8f, -1.0f, 0.5f};  // shines down towards +x and +z
+const glm::vec4 kSky{0.2f, 0.3f, 0.8f, 1.0f};
+
+// Eight upright stripes across u: red, yellow, red, ...
+std::shared_ptr<engine::Texture> StripeTexture() {
+  Image image(64, 64);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      bool red = (x / 8) % 2 == 0;
+      image.Set(x, y, red ? glm::u8vec4(230, 25, 25, 255) : glm::u8vec4(230, 205, 25, 255));
+    }
+  }
+  return engine::Texture::FromImage("Stripes", std::move(image));
+}
+
+engine::SceneObject* MakeShape(const char* name, engine::MeshPtr mesh, engine::MaterialPtr material,
+                               const glm::vec3& position) {
+  auto* object = engine::CreateObject(name);
+  object->node().SetPosition(position);
+  object->AddComponent<engine::MeshFilter>()->SetMesh(std::move(mesh));
+  object->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(std::move(material));
+  return object;
+}
+
+class RenderSceneTest : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    if (IsSkipped()) return;
+    auto ground = std::make_shared<engine::Material>();
+    ground->color = {0.55f, 0.70f, 0.45f, 1.0f};
+    ground->specular = 0.0f;
+    MakeShape("Ground", engine::MeshShapes::Plane({20, 20}), ground, {0, 0, 0});
+
+    auto crate = std::make_shared<engine::Material>();
+    crate->mainTexture = StripeTexture();
+    crate->specular = 0.0f;
+    cube = MakeShape("Cube", engine::MeshShapes::Box({2, 2, 2}), crate, {0, 1, 0});
+
+    auto* sun = engine::CreateObject("Sun");
+    sun->node().SetRotation(engine::math::LookRotation(kSunDirection));
+    light = sun->AddComponent<engine::Light>();
+    light->shadowStrength = 0.8f;
+
+    camera = MakeCamera({6, 7, -8}, {0.5f, 0.5f, 0.5f});
+    camera->backgroundColor = kSky;
+  }
+
+  engine::SceneObject* cube = nullptr;
+  engine::Light* light = nullptr;
+  engine::Camera* camera = nullptr;
+};
+
+TEST_F(RenderSceneTest, CubePlaneShadowAndSkyAreWhereTheyBelong) {
+  Tick(2);
+  Image frame = Grab();
+  ASSERT_EQ(frame.width, kWidth);
+  ASSERT_EQ(frame.height, kHeight);
+  frame.SavePng(::testing::TempDir() + "render_scene.png");
+
+  // The cube's front face (-z) shows the texture's red and yellow stripes (stripe k
+  // spans x from -1 + 0.25 k).
+  glm::vec3 red = MeanColour(frame, PixelOf(*camera, {-0.375f, 1.0f, -1.0f}, frame), 1);
+  glm::vec3 yellow = MeanColour(frame, PixelOf(*camera, {-0.125f, 1.0f, -1.0f}, frame), 1);
+  EXPECT_GT(red.x, 0.35f);
+  EXPECT_GT(red.x, 2.5f * red.y) << "red stripe";
+  EXPECT_GT(yellow.y, 0.3f);
+  EXPECT_GT(yellow.y, 2.5f * yellow.z) << "yellow stripe";
+
+  // The sun lights the face turned to it more than the face turned away.
+  glm::vec3 front = MeanColour(frame, PixelOf(*camera, {-0.375f, 1.0f, -1.0f}, frame), 1);
+  glm::vec3 side = MeanColour(frame, PixelOf(*camera, {1.0f, 1.0f, -0.375f}, frame), 1);
+  EXPECT_GT(Brightness(front), Brightness(side) * 1.3f);
+
+  // The ground: greenish where lit, clearly darker in the cube's shadow.
+  glm::vec3 lit = MeanColour(frame, PixelOf(*camera, {-3.0f, 0.0f, -3.0f}, frame));
+  glm::vec3 shadow = MeanColour(frame, PixelOf(*camera, {1.9f, 0.0f, 0.6f}, frame));
+  EXPECT_GT(lit.y, lit.x);
+  EXPECT_GT(lit.y, lit.z);
+  EXPECT_LT(Brightness(shadow), Brightness(lit) * 0.7f);
+
+  // Above the horizon: the camera's background colour.
+  glm::vec3 sky = MeanColour(frame, {kWidth / 2, 4});
+  EXPECT_NEAR(sky.x, kSky.x, 0.02f);
+  EXPECT_NEAR(sky.y, kSky.y, 0.02f);
+  EXPECT_NEAR(sky.z, kSky.z, 0.02f);
+}
+
+TEST_F(RenderSceneTest, TheDarkPatchIsTheShadowOfTheCube) {
+  glm::vec3 inShadow{1.9f, 0.0f, 0.6f};
+  Tick();
+  float withShadows = Brightness(MeanColour(Grab(), PixelOf(*camera, inShadow, Grab())));
+
+  light->shadows = false;
+  Tick();
+  float withoutShadows = Brightness(MeanColour(Grab(), PixelOf(*camera, inShadow, Grab())));
+
+  light->shadows = true;
+  cube->SetActive(false);
+  Tick();
+  float withoutCube = Brightness(MeanColour(Grab(), PixelOf(*camera, inShadow, Grab())));
+
+  EXPECT_LT(withShadows, withoutShadows * 0.7f);
+  EXPECT_NEAR(withoutCube, withoutShadows, 0.02f);
+}
+
+}  // namespace
+}  // namespace moltarra::testing
