@@ -36,7 +36,10 @@ struct WheelHit {
 // physics step it feels for the ground with a ray straight down its node's up axis:
 // the hub hangs up to `suspensionDistance` below the node, the tyre `radius` below
 // the hub. The wheel's spin is its own state: motor and brake torques change it and
-// the tyre's grip couples it to the ground, so rpm is the real spin.
+// the tyre's grip couples it to the ground, so rpm is the real spin. The wheel works
+// at the end of each step; its push on the body goes in at the start of the next one,
+// before the body's contacts are solved, so all wheels of a body see the same motion
+// and the body's velocity reads clean between steps.
 class PhysicsWheel final : public Component {
  public:
   PhysicsWheel();

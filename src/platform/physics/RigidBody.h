@@ -9,7 +9,6 @@
 
 #include "platform/core/Component.h"
 #include "platform/physics/PhysicsProxy.h"
-#include "platform/physics/ShapeFrame.h"
 
 class btCollisionShape;
 class btCompoundShape;
