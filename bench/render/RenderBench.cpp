@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include <SDL2/SDL.h>
@@ -38,7 +40,27 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kMeshes = 500;
+// Command line: --meshes N (500), --boxes (every prop a 12-triangle box), --no-shadows.
+struct Options {
+  int meshes = 500;
+  bool boxesOnly = false;
+  bool shadows = true;
+};
+
+Options ParseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--meshes" && i + 1 < argc) {
+      options.meshes = std::max(0, std::atoi(argv[++i]));
+    } else if (arg == "--boxes") {
+      options.boxesOnly = true;
+    } else if (arg == "--no-shadows") {
+      options.shadows = false;
+    }
+  }
+  return options;
+}
 constexpr int kWarmUpFrames = 30;
 constexpr int kMeasuredFrames = 300;
 
@@ -50,14 +72,16 @@ std::shared_ptr<engine::Texture> CheckTexture(glm::u8vec4 a, glm::u8vec4 b) {
   return engine::Texture::FromImage("Check", std::move(image));
 }
 
-std::vector<engine::Node*> BuildScene() {
+std::vector<engine::Node*> BuildScene(const Options& run) {
   auto ground = std::make_shared<engine::Material>();
   ground->color = {0.45f, 0.6f, 0.35f, 1};
   ground->mainTexture = CheckTexture({120, 160, 90, 255}, {100, 140, 80, 255});
   ground->mainTextureScale = {20, 20};
   auto* plane = engine::CreateObject("Ground");
   plane->AddComponent<engine::MeshFilter>()->SetMesh(engine::MeshShapes::Plane({200, 200}, 20));
-  plane->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(ground);
+  auto* floor = plane->AddComponent<engine::MeshRenderer>();
+  floor->SetSharedMaterial(ground);
+  floor->castShadows = false;  // as on a track: the ground takes shadows, it throws none
 
   // Props as a phone racing game has them: low-poly, 12 to 192 triangles each.
   std::vector<engine::MeshPtr> shapes = {
@@ -72,7 +96,8 @@ std::vector<engine::Node*> BuildScene() {
     paints.push_back(paint);
   }
   std::vector<engine::Node*> spinning;
-  for (int i = 0; i < kMeshes; ++i) {
+  if (run.boxesOnly) shapes.resize(1);
+  for (int i = 0; i < run.meshes; ++i) {
     auto* object = engine::CreateObject("Prop");
     int column = i % 25, row = i / 25;
     object->node().SetPosition({(column - 12) * 3.0f, 1.0f, row * 3.0f});
@@ -83,7 +108,7 @@ std::vector<engine::Node*> BuildScene() {
 
   auto* sun = engine::CreateObject("Sun");
   sun->node().SetRotation(engine::math::LookRotation({0.5f, -1.0f, 0.7f}));
-  sun->AddComponent<engine::Light>();
+  sun->AddComponent<engine::Light>()->shadows = run.shadows;
 
   auto* camera = engine::CreateObject("Player_Camera");
   camera->node().SetPosition({0, 14, -18});
@@ -107,7 +132,8 @@ double Percentile(std::vector<double> values, double p) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const Options run = ParseOptions(argc, argv);
   engine::WindowOptions options;
   options.title = "Moltarra render benchmark";
   options.vsync = false;
@@ -122,7 +148,7 @@ int main() {
     engine::Engine engine(1);
     auto& renderer = engine.System<engine::RenderSystem>();
     renderer.SetWindow(window.get());
-    std::vector<engine::Node*> spinning = BuildScene();
+    std::vector<engine::Node*> spinning = BuildScene(run);
 #if MOLTARRA_BENCH_WITH_UI
     UiWidgetSet ui = CreateUiWidgets(200);
 #endif
@@ -148,10 +174,11 @@ int main() {
   }
   double mean = std::accumulate(frames.begin(), frames.end(), 0.0) / frames.size();
   glm::ivec2 size = window->drawableSize();
-  std::printf("render: %d meshes%s at %dx%d, sun shadows on, vsync off, %d frames\n", kMeshes,
-              MOLTARRA_BENCH_WITH_UI ? " + 200 UI widgets" : "", size.x, size.y, kMeasuredFrames);
-  std::printf("render: draw calls %d (instances %d), shadow pass draw calls %d\n", stats.drawCalls, stats.instances,
-              stats.shadowDrawCalls);
+  std::printf("render: %d %s%s at %dx%d, sun shadows %s, vsync off, %d frames\n", run.meshes,
+              run.boxesOnly ? "boxes" : "low-poly props", MOLTARRA_BENCH_WITH_UI ? " + 200 UI widgets" : "", size.x,
+              size.y, run.shadows ? "on" : "off", kMeasuredFrames);
+  std::printf("render: main pass %d draw calls, %d instances, %d triangles; shadow pass %d draw calls, %d triangles\n",
+              stats.drawCalls, stats.instances, stats.triangles, stats.shadowDrawCalls, stats.shadowTriangles);
   std::printf("render: frame time median %.2f ms, 90th percentile %.2f ms, mean %.2f ms (goal: median <= 8 ms)\n",
               Percentile(frames, 0.5), Percentile(frames, 0.9), mean);
   std::printf("render: processor time per frame over all threads, median %.2f ms\n", Percentile(cpu, 0.5));

@@ -153,28 +153,30 @@ bool GlRenderer::Initialise(std::string& error) {
   glGenVertexArrays(1, &particleArray_);
   glGenBuffers(1, &particleVertices_);
   glGenBuffers(1, &particleIndices_);
-  CreateShadowMap();
   return true;
 }
 
-void GlRenderer::CreateShadowMap() {
-  glGenTextures(1, &shadowTexture_);
+void GlRenderer::EnsureShadowMap(int size) {
+  if (shadowTexture_ && size == shadowMapSize_) return;
+  if (!shadowTexture_) {
+    glGenTextures(1, &shadowTexture_);
+    glGenFramebuffers(1, &shadowFrameBuffer_);
+  }
+  shadowMapSize_ = size;
   glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
-               GL_UNSIGNED_INT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glGenFramebuffers(1, &shadowFrameBuffer_);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFrameBuffer_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
   GLenum none = GL_NONE;
   glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
 }
 
 bool GlRenderer::EnsureFrameTarget(glm::ivec2 size) {
@@ -206,6 +208,13 @@ void GlRenderer::BeginFrame(glm::ivec2 drawableSize, RenderStats& stats) {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   shadowsOn_ = false;
   shadowLight_ = nullptr;
+}
+
+void GlRenderer::BindShadowMap() {
+  // Surfaces without shadows never sample it; a depth texture still has to sit on its unit.
+  if (!shadowTexture_) EnsureShadowMap(256);
+  glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
 }
 
 void GlRenderer::ClearFrame(const glm::vec4& colour) {
@@ -359,6 +368,7 @@ void GlRenderer::RenderShadows(const SceneFrame& frame, const Camera* focus) {
     }
   }
   if (!shadowLight_ || !focus) return;
+  const int mapSize = std::clamp(shadowLight_->shadowResolution, 256, 4096);
 
   // A sphere around the part of the view that gets shadows keeps the map steady as the camera turns.
   glm::ivec4 rect = focus->PixelRect(frameSize_);
@@ -373,7 +383,7 @@ void GlRenderer::RenderShadows(const SceneFrame& frame, const Camera* focus) {
   glm::mat4 lightView = glm::lookAtLH(glm::vec3(0.0f), direction, up);
   glm::vec3 c = glm::vec3(lightView * glm::vec4(centre, 1.0f));
   // Moving the map in whole texels keeps shadow edges from crawling.
-  float texel = 2.0f * radius / kShadowMapSize;
+  float texel = 2.0f * radius / mapSize;
   c.x = std::floor(c.x / texel) * texel;
   c.y = std::floor(c.y / texel) * texel;
   glm::mat4 lightProjection = glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
@@ -410,8 +420,13 @@ void GlRenderer::RenderShadows(const SceneFrame& frame, const Camera* focus) {
     instanceScratch_.push_back(terrain->node().localToWorld() * glm::scale(glm::mat4(1.0f), terrain->size));
   }
 
+  if (batchScratch_.empty()) {  // nothing to cast: the surfaces skip the lookups too
+    shadowsOn_ = false;
+    return;
+  }
+  EnsureShadowMap(mapSize);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFrameBuffer_);
-  glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+  glViewport(0, 0, mapSize, mapSize);
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
@@ -429,6 +444,7 @@ void GlRenderer::RenderShadows(const SceneFrame& frame, const Camera* focus) {
   for (const Batch& batch : batchScratch_) {
     DrawBatch(batch);
     ++stats_->shadowDrawCalls;
+    stats_->shadowTriangles += batch.mesh->subMeshes[batch.subMesh].triangleCount() * batch.instanceCount;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
@@ -493,6 +509,7 @@ void GlRenderer::DrawBatches(size_t first, size_t last) {
     DrawBatch(batch);
     ++stats_->drawCalls;
     stats_->instances += batch.instanceCount;
+    stats_->triangles += batch.mesh->subMeshes[batch.subMesh].triangleCount() * batch.instanceCount;
   }
 }
 
@@ -507,9 +524,10 @@ void GlRenderer::RenderCamera(const Camera& camera, const SceneFrame& frame,
   if (camera.clearFlags == CameraClear::Color) {
     const glm::vec4& bg = camera.backgroundColor;
     glClearColor(bg.x, bg.y, bg.z, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Depth and stencil share one buffer: clearing both at once is a plain fill.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   } else if (camera.clearFlags == CameraClear::DepthOnly) {
-    glClear(GL_DEPTH_BUFFER_BIT);
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   }
   ++stats_->cameras;
 
@@ -534,8 +552,7 @@ void GlRenderer::RenderCamera(const Camera& camera, const SceneFrame& frame,
   glEnable(GL_CULL_FACE);
   glFrontFace(GL_CW);  // front faces wind clockwise on screen (see Mesh)
   glCullFace(GL_BACK);
-  glActiveTexture(GL_TEXTURE0 + kShadowUnit);
-  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+  BindShadowMap();
 
   instanceScratch_.clear();
   batchScratch_.clear();
@@ -569,8 +586,7 @@ void GlRenderer::RenderCamera(const Camera& camera, const SceneFrame& frame,
     glDepthFunc(GL_LEQUAL);
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
-    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    BindShadowMap();
     ++pass_.stamp;  // a drawer may have changed any program's state
   }
 

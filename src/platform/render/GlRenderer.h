@@ -34,7 +34,6 @@ struct SceneFrame {
 
 class GlRenderer {
  public:
-  static constexpr int kShadowMapSize = 1024;
   static constexpr int kMaxPointLights = 3;
 
   GlRenderer();
@@ -88,7 +87,8 @@ class GlRenderer {
   };
 
   bool EnsureFrameTarget(glm::ivec2 size);
-  void CreateShadowMap();
+  void EnsureShadowMap(int size);
+  void BindShadowMap();
   LightSetup ChooseLights(const SceneFrame& frame) const;
   uint32_t FeaturesFor(const Material& material, bool receiveShadows, const Mesh* mesh) const;
   // The program for a feature set, set up for the current pass; null if it cannot be built.
@@ -110,6 +110,7 @@ class GlRenderer {
   uint32_t frameBuffer_ = 0, colourBuffer_ = 0, depthBuffer_ = 0;
   glm::ivec2 frameSize_{0, 0};
   uint32_t shadowFrameBuffer_ = 0, shadowTexture_ = 0;
+  int shadowMapSize_ = 0;
   uint32_t instanceBuffer_ = 0;
   uint32_t particleArray_ = 0, particleVertices_ = 0, particleIndices_ = 0;
   int particleCapacity_ = 0;

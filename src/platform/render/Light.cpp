@@ -12,6 +12,7 @@ void Light::Describe(Fields& f) {
       .Add("shadows", &Light::shadows)
       .Add("shadowStrength", &Light::shadowStrength)
       .Add("shadowDistance", &Light::shadowDistance)
+      .Add("shadowResolution", &Light::shadowResolution)
       .Add("shadowBias", &Light::shadowBias);
 }
 

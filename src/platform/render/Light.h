@@ -22,7 +22,8 @@ class Light : public Component {
   float range = 10.0f;
   bool shadows = true;
   float shadowStrength = 0.75f;  // 0: no darkening, 1: only ambient light in shadow
-  float shadowDistance = 80.0f;  // metres from the camera that shadows reach
+  float shadowDistance = 60.0f;  // metres from the camera that shadows reach
+  int shadowResolution = 1024;  // texels along each side of the shadow map
   float shadowBias = 0.03f;  // metres a surface must lie behind the caster to be in shadow
 };
 

@@ -32,6 +32,8 @@ struct RenderStats {
   int drawCalls = 0;        // main passes
   int shadowDrawCalls = 0;  // shadow map pass
   int instances = 0;        // sub-meshes drawn in the main passes
+  int triangles = 0;        // main passes
+  int shadowTriangles = 0;
   int particles = 0;
 };
 

@@ -50,7 +50,7 @@ class Terrain : public Component {
   std::string heightMap;
   std::string mixMap;
   std::vector<TerrainLayer> layers;
-  bool castShadows = true;
+  bool castShadows = false;  // hills shading the ground below them; costly, so off unless asked
 
   // Data set in code (samples 0..1; row by row from -z to +z, x fastest).
   void SetHeights(int columns, int rows, std::vector<float> heights);

@@ -51,7 +51,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
   if (options.highDensity) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
 
-  for (bool gles : {false, true}) {
+  for (bool gles : {options.preferGles, !options.preferGles}) {
     RequestContext(gles);
     window->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                        options.width, options.height, flags);
@@ -72,7 +72,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
   window->fullscreen_ = options.fullscreen;
   window->SetVsync(options.vsync);
   gpu::BeginContext();
-  spdlog::info("Window {}x{}, {} {} ({})", options.width, options.height, window->gles_ ? "OpenGL ES" : "OpenGL",
+  // GL_VERSION reads "4.5 (Core Profile) Mesa ..." on desktop, "OpenGL ES 3.2 Mesa ..." on GLES.
+  spdlog::info("Window {}x{}, {}{} ({})", options.width, options.height, window->gles_ ? "" : "OpenGL ",
                reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   return window;

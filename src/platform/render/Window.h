@@ -16,6 +16,7 @@ struct WindowOptions {
   bool resizable = true;
   bool vsync = true;  // off for benchmarks
   bool highDensity = true;  // full-resolution drawable on high-density screens
+  bool preferGles = false;  // try OpenGL ES 3.0 before desktop OpenGL (as on phones)
 };
 
 // The game's window and its GL context (OpenGL 3.3 core, or OpenGL ES 3.0 where
