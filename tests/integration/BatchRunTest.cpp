@@ -33,6 +33,36 @@ TEST(BatchRunTest, HeadlessAutopilotRunStartsTheRaceAndReportsEveryRacer) {
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "settings.db"));
 }
 
+// Seconds at which the captured sound rises above a quiet floor after a silence.
+std::vector<double> SoundOnsets(const std::filesystem::path& wav) {
+  std::ifstream in(wav, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<double> onsets;
+  if (bytes.size() <= 44) return onsets;
+  const auto* samples = reinterpret_cast<const int16_t*>(bytes.data() + 44);
+  size_t frames = (bytes.size() - 44) / 4;  // 16-bit stereo
+  const int rate = 48000;
+  double lastLoud = -1;
+  for (size_t i = 0; i < frames; ++i) {
+    if (std::abs(samples[2 * i]) < 3000) continue;
+    double t = static_cast<double>(i) / rate;
+    if (lastLoud < 0 || t - lastLoud > 0.3) onsets.push_back(t);
+    lastLoud = t;
+  }
+  return onsets;
+}
+
+TEST(BatchRunTest, TheCountdownIsHeardASecondApartAndTheStartAfterIt) {
+  testing_support::TempDir dir;
+  auto wav = dir.path() / "race.wav";
+  ASSERT_EQ(RunGame("--headless --autopilot --seed 3 --seconds 9 --data-dir " + dir.path().string() +
+                    " --audio-capture " + wav.string()),
+            0);
+  auto onsets = SoundOnsets(wav);
+  ASSERT_GE(onsets.size(), 4u) << "the three counts and the start";
+  for (size_t i = 1; i < 4; ++i) EXPECT_NEAR(onsets[i] - onsets[i - 1], 1.0, 0.05);
+}
+
 TEST(BatchRunTest, FramesLimitAndUnknownSceneGiveTheirExitStatus) {
   testing_support::TempDir dir;
   std::string data = " --data-dir " + dir.path().string();
