@@ -181,6 +181,7 @@ void RaceManager::SpawnRacers() {
   if (spawnpointContainer) {
     for (engine::Node* slot : ActiveNodesBelow(spawnpointContainer->node())) spawnpoints.emplace_back(&slot->object());
   }
+  if (spawnpoints.empty()) spdlog::error("The race has no grid slots: no racer can be placed");
   totalRacers = SetValue(totalRacers, static_cast<int>(spawnpoints.size()));
   playerStartRank = SetValue(playerStartRank, totalRacers);
   if (_playerSpawnPosition == PlayerSpawnPosition::Randomized) {
@@ -193,8 +194,10 @@ void RaceManager::SpawnRacers() {
   }
 
   int playerSlot = playerStartRank - 1;
-  for (int i = 0; i < totalRacers; ++i) {
-    engine::SceneObject* slot = spawnpoints[i].Get();
+  // A racer count of 0 is raised to 1 even without a slot to hold that racer.
+  int slots = std::min(totalRacers, static_cast<int>(spawnpoints.size()));
+  for (int i = 0; i < slots; ++i) {
+    engine::SceneObject* slot = spawnpoints[static_cast<size_t>(i)].Get();
     if (!slot) continue;
     if (i != playerSlot) {
       if (opponentCars.empty()) continue;

@@ -206,9 +206,17 @@ TEST_F(RaceFlowTest, RespawnedRacerIgnoresCollisionsForThreeSeconds) {
   race().totalRacers = 1;
   race().SpawnRacers();
   Statistics& player = *Player();
+  auto* body = player.GetComponent<engine::RigidBody>();
+  body->SetKinematic(false);
+  body->SetUseGravity(false);
+  body->SetVelocity({8, 0, 3});
+  body->SetAngularVelocity({0, 2, 0});
   engine::SceneObject& node = Object("Track/Path/003");
   race().RespawnRacer(player.object(), node, 3);
   EXPECT_EQ(player.node().position(), node.node().position() + glm::vec3(0, 2, 0));
+  EXPECT_EQ(player.node().rotation(), node.node().rotation());
+  EXPECT_EQ(body->velocity(), glm::vec3(0.0f));
+  EXPECT_EQ(body->angularVelocity(), glm::vec3(0.0f));
   int ignore = engine::Layers::Index("IgnoreCollision");
   auto layersBelow = [&] {
     std::set<int> layers;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/resources/Resources.h"
+#include "platform/resources/SceneFile.h"
 #include "race/DataLoader.h"
 #include "race/RaceManager.h"
 #include "support/EngineFixture.h"
@@ -86,6 +87,22 @@ TEST_F(StoredSettingsTest, UnknownVehicleLeavesNoPlayerVehicleAndTheRaceDoesNotS
   EXPECT_TRUE(log.Contains("Please add a player vehicle!"));
   EXPECT_TRUE(engine::FindComponents<moltarra::Statistics>().empty());
   EXPECT_FALSE(race.countdownRunning());
+}
+
+// A race scene lists the loader after the race manager; the settings are in place as
+// soon as the scene is loaded all the same.
+TEST_F(StoredSettingsTest, SceneFileLoadsTheSettingsWhenTheRaceManagerIsCreated) {
+  store().SetInt("Opponents", 2);
+  store().SetInt("Laps", 6);
+  auto result = engine::SceneFile::LoadText(
+      R"({"objects": [{"name": "Race_Manager", "components": [
+           {"type": "RaceManager", "loadRacePreferences": true, "totalRacers": 5},
+           {"type": "DataLoader"}]}]})",
+      "race scene", scene());
+  ASSERT_EQ(result.errors, 0);
+  ASSERT_NE(RaceManager::Instance(), nullptr);
+  EXPECT_EQ(RaceManager::Instance()->totalRacers, 3);
+  EXPECT_EQ(RaceManager::Instance()->totalLaps, 6);
 }
 
 class RaceTypeSetupTest : public testing_support::RaceTrackTest {};

@@ -48,6 +48,19 @@ TEST_F(SpawningTest, RacerCountIsBoundedByTheGridSlots) {
   EXPECT_EQ(race().spawnpoints.front().Get(), &Object("Track/Grid/01"));
 }
 
+// A racer count of 0 on a track without grid slots is raised to 1, with no slot to put
+// that racer on: nothing is placed, and the reason is logged.
+TEST_F(SpawningTest, TrackWithoutGridSlotsPlacesNobody) {
+  race().spawnpointContainer = nullptr;
+  race().totalRacers = 0;
+  testing_support::LogCapture log;
+  race().SpawnRacers();
+  EXPECT_EQ(race().totalRacers, 1);
+  EXPECT_TRUE(race().spawnpoints.empty());
+  EXPECT_TRUE(Racers().empty());
+  EXPECT_TRUE(log.Contains("[error]"));
+}
+
 TEST_F(SpawningTest, SelectedSlotIsBoundedToTheRacers) {
   struct Case {
     int asked, racers, slot;
