@@ -92,7 +92,7 @@ float PhysicsWheel::WheelShare() const { return static_cast<float>(std::max(body
 void PhysicsWheel::Step(float dt) {
   if (!body_ || !world_ || !body_->inWorld_) return;
   Frame frame = CurrentFrame();
-  uint32_t mask = world_->collisionMatrix().MaskOf(body_->object().layer());
+  uint32_t mask = world_->collisionMatrix().MaskOf(body_->collisionLayer());
   float reach = std::max(suspensionDistance, 0.0f) + std::max(radius, 0.0f);
   RaycastHit ground;
   if (world_->CastRay(frame.attach, -frame.up, reach, mask, body_, ground)) {

@@ -246,7 +246,7 @@ void PhysicsWorld::Refresh(RigidBody& body) {
   if (!body.inWorld_) return;
   WakeNeighbours(body.bullet());
   world_->removeRigidBody(&body.bullet());
-  body.proxy_.layer = body.object().layer();
+  body.proxy_.layer = body.collisionLayer();
   world_->addRigidBody(&body.bullet(), kAllGroups, kAllGroups);
 }
 
@@ -363,7 +363,7 @@ void PhysicsWorld::RebuildBody(RigidBody& body) {
     if (collider->body_ == &body && collider->placement_ == Collider::Placement::BodySolid) solids.push_back(collider);
   }
   body.RebuildShape(std::move(solids));
-  body.proxy_.layer = body.object().layer();
+  body.proxy_.layer = body.collisionLayer();
   body.ApplyActivation();
   world_->addRigidBody(&body.bullet(), kAllGroups, kAllGroups);
   body.inWorld_ = true;
@@ -471,7 +471,7 @@ void PhysicsWorld::RefreshLayers() {
   bool all = matrixChanged_;
   matrixChanged_ = false;
   for (RigidBody* body : bodies_) {
-    if (body->inWorld_ && (all || body->proxy_.layer != body->object().layer())) Refresh(*body);
+    if (body->inWorld_ && (all || body->proxy_.layer != body->collisionLayer())) Refresh(*body);
   }
   for (Collider* collider : colliders_) {
     bool own = collider->placement_ == Collider::Placement::Static || collider->placement_ == Collider::Placement::Trigger;

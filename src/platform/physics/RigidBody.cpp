@@ -339,6 +339,10 @@ Collider* RigidBody::SolidAt(int index) const {
   return solids_[static_cast<size_t>(index)];
 }
 
+int RigidBody::collisionLayer() const {
+  return solids_.empty() ? object().layer() : solids_.front()->object().layer();
+}
+
 void RigidBody::RebuildShape(std::vector<Collider*> solids) {
   solids_ = std::move(solids);
   while (compound_->getNumChildShapes() > 0) compound_->removeChildShapeByIndex(compound_->getNumChildShapes() - 1);

@@ -105,6 +105,9 @@ class RigidBody final : public Component {
   void ApplyMotionSettings();
   void ApplyMassProperties();
   void ApplyActivation();
+  // The layer the body collides on: its first solid collider's object's layer (the
+  // colliders usually sit on child nodes, which the race moves between layers), or its own.
+  int collisionLayer() const;
   void RebuildShape(std::vector<Collider*> solids);
   void ClearShape();
   void PlaceChildren();

@@ -126,6 +126,21 @@ TEST_F(LayerTest, IgnoreCollisionPassesThroughDefaultButRestsOnTheTrack) {
   EXPECT_NEAR(fallingHeight(), 1.5f, 0.03f);
 }
 
+TEST_F(LayerTest, ABodyCollidesOnTheLayerOfItsCollidersNode) {
+  // A racer keeps its root on "Default" and moves its parts to "IgnoreCollision".
+  SceneObject* racer = engine::CreateObject("Racer");
+  racer->node().SetPosition({0, 3, 0});
+  SceneObject* hull = engine::CreateObject("Hull", &racer->node());
+  hull->AddComponent<engine::BoxCollider>();
+  racer->AddComponent<RigidBody>();
+  falling_->node().SetPosition({5, 0.5f, 5});
+  Steps(120);
+  EXPECT_NEAR(racer->node().position().y, 1.5f, 0.03f);
+  hull->SetLayer(engine::Layers::Index("IgnoreCollision"));
+  Steps(120);
+  EXPECT_NEAR(racer->node().position().y, 0.5f, 0.03f);  // through the obstacle, onto the track
+}
+
 TEST_F(LayerTest, TwoBodiesOnIgnoreCollisionPassThroughEachOther) {
   int ignore = engine::Layers::Index("IgnoreCollision");
   falling_->SetLayer(ignore);
