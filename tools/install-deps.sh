@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config
-  libsdl2-dev libepoxy-dev libgl1-mesa-dri libbullet-dev libopenal-dev libopenal1
+  libsdl2-dev libepoxy-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0 libbullet-dev libopenal-dev libopenal1
   libsqlite3-dev libglm-dev libstb-dev nlohmann-json3-dev libspdlog-dev libcli11-dev
   fonts-dejavu-core fonts-vlgothic
 )
@@ -33,4 +33,4 @@ fi
 echo "Installing: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 "${SUDO[@]}" apt-get update -qq >/dev/null
-"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+"${SUDO[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
