@@ -5,10 +5,10 @@
 
 namespace {
 
-// A headless run with the computer at the controls is a batch race: it starts the race
-// by itself and prints the result.
+// A run with the computer at the controls is a batch race: it starts the race by
+// itself and prints the result.
 void StartBatchRace(engine::Engine& engine, const engine::AppOptions& options) {
-  if (!options.headless || !options.autopilot) return;
+  if (!options.autopilot) return;
   engine::SceneObject* director = engine.persistentScene().CreateObject("Batch Race");
   auto* race = director->AddComponent<moltarra::BatchRace>();
   race->reportFile = options.report.string();
