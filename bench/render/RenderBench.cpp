@@ -40,11 +40,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Command line: --meshes N (500), --boxes (every prop a 12-triangle box), --no-shadows.
+// Command line: --meshes N (500), --boxes (every prop a 12-triangle box), --no-shadows,
+// --screenshot FILE.
 struct Options {
   int meshes = 500;
   bool boxesOnly = false;
   bool shadows = true;
+  std::string screenshot;  // --screenshot FILE: the last frame as a PNG, to look at
 };
 
 Options ParseOptions(int argc, char** argv) {
@@ -57,6 +59,8 @@ Options ParseOptions(int argc, char** argv) {
       options.boxesOnly = true;
     } else if (arg == "--no-shadows") {
       options.shadows = false;
+    } else if (arg == "--screenshot" && i + 1 < argc) {
+      options.screenshot = argv[++i];
     }
   }
   return options;
@@ -170,6 +174,7 @@ int main(int argc, char** argv) {
       }
     }
     stats = renderer.lastFrameStats();
+    if (!run.screenshot.empty()) renderer.SaveScreenshot(run.screenshot);
     renderer.SetWindow(nullptr);
   }
   double mean = std::accumulate(frames.begin(), frames.end(), 0.0) / frames.size();

@@ -35,6 +35,23 @@ constexpr int kLayerUnit = 3;  // 3..6
 
 constexpr float kShadowBackReach = 100.0f;  // metres towards the sun that casters are looked for
 
+// A software rasteriser (Mesa's llvmpipe) bins a whole batch of commands on the calling
+// thread and only starts its shading threads when the batch is flushed. Handing it work
+// every few thousand triangles lets them shade one part while the next is binned. A GPU
+// needs no such help, and on a tiling one a flush in mid-frame costs a store and reload
+// of every tile, so this is for software rasterisers only.
+constexpr int kTrianglesPerFlush = 3000;
+
+bool IsSoftwareRasteriser() {
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (!renderer) return false;
+  std::string name(renderer);
+  for (const char* software : {"llvmpipe", "softpipe", "SwiftShader", "swrast"}) {
+    if (name.find(software) != std::string::npos) return true;
+  }
+  return false;
+}
+
 // Features of the surface shader (see Shaders.cpp).
 enum Feature : uint32_t {
   kLit = 1u << 0,
@@ -149,6 +166,7 @@ bool GlRenderer::Initialise(std::string& error) {
   variant.built = true;
   glUseProgram(0);
 
+  flushInParts_ = IsSoftwareRasteriser();
   glGenBuffers(1, &instanceBuffer_);
   glGenVertexArrays(1, &particleArray_);
   glGenBuffers(1, &particleVertices_);
@@ -208,6 +226,7 @@ void GlRenderer::BeginFrame(glm::ivec2 drawableSize, RenderStats& stats) {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   shadowsOn_ = false;
   shadowLight_ = nullptr;
+  unflushedTriangles_ = 0;
 }
 
 void GlRenderer::BindShadowMap() {
@@ -344,18 +363,34 @@ void GlRenderer::UploadInstances(const std::vector<glm::mat4>& matrices) {
   glBufferData(GL_ARRAY_BUFFER, matrices.size() * sizeof(glm::mat4), matrices.data(), GL_STREAM_DRAW);
 }
 
-void GlRenderer::DrawBatch(const Batch& batch) {
+void GlRenderer::DrawBatch(const Batch& batch, bool inParts) {
   gpu::BindMesh(*batch.mesh);
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-  uintptr_t base = static_cast<uintptr_t>(batch.firstInstance) * sizeof(glm::mat4);
-  for (GLuint column = 0; column < 4; ++column) {
-    glVertexAttribPointer(gpu::kModel0 + column, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
-                          reinterpret_cast<void*>(base + column * sizeof(glm::vec4)));
-  }
   const SubMesh& sub = batch.mesh->subMeshes[batch.subMesh];
-  glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indices.size()), GL_UNSIGNED_INT,
-                          reinterpret_cast<void*>(gpu::SubMeshOffset(*batch.mesh, batch.subMesh)),
-                          batch.instanceCount);
+  const int triangles = std::max(sub.triangleCount(), 1);
+  const auto indexOffset = reinterpret_cast<void*>(gpu::SubMeshOffset(*batch.mesh, batch.subMesh));
+  // Long batches go in parts, so a software rasteriser gets work to shade early.
+  inParts = inParts && flushInParts_;
+  const int partInstances = inParts ? std::max(kTrianglesPerFlush / triangles, 1) : batch.instanceCount;
+  for (int first = 0; first < batch.instanceCount; first += partInstances) {
+    const int count = std::min(partInstances, batch.instanceCount - first);
+    uintptr_t base = static_cast<uintptr_t>(batch.firstInstance + first) * sizeof(glm::mat4);
+    for (GLuint column = 0; column < 4; ++column) {
+      glVertexAttribPointer(gpu::kModel0 + column, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                            reinterpret_cast<void*>(base + column * sizeof(glm::vec4)));
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indices.size()), GL_UNSIGNED_INT, indexOffset,
+                            count);
+    if (inParts) CountForFlush(triangles * count);
+  }
+}
+
+void GlRenderer::CountForFlush(int triangles) {
+  if (!flushInParts_) return;
+  unflushedTriangles_ += triangles;
+  if (unflushedTriangles_ < kTrianglesPerFlush) return;
+  glFlush();
+  unflushedTriangles_ = 0;
 }
 
 void GlRenderer::RenderShadows(const SceneFrame& frame, const Camera* focus) {
@@ -441,8 +476,9 @@ void GlRenderer::RenderShadows(const SceneFrame& frame, const Camera* focus) {
   depth_.Use();
   depth_.Set("uViewProjection", lightViewProjection_);
   if (!instanceScratch_.empty()) UploadInstances(instanceScratch_);
+  // Depth alone is cheap to fill: here a flush in parts costs more than it overlaps.
   for (const Batch& batch : batchScratch_) {
-    DrawBatch(batch);
+    DrawBatch(batch, false);
     ++stats_->shadowDrawCalls;
     stats_->shadowTriangles += batch.mesh->subMeshes[batch.subMesh].triangleCount() * batch.instanceCount;
   }
@@ -703,6 +739,11 @@ void GlRenderer::DrawParticles(const SceneFrame& frame, const Camera& camera) {
 }
 
 void GlRenderer::PrepareOverlays() {
+  // The scene's last part can be shaded while the overlays are put together.
+  if (flushInParts_ && unflushedTriangles_ > 0) {
+    glFlush();
+    unflushedTriangles_ = 0;
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
   glViewport(0, 0, frameSize_.x, frameSize_.y);
   glDisable(GL_SCISSOR_TEST);

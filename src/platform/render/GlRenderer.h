@@ -97,7 +97,10 @@ class GlRenderer {
   void SetMaterial(ShaderProgram& program, const Material& material);
   void ApplyBlend(const Material& material);
   void UploadInstances(const std::vector<glm::mat4>& matrices);
-  void DrawBatch(const Batch& batch);
+  // `inParts`: on a software rasteriser, long batches go in parts with flushes between.
+  void DrawBatch(const Batch& batch, bool inParts = true);
+  // Hands the work so far to a software rasteriser once enough triangles are waiting.
+  void CountForFlush(int triangles);
   void BuildOpaqueBatches(std::vector<const DrawItem*>& opaque);
   void DrawBatches(size_t first, size_t last);
   void DrawTerrains(const SceneFrame& frame);
@@ -115,6 +118,8 @@ class GlRenderer {
   uint32_t particleArray_ = 0, particleVertices_ = 0, particleIndices_ = 0;
   int particleCapacity_ = 0;
 
+  bool flushInParts_ = false;
+  int unflushedTriangles_ = 0;
   bool shadowsOn_ = false;
   glm::mat4 lightViewProjection_{1.0f};
   float shadowDepthBias_ = 0.0f;
