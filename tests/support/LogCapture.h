@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -29,6 +30,16 @@ class LogCapture {
     return count;
   }
   void Clear() { stream_.str({}); }
+  // The error lines written so far, without their level mark.
+  std::vector<std::string> errors() const {
+    std::vector<std::string> found;
+    std::istringstream lines(text());
+    const std::string mark = "[error] ";
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind(mark, 0) == 0) found.push_back(line.substr(mark.size()));
+    }
+    return found;
+  }
 
  private:
   std::ostringstream stream_;

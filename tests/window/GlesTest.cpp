@@ -14,9 +14,11 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Terrain.h"
 #include "platform/render/Window.h"
-#include "unit/render/LogCapture.h"
+#include "support/LogCapture.h"
 
 namespace moltarra::testing {
+
+using testing_support::LogCapture;
 namespace {
 
 TEST(GlesWindow, EveryShaderBuildsAndDrawsUnderOpenGlEs) {

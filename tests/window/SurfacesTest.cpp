@@ -12,9 +12,11 @@
 #include "platform/render/ParticleEmitter.h"
 #include "platform/render/Terrain.h"
 #include "platform/render/Texture.h"
-#include "unit/render/LogCapture.h"
+#include "support/LogCapture.h"
 
 namespace moltarra::testing {
+
+using testing_support::LogCapture;
 namespace {
 
 using engine::Image;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshFilter.h"
@@ -15,6 +15,8 @@
 #include "platform/render/Window.h"
 
 namespace moltarra::testing {
+
+using testing_support::LogCapture;
 namespace {
 
 // Takes the display variables away for the length of a test.

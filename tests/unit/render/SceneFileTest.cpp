@@ -1,7 +1,7 @@
 // The render components as designers write them in scene and template files.
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 #include "RenderFixture.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -13,6 +13,8 @@
 #include "platform/resources/SceneFile.h"
 
 namespace moltarra::testing {
+
+using testing_support::LogCapture;
 namespace {
 
 constexpr const char* kScene = R"({"objects": [

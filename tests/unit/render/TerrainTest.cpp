@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 #include "RenderFixture.h"
 #include "platform/render/Terrain.h"
 
 namespace moltarra::testing {
+
+using testing_support::LogCapture;
 namespace {
 
 using engine::Terrain;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 #include "RenderFixture.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
@@ -9,6 +9,8 @@
 #include "platform/render/Texture.h"
 
 namespace moltarra::testing {
+
+using testing_support::LogCapture;
 namespace {
 
 using engine::Image;
