@@ -69,6 +69,9 @@ TEST(BatchRunTest, FramesLimitAndUnknownSceneGiveTheirExitStatus) {
   EXPECT_EQ(RunGame("--headless --scene EngineSmoke --frames 600" + data), 0);
   EXPECT_NE(RunGame("--headless --scene NoSuchScene --frames 10" + data), 0);
   EXPECT_NE(RunGame("--headless --frames notanumber" + data), 0);
+  // Each run starts a new log and keeps the one before.
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "moltarra.log"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "moltarra.previous.log"));
 }
 
 }  // namespace

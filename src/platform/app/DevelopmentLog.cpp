@@ -16,6 +16,13 @@ bool DevelopmentLog::Open(const std::filesystem::path& file, const std::string& 
   bool fileOpened = true;
   try {
     std::filesystem::create_directories(file.parent_path());
+    // The last run's log is kept beside the new one, so a restart after a problem keeps its story.
+    std::error_code ignored;
+    if (std::filesystem::exists(file)) {
+      std::filesystem::path previous = file;
+      previous.replace_extension(".previous" + file.extension().string());
+      std::filesystem::rename(file, previous, ignored);
+    }
     sinks.push_back(std::make_shared<spdlog::sinks::basic_file_sink_mt>(file.string(), true));
   } catch (const std::exception& e) {
     fileOpened = false;
