@@ -3,7 +3,7 @@
 
 #include <filesystem>
 #include <memory>
-#include <random>
+#include <stdlib.h>
 #include <string>
 
 #include "platform/core/Engine.h"
@@ -11,18 +11,21 @@
 
 namespace testing_support {
 
-// A fresh temporary directory, removed with the object.
+// A fresh temporary directory, removed with the object (even if a test took its write access away).
 class TempDir {
  public:
   TempDir() {
-    std::random_device device;
-    path_ = std::filesystem::temp_directory_path() / ("moltarra-test-" + std::to_string(device()) + std::to_string(device()));
-    std::filesystem::create_directories(path_);
+    std::string pattern = (std::filesystem::temp_directory_path() / "moltarra-test-XXXXXX").string();
+    path_ = mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
   }
   ~TempDir() {
     std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ignored);
     std::filesystem::remove_all(path_, ignored);
   }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
   const std::filesystem::path& path() const { return path_; }
 
  private:

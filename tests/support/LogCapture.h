@@ -1,9 +1,9 @@
 #pragma once
-#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <memory>
-#include <sstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,38 +12,44 @@ namespace testing_support {
 // Collects what is written to the development log while it lives.
 class LogCapture {
  public:
-  LogCapture() : previous_(spdlog::default_logger()) {
-    sink_ = std::make_shared<spdlog::sinks::ostream_sink_mt>(stream_);
-    sink_->set_pattern("[%l] %v");
+  LogCapture() : sink_(std::make_shared<Sink>()), previous_(spdlog::default_logger()) {
     auto logger = std::make_shared<spdlog::logger>("capture", sink_);
     logger->set_level(spdlog::level::trace);
     spdlog::set_default_logger(logger);
   }
   ~LogCapture() { spdlog::set_default_logger(previous_); }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
 
-  std::string text() const { return stream_.str(); }
+  // Every line so far, each as "[level] message".
+  std::string text() const { return sink_->text; }
   bool Contains(const std::string& part) const { return text().find(part) != std::string::npos; }
   int CountOf(const std::string& part) const {
     int count = 0;
-    std::string all = text();
+    const std::string& all = sink_->text;
     for (size_t at = all.find(part); at != std::string::npos; at = all.find(part, at + part.size())) ++count;
     return count;
   }
-  void Clear() { stream_.str({}); }
-  // The error lines written so far, without their level mark.
-  std::vector<std::string> errors() const {
-    std::vector<std::string> found;
-    std::istringstream lines(text());
-    const std::string mark = "[error] ";
-    for (std::string line; std::getline(lines, line);) {
-      if (line.rfind(mark, 0) == 0) found.push_back(line.substr(mark.size()));
-    }
-    return found;
+  void Clear() {
+    sink_->text.clear();
+    sink_->errors.clear();
   }
+  // The error messages so far, whole (a message may span lines).
+  std::vector<std::string> errors() const { return sink_->errors; }
 
  private:
-  std::ostringstream stream_;
-  std::shared_ptr<spdlog::sinks::ostream_sink_mt> sink_;
+  struct Sink : spdlog::sinks::base_sink<std::mutex> {
+    std::string text;
+    std::vector<std::string> errors;
+    void sink_it_(const spdlog::details::log_msg& message) override {
+      std::string payload(message.payload.data(), message.payload.size());
+      auto level = spdlog::level::to_string_view(message.level);
+      text += "[" + std::string(level.data(), level.size()) + "] " + payload + "\n";
+      if (message.level == spdlog::level::err) errors.push_back(std::move(payload));
+    }
+    void flush_() override {}
+  };
+  std::shared_ptr<Sink> sink_;
   std::shared_ptr<spdlog::logger> previous_;
 };
 

@@ -90,7 +90,7 @@ int RunAndKill(const std::filesystem::path& file, std::chrono::microseconds paus
 
 TEST(StoreCrash, EverySaveSurvivesAKillAtAnyMoment) {
     storetest::TempDir dir;
-    const std::filesystem::path file = dir.Path() / "settings.db";
+    const std::filesystem::path file = dir.path() / "settings.db";
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);

@@ -45,7 +45,7 @@ size_t QueryNumber(sqlite3* db, const char* sql) {
 // A real store file holding a few settings, and where its key index lives.
 HealthyStore MakeHealthyStore() {
     TempDir dir;
-    const fs::path file = dir.Path() / "healthy.db";
+    const fs::path file = dir.path() / "healthy.db";
     {
         Store store(file);
         for (int i = 0; i < 40; ++i) {
@@ -112,7 +112,7 @@ class DamagedStore : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedStore, IsMovedAsideAndAFreshStoreTakesOver) {
     TempDir dir;
-    const fs::path file = dir.Path() / "settings.db";
+    const fs::path file = dir.path() / "settings.db";
     const std::string damaged = GetParam().bytes();
     storetest::WriteBytes(file, damaged);
     LogCapture log;
@@ -126,14 +126,14 @@ TEST_P(DamagedStore, IsMovedAsideAndAFreshStoreTakesOver) {
     const std::vector<fs::path> moved = storetest::MovedAsideFiles(file);
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(storetest::ReadBytes(moved[0]), damaged);
-    const std::vector<std::string> errors = log.ErrorLines();
+    const std::vector<std::string> errors = log.errors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find(file.string()), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find(moved[0].string()), std::string::npos) << errors[0];
 
     EXPECT_EQ(Store(file).GetInt("Currency"), 250);
     EXPECT_EQ(storetest::MovedAsideFiles(file).size(), 1u);
-    EXPECT_EQ(log.ErrorLines().size(), 1u);
+    EXPECT_EQ(log.errors().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedStore,
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedStore,
 
 TEST(DamagedStoreAside, EachDamageGetsItsOwnName) {
     TempDir dir;
-    const fs::path file = dir.Path() / "settings.db";
+    const fs::path file = dir.path() / "settings.db";
     LogCapture log;
     storetest::WriteBytes(file, "first damage");
     Store{file};
@@ -184,7 +184,7 @@ class UnwritableStore : public ::testing::TestWithParam<UnwritableCase> {};
 
 TEST_P(UnwritableStore, WorksInMemoryAndLogsAnError) {
     TempDir dir;
-    const fs::path file = GetParam().prepare(dir.Path());
+    const fs::path file = GetParam().prepare(dir.path());
     LogCapture log;
     {
         Store store(file);
@@ -194,10 +194,10 @@ TEST_P(UnwritableStore, WorksInMemoryAndLogsAnError) {
         EXPECT_EQ(store.GetString("PlayerName"), "Ada");
         EXPECT_FALSE(store.Save());
     }
-    const std::vector<std::string> errors = log.ErrorLines();
+    const std::vector<std::string> errors = log.errors();
     ASSERT_FALSE(errors.empty());
     EXPECT_NE(errors[0].find(file.string()), std::string::npos) << errors[0];
-    EXPECT_TRUE(storetest::MovedAsideFiles(dir.Path() / "settings.db").empty());
+    EXPECT_TRUE(storetest::MovedAsideFiles(dir.path() / "settings.db").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, UnwritableStore,
@@ -210,13 +210,13 @@ TEST(UnwritableDirectory, ReadOnlyDirectoryKeepsSettingsInMemory) {
         GTEST_SKIP() << "permissions do not bind root";
     }
     TempDir dir;
-    fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
     LogCapture log;
-    Store store(dir.Path() / "settings.db");
+    Store store(dir.path() / "settings.db");
     store.SetFloat("Sound", 0.5f);
     EXPECT_EQ(store.GetFloat("Sound"), 0.5f);
     EXPECT_FALSE(store.Save());
-    EXPECT_FALSE(log.ErrorLines().empty());
+    EXPECT_FALSE(log.errors().empty());
 }
 
 }  // namespace

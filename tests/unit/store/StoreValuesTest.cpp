@@ -68,7 +68,7 @@ protected:
     }
 
     TempDir dir_;
-    std::filesystem::path file_ = dir_.Path() / "data" / "settings.db";
+    std::filesystem::path file_ = dir_.path() / "data" / "settings.db";
     std::unique_ptr<Store> store_ = std::make_unique<Store>(file_);
 };
 
@@ -191,7 +191,7 @@ TEST_F(StoreValues, QuotesAndSqlInKeysAndValuesRoundTrip) {
 TEST(StoreCurrent, IsTheStoreLastSetAndClearsWhenItCloses) {
     TempDir dir;
     Store::SetCurrent(nullptr);
-    auto store = std::make_unique<Store>(dir.Path() / "settings.db");
+    auto store = std::make_unique<Store>(dir.path() / "settings.db");
     EXPECT_EQ(Store::Current(), nullptr);
     Store::SetCurrent(store.get());
     EXPECT_EQ(Store::Current(), store.get());
