@@ -58,6 +58,7 @@ void BatchRace::OnFrame() {
     started_ = true;
     startTime_ = engine::Time::Current().time();
     race->StartGame();
+    for (Statistics* racer : engine::FindComponents<Statistics>()) racers_.emplace_back(racer);
     return;
   }
   if (RaceOver()) {
@@ -74,9 +75,8 @@ void BatchRace::OnDestroy() {
 bool BatchRace::RaceOver() const {
   RaceManager* race = RaceManager::Instance();
   if (race->raceCompleted || race->raceKO) return true;
-  auto racers = engine::FindComponents<Statistics>();
-  return !racers.empty() && std::all_of(racers.begin(), racers.end(), [](const Statistics* s) {
-    return s->finishedRace || s->knockedOut;
+  return !racers_.empty() && std::all_of(racers_.begin(), racers_.end(), [](const engine::Ref<Statistics>& s) {
+    return !s || s->finishedRace || s->knockedOut;
   });
 }
 

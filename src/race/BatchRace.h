@@ -1,10 +1,13 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
 
 namespace moltarra {
+
+class Statistics;
 
 // Runs one race without a person at the controls (headless batch races): starts it,
 // and when the player's race is over, or the time limit stops it, prints the standings,
@@ -27,6 +30,7 @@ class BatchRace : public engine::Component {
   bool RaceOver() const;
   void Finish(const std::string& how);
 
+  std::vector<engine::Ref<Statistics>> racers_;  // found once the race has spawned them
   bool started_ = false;
   bool finished_ = false;
   double startTime_ = 0;
