@@ -1,15 +1,42 @@
 #include "race/DataLoader.h"
 
+#include <optional>
 #include <spdlog/spdlog.h>
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/resources/Resources.h"
 #include "platform/store/Store.h"
 #include "race/RaceManager.h"
+#include "track/RankManager.h"
 
 namespace moltarra {
 
 MOLTARRA_COMPONENT(DataLoader);
+
+namespace {
+
+// The garage keeps the lap count within 1 to 1000; the ranking holds at most 100 racers.
+constexpr int kMostLaps = 1000;
+constexpr int kMostOpponents = RankManager::kMaxRacers - 1;
+
+// A stored whole number within [lowest, highest]; anything else (text, a float, a number
+// out of range) is refused with one error line naming the key, and the race keeps `kept`.
+std::optional<int> StoredCount(const engine::Store& store, const char* key, int lowest, int highest, int kept) {
+  // Read with two different defaults: only a stored int gives the same value for both.
+  int value = store.GetInt(key, 0);
+  if (value != store.GetInt(key, 1)) {
+    spdlog::error("Stored race setting \"{}\" is not a whole number; the race keeps {}", key, kept);
+    return std::nullopt;
+  }
+  if (value < lowest || value > highest) {
+    spdlog::error("Stored race setting \"{}\" is {}, outside {} to {}; the race keeps {}", key, value, lowest, highest,
+                  kept);
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
 
 void DataLoader::Describe(engine::Fields& f) {
   f.Add("ResourceFolder", &DataLoader::ResourceFolder).Op("LoadRacePreferences", &DataLoader::LoadRacePreferences);
@@ -33,10 +60,16 @@ void DataLoader::LoadRacePreferences() {
     spdlog::info("Loading Player Name : {}", race->playerName);
   }
   if (store->HasKey("Laps")) {
-    race->totalLaps = store->GetInt("Laps");
-    spdlog::info("Loading Laps : {}", race->totalLaps);
+    if (auto laps = StoredCount(*store, "Laps", 1, kMostLaps, race->totalLaps)) {
+      race->totalLaps = *laps;
+      spdlog::info("Loading Laps : {}", race->totalLaps);
+    }
   }
-  race->totalRacers = store->GetInt("Opponents", 0) + 1;
+  if (!store->HasKey("Opponents")) {
+    race->totalRacers = 1;
+  } else if (auto opponents = StoredCount(*store, "Opponents", 0, kMostOpponents, race->totalRacers - 1)) {
+    race->totalRacers = *opponents + 1;
+  }
   if (store->HasKey("RaceType")) {
     std::string type = store->GetString("RaceType");
     RaceManager::RaceType parsed;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <spdlog/spdlog.h>
 #include <typeinfo>
 
@@ -29,6 +28,7 @@
 #include "track/RankManager.h"
 #include "track/Statistics.h"
 #include "track/TrackNodes.h"
+#include "track/WaypointCircuit.h"
 
 namespace moltarra {
 
@@ -137,6 +137,8 @@ void RaceManager::OnFrame() {
 void RaceManager::StartGame() { InitializeRace(); }
 
 void RaceManager::InitializeRace() {
+  KeepAtLeastOne(totalLaps, "totalLaps");
+  KeepAtLeastOne(totalRacers, "totalRacers");
   switch (_raceType) {
     case RaceType::Checkpoints:
       totalLaps = 1;
@@ -154,6 +156,15 @@ void RaceManager::InitializeRace() {
   }
   ConfigureNodes();
   SpawnRacers();
+  // The grid may hold fewer racers than were asked for: a knockout race runs one lap
+  // fewer than the racers who are actually there.
+  if (_raceType == RaceType::LapKnockout) totalLaps = std::max(1, racersPlaced_ - 1);
+}
+
+void RaceManager::KeepAtLeastOne(int& value, const char* name) {
+  if (value >= 1) return;
+  spdlog::error("The race manager's {} is {}; the race runs with 1", name, value);
+  value = 1;
 }
 
 void RaceManager::ConfigureNodes() {
@@ -163,13 +174,23 @@ void RaceManager::ConfigureNodes() {
   }
   auto nodes = ActiveNodesBelow(pathContainer->node());
   if (nodes.empty()) return;
-  for (size_t i = 0; i + 1 < nodes.size(); ++i) {
-    glm::vec3 next = nodes[i + 1]->position();
+  float closedPath = 0;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    glm::vec3 next = nodes[(i + 1) % nodes.size()]->position();
     nodes[i]->LookAt(next);
-    raceDistance += glm::distance(nodes[i]->position(), next);
+    closedPath += glm::distance(nodes[i]->position(), next);
   }
-  // The closing segment back to the first node turns the last node but is not measured.
-  nodes.back()->LookAt(nodes.front()->position());
+  raceDistance += LapLength(closedPath);
+}
+
+float RaceManager::LapLength(float closedPath) const {
+  // Progress is counted along the route, so the lap is the route's whole length; the
+  // path nodes' closed polygon, shorter in every bend, would let a racer's share of the
+  // race reach its cap (and the positions freeze) before the finish line.
+  if (WaypointCircuit* route = engine::FindComponent<WaypointCircuit>()) {
+    if (float length = route->Length(); length > 0) return length;
+  }
+  return closedPath;
 }
 
 void RaceManager::SpawnRacers() {
@@ -193,6 +214,7 @@ void RaceManager::SpawnRacers() {
     _aiSpawnType = AISpawnType::Randomized;
   }
 
+  racersPlaced_ = 0;
   int playerSlot = playerStartRank - 1;
   // A racer count of 0 is raised to 1 even without a slot to hold that racer.
   int slots = std::min(totalRacers, static_cast<int>(spawnpoints.size()));
@@ -234,6 +256,7 @@ engine::SceneObject* RaceManager::TakeOpponentTemplate() {
 }
 
 engine::SceneObject* RaceManager::SpawnCopy(engine::SceneObject& original, const engine::Node& place) {
+  ++racersPlaced_;
   return engine::Instantiate(original, place.position(), place.rotation());
 }
 
@@ -452,11 +475,11 @@ void RaceManager::ChangeMaterial(engine::Node& racer, std::string_view MaterialN
 // ---- numbers -----------------------------------------------------------------------
 
 std::string RaceManager::FormatTime(float time) {
-  // A clock that ran out below zero, or a broken value, reads as zero rather than
-  // as a jumble of minus signs.
-  constexpr float kLargest = static_cast<float>(std::numeric_limits<int>::max() / 100);
+  // A clock that ran out below zero, or a broken value, reads as zero rather than as a
+  // jumble of minus signs; a longer time than the largest shown reads as that one, so
+  // every conversion below stays within an int.
   if (!(time > 0)) time = 0;
-  if (time > kLargest) time = kLargest;
+  if (time > kLargestShownTime) time = kLargestShownTime;
   int minutes = static_cast<int>(std::floor(time / 60.0f));
   int seconds = static_cast<int>(time) % 60;
   int hundredths = static_cast<int>(time * 100.0f) % 100;

@@ -111,7 +111,9 @@ class RaceManager : public engine::Component {
   static void ChangeLayer(engine::Node& racer, std::string_view LayerName);
   // Gives every renderer of racer's active hierarchy the material "Material/" + MaterialName.
   static void ChangeMaterial(engine::Node& racer, std::string_view MaterialName);
-  // "mm:ss:hh" with at least two digits each.
+  // "mm:ss:hh" with at least two digits each. Times are shown up to 999:59:99 (one
+  // hundredth under 1000 minutes); longer ones show as that, negative ones as 00:00:00.
+  static constexpr float kLargestShownTime = 59999.99f;
   static std::string FormatTime(float time);
   // Bounds val by otherVal; 0 becomes 1.
   static int SetValue(int val, int otherVal);
@@ -134,10 +136,13 @@ class RaceManager : public engine::Component {
   engine::SceneObject* TakeOpponentTemplate();
   void SpawnMarker(const engine::Ref<engine::SceneObject>& marker, std::vector<engine::Ref<engine::SceneObject>>* keep);
   void PayReward(const RaceRewards& reward);
+  float LapLength(float closedPath) const;
+  static void KeepAtLeastOne(int& value, const char* name);
 
   int currentCountdownTime_ = 0;
   float countdownTimer_ = 1;
   bool startCountdown_ = false;
+  int racersPlaced_ = 0;
 
   std::string countdownText_;
   std::vector<RaceInfoMessage> raceInfoMessages_;

@@ -14,6 +14,12 @@ namespace moltarra {
 
 MOLTARRA_COMPONENT(ProgressTracker);
 
+namespace {
+
+bool IsFinite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
+
 void ProgressTracker::Describe(engine::Fields& f) {
   f.Add("lookAheadForTargetOffset", &ProgressTracker::lookAheadForTargetOffset)
       .Add("lookAheadForTargetFactor", &ProgressTracker::lookAheadForTargetFactor)
@@ -30,7 +36,8 @@ void ProgressTracker::OnCreate() {
 
 void ProgressTracker::OnStart() {
   if (auto* stats = GetComponent<Statistics>(); stats && !stats->path.empty() && stats->path.front()) {
-    progressDistance = -glm::distance(node().position(), stats->path.front()->node().position());
+    float start = glm::distance(node().position(), stats->path.front()->node().position());
+    if (std::isfinite(start)) progressDistance = -start;
   }
   if (target) target->SetName(object().name() + "_ProgressTracker");
 }
@@ -44,9 +51,15 @@ void ProgressTracker::OnFrame() {
   engine::SceneObject* aim = target.Get();
   if (!route || !aim) return;
   glm::vec3 position = node().position();
+  // An undefined position (a physics blow-up, a bad respawn point) would stay in the
+  // smoothed speed for good; the tracker waits for the racer's next valid position.
+  if (!IsFinite(position)) return;
 
   float dt = engine::Time::Current().deltaTime();
-  if (dt > 0) speed = engine::math::Lerp(speed, glm::distance(lastPosition, position) / dt, dt);
+  if (dt > 0) {
+    float smoothed = engine::math::Lerp(speed, glm::distance(lastPosition, position) / dt, dt);
+    if (std::isfinite(smoothed)) speed = smoothed;
+  }
 
   aim->node().SetPosition(
       route->GetRoutePoint(progressDistance + lookAheadForTargetOffset + lookAheadForTargetFactor * speed).position);

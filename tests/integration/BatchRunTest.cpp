@@ -27,7 +27,11 @@ TEST(BatchRunTest, HeadlessAutopilotRunStartsTheRaceAndReportsEveryRacer) {
   EXPECT_EQ(json["settings"]["raceType"], "Circuit");
   ASSERT_EQ(json["racers"].size(), json["settings"]["racers"].get<size_t>());
   int players = 0;
-  for (const auto& racer : json["racers"]) players += racer["player"].get<bool>() ? 1 : 0;
+  for (const auto& racer : json["racers"]) {
+    players += racer["player"].get<bool>() ? 1 : 0;
+    // The race started about 7 s into the run: every racer's clock has been running since.
+    EXPECT_GT(racer["totalTime"].get<std::string>(), "00:10:00") << racer.dump();
+  }
   EXPECT_EQ(players, 1);
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "moltarra.log"));
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "settings.db"));

@@ -32,6 +32,11 @@ class RaceTest : public testing_support::RaceTrackTest {
     float speed;
     float u;  // distance along the ride
   };
+  // From distance `from` of the ride on, the racer of a grid slot rides at `speed`.
+  struct Spurt {
+    float from;
+    float speed;
+  };
   struct Knockout {
     std::string name;
     int lapOfTheRacer;
@@ -43,21 +48,23 @@ class RaceTest : public testing_support::RaceTrackTest {
   // its grid slot until `done` holds (or the time runs out).
   void Run(RaceType type, int playerSlot, std::map<int, float> speedBySlot, double seconds) {
     race()._raceType = type;
-    race().totalRacers = 4;
+    race().totalRacers = static_cast<int>(speedBySlot.size());
     race()._playerSpawnPosition = RaceManager::PlayerSpawnPosition::Selected;
     race().playerStartRank = playerSlot;
     race().StartGame();
     for (Statistics* racer : Racers()) {
       riders.push_back({racer, speedBySlot[Slot(*racer)], racer->node().position().z});
     }
-    ASSERT_EQ(riders.size(), 4u);
+    ASSERT_EQ(riders.size(), speedBySlot.size());
     double end = engine().time().time() + seconds;
     std::map<Statistics*, bool> out;
-    int racing = 4;
+    int racing = static_cast<int>(riders.size());
     while (engine().time().time() < end && !AllDone()) {
       if (race().raceStarted) {
         for (Rider& rider : riders) {
-          rider.u += rider.speed / 60.0f;
+          auto spurt = spurts.find(Slot(*rider.racer));
+          bool spurting = spurt != spurts.end() && rider.u >= spurt->second.from;
+          rider.u += (spurting ? spurt->second.speed : rider.speed) / 60.0f;
           PlaceAt(*rider.racer, rider.u);
         }
       }
@@ -84,7 +91,18 @@ class RaceTest : public testing_support::RaceTrackTest {
     return nullptr;
   }
 
+  // The slot of a racer at spawn, before anyone moves.
+  int Slot(const Statistics& racer) {
+    auto known = slots.find(&racer);
+    if (known != slots.end()) return known->second;
+    int slot = RaceTrackTest::Slot(racer);
+    slots[&racer] = slot;
+    return slot;
+  }
+
   std::vector<Rider> riders;
+  std::map<int, Spurt> spurts;
+  std::map<const Statistics*, int> slots;
   std::vector<Knockout> knockouts;
   testing_support::LogCapture log;
 };
@@ -131,7 +149,13 @@ TEST_F(RaceTest, KnockoutRaceDropsTheLastRacerEveryLap) {
   EXPECT_TRUE(BySlotSpeed(21)->knockedOut);
   EXPECT_TRUE(BySlotSpeed(24)->knockedOut);
   EXPECT_TRUE(BySlotSpeed(27)->knockedOut);
-  EXPECT_TRUE(BySlotSpeed(30)->finishedRace);
+  Statistics* winner = BySlotSpeed(30);
+  EXPECT_TRUE(winner->finishedRace);
+  EXPECT_FALSE(winner->knockedOut);
+  EXPECT_EQ(winner->lap, 3);
+  EXPECT_EQ(winner->rank, 1);
+  // Three laps of 320 m from 20 m behind the line at 30 m/s.
+  EXPECT_NEAR(winner->totalTimeCounter(), (3 * route().Length() + 20) / 30.0f, 0.3f);
   EXPECT_EQ(ranking().currentRacers, 1);
   EXPECT_FALSE(race().raceKO);
   EXPECT_TRUE(log.Contains("You finished 1 in LapKnockout race"));
@@ -161,6 +185,62 @@ TEST_F(RaceTest, CheckpointRaceKnocksOutTheRacerTooSlowForTheClock) {
   EXPECT_TRUE(log.Contains("You finished 1 in Checkpoints race"));
   // A checkpoint race keeps no best lap.
   EXPECT_FALSE(store().HasKey("BestTimeFloatTestTrack"));
+}
+
+// The last straight of the test track runs from the last corner (60 m before the line)
+// to the line; a pass there must count like a pass anywhere else.
+constexpr float kLastStraight = 60;
+
+TEST_F(RaceTest, PassOnTheLastStraightOfTheFinalLapWinsTheRace) {
+  // The opponent leads from slot 1 all race; the player follows from slot 2 and passes on
+  // the last straight of lap 3.
+  float lap = route().Length();
+  spurts[2] = {3 * lap - kLastStraight, 45};
+  Run(RaceType::Circuit, 2, {{1, 24.08f}, {2, 24}}, 120);
+  ASSERT_TRUE(AllDone());
+  Statistics* opponent = BySlotSpeed(24.08f);
+  Statistics* player = Player();
+  EXPECT_TRUE(player->finishedRace);
+  EXPECT_LT(player->totalTimeCounter(), opponent->totalTimeCounter());
+  EXPECT_TRUE(log.Contains("You finished 1 in Circuit race")) << log.text();
+  EXPECT_EQ(log.CountOf("You finished "), 1);
+  EXPECT_EQ(moltarra::PlayerData::currency, 5000 + 1500);
+  Seconds(1);
+  EXPECT_EQ(player->rank, 1);
+  EXPECT_EQ(opponent->rank, 2);
+}
+
+TEST_F(RaceTest, KnockoutFinalIsWonByTheFirstAcrossTheLineAndNobodyIsKnockedOutAfter) {
+  // Three racers, two laps: the slowest drops out after lap 1; in the final the player
+  // passes the leader on the last straight, and crossing the line first knocks the
+  // other finalist out. The winner stays the winner when the loser crosses after.
+  float lap = route().Length();
+  spurts[2] = {2 * lap - kLastStraight, 45};
+  Run(RaceType::LapKnockout, 2, {{1, 24.08f}, {2, 24}, {3, 20}}, 120);
+  EXPECT_EQ(race().totalLaps, 2);
+  ASSERT_TRUE(AllDone());
+  Statistics* player = Player();
+  Statistics* runnerUp = BySlotSpeed(24.08f);
+  ASSERT_EQ(knockouts.size(), 2u);
+  EXPECT_TRUE(BySlotSpeed(20)->knockedOut);
+  EXPECT_EQ(knockouts[1].name, runnerUp->object().name());
+  EXPECT_EQ(knockouts[1].placeBefore, 2);
+  // The runner-up rides on to the line; nothing changes then.
+  for (int frame = 0; frame < 120; ++frame) {
+    for (Rider& rider : riders) {
+      rider.u += rider.speed / 60.0f;
+      PlaceAt(*rider.racer, rider.u);
+    }
+    Frames(1);
+  }
+  EXPECT_TRUE(player->finishedRace);
+  EXPECT_FALSE(player->knockedOut);
+  EXPECT_EQ(player->lap, 2);
+  EXPECT_FALSE(race().raceKO);
+  EXPECT_EQ(ranking().currentRacers, 1);
+  EXPECT_TRUE(log.Contains("You finished 1 in LapKnockout race")) << log.text();
+  EXPECT_EQ(log.CountOf("You finished "), 1);
+  EXPECT_EQ(moltarra::PlayerData::currency, 5000 + 1500);
 }
 
 }  // namespace

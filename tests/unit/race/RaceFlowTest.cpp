@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include "platform/audio/AudioSource.h"
@@ -28,6 +29,24 @@ TEST(FormatTimeTest, MinutesSecondsAndHundredths) {
                                           {61.5f, "01:01:50"},
                                           {15, "00:15:00"},
                                           {-0.02f, "00:00:00"}}) {
+    EXPECT_EQ(RaceManager::FormatTime(c.time), c.text) << c.time;
+  }
+}
+
+TEST(FormatTimeTest, LongTimesStopAtTheLargestShownTime) {
+  struct Case {
+    float time;
+    const char* text;
+  };
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  for (const Case& c : std::vector<Case>{{59999.98f, "999:59:98"},
+                                          {RaceManager::kLargestShownTime, "999:59:99"},
+                                          {60000, "999:59:99"},
+                                          {21474836, "999:59:99"},
+                                          {3e9f, "999:59:99"},
+                                          {kInf, "999:59:99"},
+                                          {-kInf, "00:00:00"},
+                                          {std::numeric_limits<float>::quiet_NaN(), "00:00:00"}}) {
     EXPECT_EQ(RaceManager::FormatTime(c.time), c.text) << c.time;
   }
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 #include "platform/core/Engine.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/SceneFile.h"
+#include "platform/resources/SceneManager.h"
 #include "race/DataLoader.h"
 #include "race/RaceManager.h"
 #include "support/EngineFixture.h"
@@ -103,6 +107,52 @@ TEST_F(StoredSettingsTest, SceneFileLoadsTheSettingsWhenTheRaceManagerIsCreated)
   ASSERT_NE(RaceManager::Instance(), nullptr);
   EXPECT_EQ(RaceManager::Instance()->totalRacers, 3);
   EXPECT_EQ(RaceManager::Instance()->totalLaps, 6);
+}
+
+// Values a damaged or hand-edited store may hold: each is refused with one error line
+// naming its key, the scene's value stays, and the race still starts with a lap to run.
+class BadStoredSettingsTest : public testing_support::RaceTrackTest {};
+
+TEST_F(BadStoredSettingsTest, EachBadValueFallsBackWithOneLineAndTheRaceStillRuns) {
+  struct Case {
+    const char* key;
+    std::function<void(engine::Store&)> store;
+  };
+  auto text = [](const char* key) { return [key](engine::Store& s) { s.SetString(key, "three"); }; };
+  auto number = [](const char* key, int value) { return [key, value](engine::Store& s) { s.SetInt(key, value); }; };
+  auto fraction = [](const char* key) { return [key](engine::Store& s) { s.SetFloat(key, 2.5f); }; };
+  constexpr int kHuge = std::numeric_limits<int>::max();
+  const std::vector<Case> cases = {
+      {"Laps", text("Laps")},           {"Laps", number("Laps", 0)},         {"Laps", number("Laps", -3)},
+      {"Laps", number("Laps", kHuge)},  {"Laps", fraction("Laps")},          {"Opponents", text("Opponents")},
+      {"Opponents", number("Opponents", -5)}, {"Opponents", number("Opponents", kHuge)},
+      {"Opponents", fraction("Opponents")},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(std::string(c.key) + " case " + std::to_string(i));
+    engine::SceneManager::LoadScene("TestTrack");
+    Frames(2);
+    store().DeleteAll();
+    store().SetInt("Laps", 2);
+    store().SetInt("Opponents", 2);
+    c.store(store());
+    testing_support::LogCapture log;
+    race().totalLaps = 4;
+    race().totalRacers = 5;
+    engine::FindComponent<DataLoader>()->LoadRacePreferences();
+    ASSERT_EQ(log.errors().size(), 1u) << log.text();
+    EXPECT_NE(log.errors()[0].find(std::string("\"") + c.key + "\""), std::string::npos) << log.errors()[0];
+    bool laps = std::string(c.key) == "Laps";
+    EXPECT_EQ(race().totalLaps, laps ? 4 : 2);
+    EXPECT_EQ(race().totalRacers, laps ? 3 : 5);
+
+    race().StartGame();
+    Seconds(race().countdownDelay + race().countdownFrom + 1.2);
+    EXPECT_TRUE(race().raceStarted);
+    EXPECT_EQ(Racers().size(), static_cast<size_t>(race().totalRacers));
+    EXPECT_EQ(log.errors().size(), 1u) << log.text();
+  }
 }
 
 class RaceTypeSetupTest : public testing_support::RaceTrackTest {};

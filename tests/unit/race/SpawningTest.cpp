@@ -197,7 +197,7 @@ TEST_F(SpawningTest, MissingNamesTextLeavesThePoolAsItIs) {
 
 class PathSetupTest : public testing_support::EngineTest {};
 
-TEST_F(PathSetupTest, PathNodesAreTurnedToTheNextAndTheLapMeasuredWithoutTheClosingSegment) {
+TEST_F(PathSetupTest, PathNodesAreTurnedToTheNextAndTheWholeClosedLapIsMeasured) {
   engine::SceneObject* path = engine::CreateObject("Path");
   std::vector<engine::SceneObject*> nodes;
   for (int i = 0; i < 3; ++i) {
@@ -209,11 +209,29 @@ TEST_F(PathSetupTest, PathNodesAreTurnedToTheNextAndTheLapMeasuredWithoutTheClos
   race->pathContainer = path;
   testing_support::LogCapture log;
   race->InitializeRace();  // no player vehicle: nodes are still set up
-  EXPECT_FLOAT_EQ(race->raceDistance, 20.0f);
+  // Without a route the lap is the closed path, the way back to the first node included.
+  EXPECT_FLOAT_EQ(race->raceDistance, 40.0f);
   EXPECT_NEAR(nodes[0]->node().forward().x, 1.0f, 1e-5f);
   EXPECT_NEAR(nodes[2]->node().forward().x, -1.0f, 1e-5f);  // the last node faces the first
   EXPECT_TRUE(log.Contains("Please add a player vehicle!"));
   EXPECT_FALSE(race->countdownRunning());
+}
+
+// Progress is counted along the route; a lap measured shorter would cap every racer's
+// share before the line and freeze the positions on the last stretch.
+TEST_F(SpawningTest, TheLapIsTheWholeRoute) {
+  race().InitializeRace();
+  EXPECT_FLOAT_EQ(race().raceDistance, route().Length());
+  EXPECT_NEAR(race().raceDistance, 320.0f, 1.0f);
+}
+
+TEST_F(SpawningTest, KnockoutLapsComeFromTheRacersOnTheGrid) {
+  race()._raceType = RaceType::LapKnockout;
+  race().totalRacers = 8;  // six grid slots
+  race().InitializeRace();
+  EXPECT_EQ(Racers().size(), 6u);
+  EXPECT_EQ(race().totalRacers, 6);
+  EXPECT_EQ(race().totalLaps, 5);
 }
 
 class HierarchyHelpersTest : public testing_support::EngineTest {};

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "support/RaceTrackFixture.h"
 
 namespace {
@@ -68,11 +71,11 @@ TEST_F(ProgressTrackerTest, OneLapOfThreeIsAThirdOfTheRace) {
   float lap = route().Length();
   Ride(-5, lap, 30);
   Ride(lap, lap + 3, 30);
-  // The lap is measured along the path nodes, slightly shorter than the route.
+  // The lap is the whole route, so one lap of three is a third of the race.
   float expected = ProgressTracker::Completion(tracker->progressDistance, race().raceDistance, 3);
   EXPECT_FLOAT_EQ(tracker->raceCompletion, expected);
   EXPECT_NEAR(tracker->progressDistance, lap, 6);
-  EXPECT_NEAR(tracker->raceCompletion, 100.0f / 3.0f * lap / race().raceDistance, 1.0f);
+  EXPECT_NEAR(tracker->raceCompletion, 100.0f / 3.0f, 1.0f);
   // The target node runs ahead of the racer on the route, turned along it.
   EXPECT_GT(racer->target->node().position().z, racer->node().position().z + 15);
   EXPECT_NEAR(racer->target->node().forward().z, 1.0f, 0.05f);
@@ -83,6 +86,27 @@ TEST_F(ProgressTrackerTest, DrivingBackwardsPullsTheProgressPointBack) {
   float ahead = tracker->progressDistance;
   Ride(80, 30, 10);
   EXPECT_LT(tracker->progressDistance, ahead - 40);
+}
+
+// A single frame at an undefined position (a physics blow-up) must not stop the racer
+// counting: the tracker picks up again at the next valid position.
+TEST_F(ProgressTrackerTest, AnUndefinedPositionForOneFrameLeavesTheRaceToBeFinished) {
+  Seconds(race().countdownDelay + race().countdownFrom + 1.2);
+  ASSERT_TRUE(race().raceStarted);
+  float lap = route().Length();
+  RaceTrackTest::Ride(*racer, -5, lap / 2, 30);
+  for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    racer->node().SetPosition(glm::vec3(bad, 0, bad));
+    Frames(1);
+    EXPECT_TRUE(std::isfinite(tracker->speed));
+    EXPECT_TRUE(std::isfinite(tracker->progressDistance));
+    EXPECT_TRUE(std::isfinite(racer->target->node().position().x));
+    RaceTrackTest::Ride(*racer, lap / 2, lap / 2 + 1, 30);
+  }
+  RaceTrackTest::Ride(*racer, lap / 2 + 1, 3 * lap + 5, 30);
+  EXPECT_TRUE(racer->finishedRace);
+  EXPECT_EQ(racer->lap, 3);
+  EXPECT_NEAR(tracker->raceCompletion, 100.0f, 0.5f);
 }
 
 TEST_F(ProgressTrackerTest, PausedFramesKeepTheSpeedAndStillRefreshThePosition) {
