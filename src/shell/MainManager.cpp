@@ -1,10 +1,18 @@
 #include "shell/MainManager.h"
 
+#include <cmath>
+#include <spdlog/spdlog.h>
+
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Label2D.h"
+#include "platform/resources/SceneManager.h"
+#include "platform/store/Store.h"
 #include "race/RaceManager.h"
+#include "services/MCGameServicesManager.h"
+#include "shell/ShellObjects.h"
 
 namespace moltarra {
 
@@ -72,7 +80,95 @@ void MainManager::Describe(engine::Fields& f) {
       .Add("bRunning", &MainManager::bRunning)
       .Add("totalTimeCounter", &MainManager::totalTimeCounter)
       .Add("bestTimeCounter", &MainManager::bestTimeCounter)
-      .Add("carIndex", &MainManager::carIndex);
+      .Add("carIndex", &MainManager::carIndex)
+      .Op("Completed", &MainManager::Completed)
+      .Op("KnockedOut", &MainManager::KnockedOut)
+      .Op("HideLater", &MainManager::HideLater)
+      .Op("Restart", &MainManager::Restart);
+}
+
+void MainManager::OnStart() { MCGameServicesManager::Instance()->Init(); }
+
+bool MainManager::ResultShowing() const { return m_Endpopup && m_Endpopup->activeSelf(); }
+
+// What both results share: the race ends, the music stops, the result sound plays and
+// the popup comes up over the race with its headline.
+void MainManager::ShowResult(const engine::AudioClip& sound) {
+  bRunning = false;
+  if (engine::AudioSource* music = m_MusicSource.Get()) music->Stop();
+  if (engine::AudioSource* effects = m_SoundSource.Get()) effects->PlayOneShot(sound);
+  SetShown({m_Endpopup}, true);
+  Invoke("HideLater", 0.5f);
+  SetShown({m_HighscoreObject}, true);
+  SetShown({m_Canvas, m_Minimap}, false);
+}
+
+void MainManager::Completed() {
+  spdlog::info("Completed");
+  if (ResultShowing()) return;
+  ShowResult(m_WinSound);
+  engine::ui::Label2D* headline = m_HighscoreObject ? m_HighscoreObject->GetComponent<engine::ui::Label2D>() : nullptr;
+  if (headline) headline->SetText(strCompleted);
+  SetShown({m_Sign}, false);
+  SetShown({m_EndEffectObject}, true);
+  ShowTime();
+  MCGameServicesManager::Instance()->AskForReview();
+}
+
+// The race time, and either a new best time (stored and reported) or the best to beat.
+void MainManager::ShowTime() {
+  engine::SceneObject* scoreText = engine::Find("Label - Score Text");
+  engine::ui::Label2D* scoreLabel = scoreText ? scoreText->GetComponent<engine::ui::Label2D>() : nullptr;
+  if (scoreLabel) scoreLabel->SetText(strTime);
+  if (lblEndScore) lblEndScore->SetText(RaceManager::FormatTime(totalTimeCounter));
+  if (totalTimeCounter < bestTimeCounter || bestTimeCounter == 0) {
+    if (scoreLabel) scoreLabel->SetText(strBestTime);
+    const int64_t hundredths = Hundredths(totalTimeCounter);
+    spdlog::info("Submit score: {}", hundredths);
+    MCGameServicesManager::Instance()->ReportScore(static_cast<int32_t>(hundredths * 10));
+    if (engine::Store* store = engine::Store::Current()) {
+      store->SetFloat("BESTTIME", totalTimeCounter);
+      store->Save();
+    }
+  } else {
+    SetShown({m_BestscoreObject}, true);
+    if (lblBestScore) lblBestScore->SetText(strBestTime + RaceManager::FormatTime(bestTimeCounter));
+  }
+}
+
+void MainManager::KnockedOut() {
+  spdlog::info("KnockedOut");
+  if (ResultShowing()) return;
+  ShowResult(m_FailSound);
+  engine::ui::Label2D* headline = m_HighscoreObject ? m_HighscoreObject->GetComponent<engine::ui::Label2D>() : nullptr;
+  if (headline) headline->SetText(strKnockout);
+  SetShown({m_EndEffectObject, m_BestscoreObject}, false);
+  if (lblEndScore) lblEndScore->SetText("");
+  if (engine::SceneObject* scoreText = engine::Find("Label - Score Text")) {
+    if (auto* label = scoreText->GetComponent<engine::ui::Label2D>()) label->SetText(strTryAgain);
+    scoreText->node().SetLocalPosition({0, -50, 0});
+  }
+  SetShown({m_Sign}, true);
+}
+
+void MainManager::HideLater() {
+  SetShown({m_Black}, true);
+  SetShown({btnPause, m_ScoreObject}, false);
+}
+
+void MainManager::Restart() {
+  spdlog::info("Restart Click");
+  bRunning = false;
+  engine::AudioSystem::Current().SetVolume(1);
+  engine::SceneManager::LoadScene("Game");
+}
+
+int64_t MainManager::Hundredths(float time) {
+  const double t = time;
+  const auto minutes = static_cast<int64_t>(std::floor(t / 60));
+  const auto seconds = static_cast<int64_t>(t) % 60;
+  const auto hundredths = static_cast<int64_t>(t * 100) % 100;
+  return minutes * 6000 + seconds * 100 + hundredths;
 }
 
 }  // namespace moltarra

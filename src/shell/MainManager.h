@@ -25,6 +25,20 @@ class MainManager : public engine::Component {
 
   static void Describe(engine::Fields& f);
 
+  // Signs in to the game services.
+  void OnStart() override;
+
+  // The result of a finished race and of a knockout; the first to arrive is shown.
+  void Completed();
+  void KnockedOut();
+  // The second half of either result, half a second later.
+  void HideLater();
+  // Back to the title: the scene "Game" loads again.
+  void Restart();
+
+  // The race time in hundredths of a second, each part truncated: 83.456 s gives 8345.
+  static int64_t Hundredths(float time);
+
   // Localized texts.
   std::string strScore, strBestScore, strShare, strKnockout, strCompleted, strLap, strPos, strTime, strBestTime,
       strWrongWay, strGo, strTryAgain, strYou;
@@ -71,6 +85,10 @@ class MainManager : public engine::Component {
   int carIndex = 0;
 
  private:
+  bool ResultShowing() const;
+  void ShowResult(const engine::AudioClip& sound);
+  void ShowTime();
+
   static engine::Ref<MainManager> _instance;
 };
 

@@ -24,6 +24,7 @@ struct AppOptions {
   double screenshotAt = 0;
   std::filesystem::path audioCapture;
   float frameTime = 1.0f / 60.0f;  // headless runs
+  bool noGameServices = false;     // the game service is unavailable, as on a device without one
 
   static AppOptions& Current();
 };

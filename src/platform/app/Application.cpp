@@ -13,6 +13,7 @@
 #include "platform/core/Engine.h"
 #include "platform/device/Device.h"
 #include "platform/resources/SceneManager.h"
+#include "platform/services/GameService.h"
 #include "platform/store/Store.h"
 
 namespace engine {
@@ -49,6 +50,7 @@ void DescribeCommandLine(CLI::App& cli, AppOptions& options) {
   cli.add_option("--screenshot", options.screenshot, "Save a PNG of the screen to this file");
   cli.add_option("--at", options.screenshotAt, "Game time in seconds at which --screenshot is taken");
   cli.add_option("--audio-capture", options.audioCapture, "Write everything the game plays to this WAV file");
+  cli.add_flag("--no-game-services", options.noGameServices, "Run as on a device without a game service");
 }
 
 // The scripted input and the sound capture asked for on the command line.
@@ -90,6 +92,7 @@ int RunApplication(int argc, char** argv) {
 
   DevelopmentLog::Open(options.dataDir / "moltarra.log", options.logLevel);
   if (!options.language.empty()) Device::SetLanguageOverride(options.language);
+  services::GameService::SetAvailableOnThisDevice(!options.noGameServices);
   spdlog::info("Moltarra starting: seed {}, data in {}, language {}", options.seed, options.dataDir.string(),
                Device::SystemLanguage());
 

@@ -1,0 +1,61 @@
+#include "platform/services/ServicesConfig.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
+
+#include "platform/resources/AssetPaths.h"
+
+namespace engine::services {
+
+namespace {
+
+void ReadLeaderboards(const nlohmann::json& all, ServicesConfig& config) {
+  for (auto it = all.begin(); it != all.end(); ++it) {
+    ServicesConfig::LeaderboardInfo info;
+    info.title = it->value("title", it.key());
+    info.lowerIsBetter = it->value("lowerIsBetter", true);
+    info.format = it->value("format", "number");
+    config.leaderboards[it.key()] = info;
+  }
+}
+
+void ReadAchievements(const nlohmann::json& all, ServicesConfig& config) {
+  for (auto it = all.begin(); it != all.end(); ++it) {
+    ServicesConfig::AchievementInfo info;
+    info.title = it->value("title", it.key());
+    info.steps = std::max(1, it->value("steps", 1));
+    config.achievements[it.key()] = info;
+  }
+}
+
+}  // namespace
+
+ServicesConfig ServicesConfig::Load() {
+  ServicesConfig config;
+  const auto path = AssetPaths::Resolve("settings/services.json");
+  std::ifstream in(path);
+  if (!in) {
+    spdlog::error("No game service settings in {}: no store address, leaderboards without titles", path.string());
+    return config;
+  }
+  try {
+    auto json = nlohmann::json::parse(in);
+    config.storeAddress = json.value("storeAddress", "");
+    config.leaderboardSize = std::clamp(json.value("leaderboardSize", 10), 1, 100);
+    if (json.contains("leaderboards")) ReadLeaderboards(json["leaderboards"], config);
+    if (json.contains("achievements")) ReadAchievements(json["achievements"], config);
+  } catch (const nlohmann::json::exception& e) {
+    spdlog::error("{}: {}", path.string(), e.what());
+    return ServicesConfig{};
+  }
+  return config;
+}
+
+const ServicesConfig::LeaderboardInfo& ServicesConfig::LeaderboardFor(std::string_view id) const {
+  static const LeaderboardInfo unknown;
+  auto it = leaderboards.find(id);
+  return it == leaderboards.end() ? unknown : it->second;
+}
+
+}  // namespace engine::services

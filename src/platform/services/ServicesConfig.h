@@ -1,0 +1,32 @@
+#pragma once
+#include <map>
+#include <string>
+
+namespace engine::services {
+
+// The platform services' settings, read from assets/settings/services.json:
+//   {"storeAddress": "https://...", "leaderboardSize": 10,
+//    "leaderboards": {"Leaderboard": {"title": "Best race time", "lowerIsBetter": true, "format": "milliseconds"}},
+//    "achievements": {"TenRaces": {"title": "Ten races", "steps": 10}}}
+// A missing or broken file gives one error line and these defaults.
+struct ServicesConfig {
+  struct LeaderboardInfo {
+    std::string title;
+    bool lowerIsBetter = true;
+    std::string format = "number";  // or "milliseconds": shown as a race time
+  };
+  struct AchievementInfo {
+    std::string title;
+    int steps = 1;
+  };
+
+  std::string storeAddress;
+  int leaderboardSize = 10;
+  std::map<std::string, LeaderboardInfo, std::less<>> leaderboards;
+  std::map<std::string, AchievementInfo, std::less<>> achievements;
+
+  static ServicesConfig Load();
+  const LeaderboardInfo& LeaderboardFor(std::string_view id) const;
+};
+
+}  // namespace engine::services
