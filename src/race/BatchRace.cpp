@@ -8,9 +8,11 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
+#include "platform/math/Formats.h"
 #include "platform/resources/SceneManager.h"
 #include "race/PlayerData.h"
 #include "race/RaceManager.h"
+#include "shell/MainManager.h"
 #include "track/Statistics.h"
 
 namespace moltarra {
@@ -39,6 +41,16 @@ std::vector<Statistics*> RacersByRank() {
   return racers;
 }
 
+// The currency the player's finish paid, as the HUD writes it ("1,500"); empty when none.
+std::string PaidReward(const RaceManager& race) {
+  if (!race.raceCompleted) return "";
+  for (const Statistics* s : engine::FindComponents<Statistics>()) {
+    if (!s->isPlayer() || s->rank < 1 || s->rank > static_cast<int>(race.raceRewards.size())) continue;
+    return engine::math::FormatN0(race.raceRewards[static_cast<size_t>(s->rank - 1)].currency);
+  }
+  return "";
+}
+
 }  // namespace
 
 void BatchRace::OnStart() { startTime_ = engine::Time::Current().time(); }
@@ -57,6 +69,8 @@ void BatchRace::OnFrame() {
   if (!started_) {
     started_ = true;
     startTime_ = engine::Time::Current().time();
+    // As the title's start button does: the HUD runs while the shell says so.
+    MainManager::Instance()->bRunning = true;
     race->StartGame();
     for (Statistics* racer : engine::FindComponents<Statistics>()) racers_.emplace_back(racer);
     return;
@@ -88,7 +102,7 @@ std::string BatchRace::ReportJson() const {
                           {"laps", race->totalLaps},
                           {"racers", race->totalRacers}};
     report["raceCompleted"] = race->raceCompleted;
-    report["reward"] = race->rewardText();
+    report["reward"] = PaidReward(*race);
   }
   report["currency"] = PlayerData::currency;
   report["time"] = engine::Time::Current().time() - startTime_;

@@ -21,6 +21,8 @@
 #include "platform/store/Store.h"
 #include "platform/time/Random.h"
 #include "platform/time/Time.h"
+#include "platform/ui/Text.h"
+#include "hud/RaceUI.h"
 #include "race/DataLoader.h"
 #include "race/PlayerData.h"
 #include "race/SoundManager.h"
@@ -38,8 +40,6 @@ engine::Ref<RaceManager> RaceManager::instance;
 
 namespace {
 
-constexpr size_t kMessagesKept = 64;
-
 // The game's own logic components, as opposed to the engine's renderers, colliders,
 // bodies and sources. Game classes live in namespace moltarra, whose mangled names
 // start with this prefix on the compilers we build with.
@@ -53,6 +53,10 @@ bool IsRemovableBehaviour(const engine::Component& component) {
   if (component.destroyRequested() || !IsBehaviour(component)) return false;
   const engine::ComponentType* type = component.type();
   return !(type && type->name == "GhostVehicle");
+}
+
+void ShowPanels() {
+  if (RaceUI* hud = RaceUI::Instance()) hud->HandlePanelActivation();
 }
 
 void PlayGameSound(const char* name) {
@@ -338,15 +342,14 @@ engine::Coroutine RaceManager::Countdown(float delay) {
   }
 }
 
-void RaceManager::SetCountdownText(std::string text) { countdownText_ = std::move(text); }
-
-void RaceManager::ShowRaceInfo(std::string text, float seconds) {
-  if (raceInfoMessages_.size() >= kMessagesKept) raceInfoMessages_.erase(raceInfoMessages_.begin());
-  raceInfoMessages_.push_back({std::move(text), seconds});
+void RaceManager::SetCountdownText(std::string text) {
+  RaceUI* hud = RaceUI::Instance();
+  if (hud && hud->countdown) hud->countdown->SetText(text);
 }
 
 void RaceManager::PauseRace() {
   racePaused = !racePaused;
+  ShowPanels();
   engine::Time::Current().SetTimeScale(racePaused ? 0.0f : 1.0f);
 }
 
@@ -359,6 +362,7 @@ std::string_view RaceManager::RaceTypeName(RaceType type) { return engine::EnumN
 void RaceManager::EndRace(int rank) {
   raceCompleted = true;
   spdlog::info("You finished {} in {} race", rank, RaceTypeName(_raceType));
+  ShowPanels();
   if (engine::SceneObject* minimap = engine::Find("Minimap_Camera")) minimap->SetActive(false);
   for (auto& tag : nameTags_) engine::Destroy(tag.Get());
   nameTags_.clear();
@@ -373,7 +377,9 @@ void RaceManager::PayReward(const RaceRewards& reward) {
     if (!reward.carUnlock.empty()) store->SetInt(reward.carUnlock, 1);
     if (!reward.trackUnlock.empty()) store->SetInt(reward.trackUnlock, 1);
   }
-  rewardText_ = engine::math::FormatN0(reward.currency);
+  if (RaceUI* hud = RaceUI::Instance()) {
+    hud->SetRewardText(engine::math::FormatN0(reward.currency), reward.carUnlock, reward.trackUnlock);
+  }
 }
 
 void RaceManager::KnockoutRacer(engine::SceneObject& racer) {
@@ -382,8 +388,10 @@ void RaceManager::KnockoutRacer(engine::SceneObject& racer) {
   if (racer.CompareTag("Player")) {
     raceKO = true;
     if (stats) stats->AIMode();
+    ShowPanels();
   }
-  if (showRaceInfoMessages) ShowRaceInfo(racer.name() + " has been knocked out", 2);
+  RaceUI* hud = RaceUI::Instance();
+  if (showRaceInfoMessages && hud) hud->ShowRaceInfo(racer.name() + " has been knocked out", 2);
   if (RankManager* ranking = RankManager::Instance()) ranking->RefreshRacerCount();
   ChangeLayer(racer.node(), "IgnoreCollision");
   racer.SetName(racer.name() + "(K.O)");

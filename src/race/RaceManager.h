@@ -29,12 +29,6 @@ class RaceManager : public engine::Component {
     static void Describe(engine::Fields& f);
   };
 
-  // A message the race hands to the HUD, with the seconds it stays up.
-  struct RaceInfoMessage {
-    std::string text;
-    float seconds = 0;
-  };
-
   // The race manager of the current scene, set when it is created.
   static engine::Ref<RaceManager> instance;
   static RaceManager* Instance() { return instance.Get(); }
@@ -119,14 +113,6 @@ class RaceManager : public engine::Component {
   static int SetValue(int val, int otherVal);
   static std::string_view RaceTypeName(RaceType type);
 
-  // Shows a short race message on the HUD (knockouts, final lap, checkpoints, best time).
-  void ShowRaceInfo(std::string text, float seconds);
-
-  // What the race has handed to the HUD so far: the countdown text, the messages and
-  // the reward text of the player's finish.
-  const std::string& countdownText() const { return countdownText_; }
-  const std::vector<RaceInfoMessage>& raceInfoMessages() const { return raceInfoMessages_; }
-  const std::string& rewardText() const { return rewardText_; }
   int currentCountdownTime() const { return currentCountdownTime_; }
   bool countdownRunning() const { return startCountdown_; }
 
@@ -144,9 +130,6 @@ class RaceManager : public engine::Component {
   bool startCountdown_ = false;
   int racersPlaced_ = 0;
 
-  std::string countdownText_;
-  std::vector<RaceInfoMessage> raceInfoMessages_;
-  std::string rewardText_;
   std::vector<engine::Ref<engine::SceneObject>> nameTags_;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/store/Store.h"
 #include "platform/time/Time.h"
+#include "hud/RaceUI.h"
 #include "race/RaceManager.h"
 #include "race/SoundManager.h"
 #include "shell/MainManager.h"
@@ -25,6 +26,10 @@ MOLTARRA_COMPONENT(Statistics);
 namespace {
 
 using RaceType = RaceManager::RaceType;
+
+void ShowRaceInfo(std::string info, float seconds) {
+  if (RaceUI* hud = RaceUI::Instance()) hud->ShowRaceInfo(std::move(info), seconds);
+}
 
 constexpr float kMphPerMetrePerSecond = 2.237f;
 constexpr float kReviveSeconds = 5;
@@ -210,13 +215,13 @@ void Statistics::RegisterCheckpoint(Checkpoint::CheckpointType type, float timeA
     lapTimeCounter_ += timeAdd;
     if (!announce) return;
     if (SoundManager* sounds = SoundManager::Instance()) sounds->PlaySound("checkpoint", true);
-    if (race->showRaceInfoMessages) race->ShowRaceInfo("+ " + RaceManager::FormatTime(timeAdd), 1);
+    if (race->showRaceInfoMessages) ShowRaceInfo("+ " + RaceManager::FormatTime(timeAdd), 1);
   } else if (race->_raceType == RaceType::SpeedTrap) {
     int speed = engine::math::RoundToInt(SpeedMph());
     speedRecord += static_cast<float>(speed);
     if (!announce) return;
     if (SoundManager* sounds = SoundManager::Instance()) sounds->PlaySound("checkpoint", true);
-    if (race->showRaceInfoMessages) race->ShowRaceInfo("+ " + std::to_string(speed) + " mph", 1);
+    if (race->showRaceInfoMessages) ShowRaceInfo("+ " + std::to_string(speed) + " mph", 1);
   }
 }
 
@@ -254,7 +259,7 @@ void Statistics::NewLap() {
     lap += 1;
   } else if (lap < race->totalLaps) {
     lap += 1;
-    if (lap == race->totalLaps && isPlayer() && race->showRaceInfoMessages) race->ShowRaceInfo("Final Lap!", 2);
+    if (lap == race->totalLaps && isPlayer() && race->showRaceInfoMessages) ShowRaceInfo("Final Lap!", 2);
   } else if (!knockedOut && !finishedRace) {
     FinishRace();
   }
@@ -274,7 +279,7 @@ void Statistics::CheckForBestTime() {
     store->SetString(timeKey, currentLapTime);
     store->SetFloat(secondsKey, lapTimeCounter_);
     store->Save();
-    if (race->showRaceInfoMessages) race->ShowRaceInfo("You have a new best time!", 2);
+    if (race->showRaceInfoMessages) ShowRaceInfo("You have a new best time!", 2);
   };
   if (store->GetFloat(secondsKey, 0) == 0) storeBest();
   if (lapTimeCounter_ < store->GetFloat(secondsKey, 0)) storeBest();

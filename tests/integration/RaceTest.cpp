@@ -2,7 +2,9 @@
 
 #include <map>
 
+#include "hud/RaceUI.h"
 #include "platform/resources/SceneManager.h"
+#include "platform/ui/Text.h"
 #include "race/PlayerData.h"
 #include "support/LogCapture.h"
 #include "support/RaceTrackFixture.h"
@@ -127,7 +129,8 @@ TEST_F(RaceTest, CircuitRaceEndsInTheOrderOfTheSpeeds) {
   EXPECT_TRUE(log.Contains("You finished 2 in Circuit race"));
   EXPECT_EQ(moltarra::PlayerData::currency, 5000 + 1000);
   EXPECT_EQ(store().GetInt("Currency"), 6000);
-  EXPECT_EQ(race().rewardText(), "1,000");
+  EXPECT_EQ(moltarra::RaceUI::Instance()->rewardText->text,
+            "Race Rewards : \nCurrency - $1,000\nCar Unlock - \nTrack Unlock - ");
   // The best lap is a flying lap of the player: 320 m at 27 m/s.
   float best = store().GetFloat("BestTimeFloatTestTrack");
   EXPECT_NEAR(best, route().Length() / 27.0f, 0.3f);

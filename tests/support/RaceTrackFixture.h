@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "hud/RaceUI.h"
 #include "platform/core/Engine.h"
 #include "platform/math/Rotation.h"
 #include "platform/resources/AssetPaths.h"
 #include "platform/resources/SceneFile.h"
+#include "platform/ui/Text.h"
 #include "race/PlayerData.h"
 #include "race/RaceManager.h"
 #include "race/SoundManager.h"
@@ -21,6 +23,23 @@
 
 namespace testing_support {
 
+// Every message the HUD's message label has shown, in order, looked at once a frame.
+class ShownMessages : public engine::Component {
+ public:
+  std::vector<std::string> seen;
+  void OnLateFrame() override {
+    moltarra::RaceUI* hud = moltarra::RaceUI::Instance();
+    if (!hud || !hud->raceInfo) return;
+    const std::string& now = hud->raceInfo->text;
+    if (!now.empty() && now != last_) seen.push_back(now);
+    last_ = now;
+  }
+  bool Said(const std::string& message) const { return std::find(seen.begin(), seen.end(), message) != seen.end(); }
+
+ private:
+  std::string last_;
+};
+
 // The shipped test track (a 60 by 100 loop, its start line at the origin, the grid
 // single file behind it along -z) loaded into the test's scene, with helpers to move
 // racers along it the way a rider would.
@@ -31,11 +50,18 @@ class RaceTrackTest : public EngineTest {
     auto result = engine::SceneFile::LoadInto(engine::AssetPaths::Resolve("scenes/TestTrack.json"), scene());
     ASSERT_EQ(result.errors, 0);
     ASSERT_NE(moltarra::RaceManager::Instance(), nullptr);
+    ASSERT_NE(moltarra::RaceUI::Instance(), nullptr);
+    messages_ = engine::CreateObject("Message Watch")->AddComponent<ShownMessages>();
     Frames(1);  // the containers name their nodes
   }
 
   moltarra::RaceManager& race() { return *moltarra::RaceManager::Instance(); }
   moltarra::RankManager& ranking() { return *moltarra::RankManager::Instance(); }
+  moltarra::RaceUI& hud() { return *moltarra::RaceUI::Instance(); }
+  // What the HUD's countdown and message labels show now.
+  const std::string& CountdownText() { return hud().countdown->text; }
+  const std::string& RaceInfoText() { return hud().raceInfo->text; }
+  const ShownMessages& messages() { return *messages_; }
   moltarra::SoundManager& sounds() { return *moltarra::SoundManager::Instance(); }
   moltarra::WaypointCircuit& route() { return *engine::FindComponent<moltarra::WaypointCircuit>(); }
   engine::SceneObject& Object(const std::string& path) {
@@ -91,6 +117,9 @@ class RaceTrackTest : public EngineTest {
     race().StartGame();
     Seconds(race().countdownDelay + race().countdownFrom + 1.2);
   }
+
+ private:
+  ShownMessages* messages_ = nullptr;
 };
 
 }  // namespace testing_support

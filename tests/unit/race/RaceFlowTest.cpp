@@ -62,14 +62,14 @@ class RaceFlowTest : public testing_support::RaceTrackTest {
   std::vector<Event> Watch(int frames) {
     std::vector<Event> events;
     double start = engine().time().time();
-    std::string text = race().countdownText();
+    std::string text = CountdownText();
     size_t heard = sounds().playedSounds().size();
     bool started = race().raceStarted;
     for (int frame = 0; frame < frames; ++frame) {
       Frames(1);
       double now = engine().time().time() - start;
-      if (race().countdownText() != text) {
-        text = race().countdownText();
+      if (CountdownText() != text) {
+        text = CountdownText();
         events.push_back({now, "text " + text});
       }
       for (; heard < sounds().playedSounds().size(); ++heard) {
@@ -122,7 +122,7 @@ TEST_F(RaceFlowTest, TimeTrialHasNoCountdown) {
 TEST_F(RaceFlowTest, PauseFreezesTheCountdownWhereItStood) {
   race().SpawnRacers();
   RunCountdown(4.5);
-  EXPECT_EQ(race().countdownText(), "3");
+  EXPECT_EQ(CountdownText(), "3");
   race().PauseRace();
   EXPECT_TRUE(race().racePaused);
   EXPECT_EQ(engine().time().timeScale(), 0.0f);
@@ -170,7 +170,9 @@ TEST_F(RaceFlowTest, FinishPaysTheRewardOfThePositionAndStoresItsUnlocks) {
     EXPECT_EQ(store().HasKey("TestTrack2"), c.rank == 1);
     if (c.paid > 0) {
       EXPECT_EQ(store().GetInt("Currency"), 200 + c.paid);
-      EXPECT_EQ(fresh.rewardText(), c.text);
+      EXPECT_EQ(hud().rewardText->text, std::string("Race Rewards : \nCurrency - $") + c.text +
+                                            (c.rank == 1 ? "\nCar Unlock - TestBike\nTrack Unlock - TestTrack2"
+                                                         : "\nCar Unlock - \nTrack Unlock - "));
     }
   }
   EXPECT_EQ(store().GetInt("TestBike"), 0);
@@ -185,7 +187,8 @@ TEST_F(RaceFlowTest, RewardLogLineNamesTheUnlocks) {
 }
 
 TEST_F(RaceFlowTest, FinishSwitchesTheMinimapOff) {
-  engine::SceneObject* minimap = engine::CreateObject("Minimap_Camera");
+  engine::SceneObject* minimap = engine::Find("Minimap_Camera");
+  ASSERT_NE(minimap, nullptr);
   race().EndRace(3);
   EXPECT_FALSE(minimap->activeSelf());
 }
@@ -204,9 +207,7 @@ TEST_F(RaceFlowTest, KnockedOutRacerIsAnnouncedRenamedAndLeavesTheRanking) {
   race().KnockoutRacer(opponent->object());
   EXPECT_TRUE(opponent->knockedOut);
   EXPECT_EQ(opponent->object().name(), "Rider7(K.O)");
-  ASSERT_FALSE(race().raceInfoMessages().empty());
-  EXPECT_EQ(race().raceInfoMessages().back().text, "Rider7 has been knocked out");
-  EXPECT_EQ(race().raceInfoMessages().back().seconds, 2.0f);
+  EXPECT_EQ(RaceInfoText(), "Rider7 has been knocked out");
   EXPECT_EQ(ranking().currentRacers, 3);
   EXPECT_EQ(ranking().totalRacers, 4);
   int ignore = engine::Layers::Index("IgnoreCollision");

@@ -22,12 +22,8 @@ class StatisticsTest : public testing_support::RaceTrackTest {
     EXPECT_TRUE(race().raceStarted);
     return *Player();
   }
-  bool Said(const std::string& text) {
-    for (const auto& message : race().raceInfoMessages()) {
-      if (message.text == text) return true;
-    }
-    return false;
-  }
+  // Shown on the HUD in an earlier frame or right now.
+  bool Said(const std::string& text) { return messages().Said(text) || RaceInfoText() == text; }
   float lap() { return route().Length(); }
 };
 
@@ -44,7 +40,8 @@ TEST_F(StatisticsTest, LapsCountOnlyAfterTheLastPathNodeAndTheThirdFinishes) {
   EXPECT_FALSE(Said("Final Lap!"));
   EXPECT_EQ(player.prevLapTime.empty(), false);
 
-  Ride(player, lap() + 2, 2 * lap() + 2, 30);
+  // A slower second lap: no new best time takes the message label when the last lap begins.
+  Ride(player, lap() + 2, 2 * lap() + 2, 25);
   EXPECT_EQ(player.lap, 3);
   EXPECT_TRUE(Said("Final Lap!"));
   EXPECT_FALSE(race().raceCompleted);

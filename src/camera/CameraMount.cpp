@@ -1,0 +1,25 @@
+#include "camera/CameraMount.h"
+
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
+#include "platform/math/Rotation.h"
+
+namespace moltarra {
+
+MOLTARRA_COMPONENT(CameraMount);
+
+void CameraMount::Describe(engine::Fields& f) {
+  f.Add("target", &CameraMount::target).Add("offset", &CameraMount::offset).Add("angles", &CameraMount::angles);
+}
+
+void CameraMount::OnLateFrame() {
+  if (!target) {
+    engine::SceneObject* player = engine::FindWithTag("Player");
+    if (!player) return;
+    target = &player->node().root()->object();
+  }
+  const engine::Node& vehicle = target->node();
+  node().SetPositionAndRotation(vehicle.TransformPoint(offset), vehicle.rotation() * engine::math::Euler(angles));
+}
+
+}  // namespace moltarra

@@ -1,0 +1,260 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "hud/RaceUI.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
+#include "shell/MainManager.h"
+#include "support/RaceTrackFixture.h"
+
+namespace {
+
+using moltarra::MainManager;
+using moltarra::RaceManager;
+using moltarra::RaceUI;
+using moltarra::Statistics;
+using RaceType = RaceManager::RaceType;
+
+// Stands where the shell's result popup is: counts the HUD's hand-overs at the end of a race.
+class ResultPopupProbe : public engine::Component {
+ public:
+  int completed = 0;
+  int knockedOut = 0;
+  void Completed() { ++completed; }
+  void KnockedOut() { ++knockedOut; }
+  static void Describe(engine::Fields& f) {
+    f.Op("Completed", &ResultPopupProbe::Completed).Op("KnockedOut", &ResultPopupProbe::KnockedOut);
+  }
+};
+MOLTARRA_COMPONENT(ResultPopupProbe);
+
+// The test track with its HUD, the shell running a race with English labels.
+class RaceUITest : public testing_support::RaceTrackTest {
+ protected:
+  void SetUp() override {
+    RaceTrackTest::SetUp();
+    shell().strPos = "Pos ";
+    shell().strLap = "Lap ";
+    shell().strTime = "Time: ";
+    shell().strWrongWay = "Wrong Way!";
+    shell().bRunning = true;
+    popup = shell().object().AddComponent<ResultPopupProbe>();
+  }
+  void TearDown() override { shell().bRunning = false; }
+  MainManager& shell() { return *MainManager::Instance(); }
+  std::string Label(const engine::Ref<engine::ui::Text>& label) { return label->text; }
+  std::string Place(size_t i) { return Label(hud().raceStandings[i].racePanelRank); }
+  Statistics& StartRace(RaceType type, int racers) {
+    race()._raceType = type;
+    race().totalRacers = racers;
+    race()._playerSpawnPosition = RaceManager::PlayerSpawnPosition::Selected;
+    race().playerStartRank = 1;
+    StartGameAndCountdown();
+    return *Player();
+  }
+  bool Shown(const engine::Ref<engine::SceneObject>& panel) { return panel->activeSelf(); }
+
+  ResultPopupProbe* popup = nullptr;
+};
+
+TEST_F(RaceUITest, CircuitLabelsUseTheShellsTextsAndTheLapCount) {
+  StartRace(RaceType::Circuit, 4);
+  Frames(2);
+  EXPECT_EQ(Label(hud().rank), "Pos 1/4");
+  EXPECT_EQ(Label(hud().lap), "Lap 1/3");
+  EXPECT_THAT(Label(hud().currentLapTime), testing::MatchesRegex("Current 00:0[0-9]:[0-9][0-9]"));
+  EXPECT_THAT(Label(hud().totalTime), testing::MatchesRegex("Time: 00:0[0-9]:[0-9][0-9]"));
+  EXPECT_EQ(Label(hud().previousLapTime), "Last --:--:--");
+  EXPECT_EQ(Label(hud().bestLapTime), "Best --:--:--");
+}
+
+TEST_F(RaceUITest, TimeTrialLabelsHaveNoLapTotal) {
+  StartRace(RaceType::TimeTrial, 1);
+  Frames(2);
+  EXPECT_EQ(Label(hud().rank), "Pos 1/1");
+  EXPECT_EQ(Label(hud().lap), "Lap 1");
+  EXPECT_THAT(Label(hud().totalTime), testing::StartsWith("Total "));
+  EXPECT_EQ(Label(hud().previousLapTime), "Last --:--:--");
+}
+
+TEST_F(RaceUITest, CheckpointLabelsCountCheckpointsAndLeaveTheLapTimesEmpty) {
+  Statistics& player = StartRace(RaceType::Checkpoints, 1);
+  player.HandleTriggerEntered(*player.checkpoints[0]);
+  Frames(2);
+  EXPECT_EQ(Label(hud().lap), "CP 1/2");
+  EXPECT_THAT(Label(hud().currentLapTime), testing::MatchesRegex("Time : 00:[0-9][0-9]:[0-9][0-9]"));
+  EXPECT_EQ(Label(hud().totalTime), "");
+  EXPECT_EQ(Label(hud().previousLapTime), "");
+  EXPECT_EQ(Label(hud().bestLapTime), "");
+}
+
+TEST_F(RaceUITest, LapTimesAndBestLapAfterTheFirstLap) {
+  store().SetString("BestTime" + scene().name(), "00:11:50");
+  Statistics& player = StartRace(RaceType::Circuit, 1);
+  Frames(1);
+  EXPECT_EQ(Label(hud().bestLapTime), "Best 00:11:50");
+  float lap = route().Length();
+  Ride(player, -5, lap + 2, 30);
+  ASSERT_EQ(player.lap, 2);
+  EXPECT_EQ(Label(hud().previousLapTime), "Last " + player.prevLapTime);
+  EXPECT_EQ(Label(hud().lap), "Lap 2/3");
+}
+
+TEST_F(RaceUITest, WrongWayWarning) {
+  Statistics& player = StartRace(RaceType::Circuit, 1);
+  player.goingWrongway = true;
+  Frames(1);
+  EXPECT_EQ(Label(hud().wrongwayText), "Wrong Way!");
+  player.goingWrongway = false;
+  Frames(1);
+  EXPECT_EQ(Label(hud().wrongwayText), "");
+}
+
+TEST_F(RaceUITest, LivePositionListFollowsTheRanking) {
+  StartRace(RaceType::Circuit, 4);
+  Seconds(1);
+  auto& ranks = ranking().racerRanks;
+  for (size_t i = 0; i < 4; ++i) {
+    engine::SceneObject& racer = *ranks[i].racer;
+    EXPECT_EQ(Place(i), std::to_string(racer.GetComponent<Statistics>()->rank) + ".  " + racer.name()) << i;
+  }
+  EXPECT_EQ(Place(4), "");  // rows beyond the racers stay empty
+}
+
+TEST_F(RaceUITest, OneRacerLeavesThePositionListEmpty) {
+  StartRace(RaceType::Circuit, 1);
+  Seconds(1);
+  EXPECT_EQ(Place(0), "");
+}
+
+TEST_F(RaceUITest, SpeedTrapListsCarryTheSummedTrapSpeeds) {
+  StartRace(RaceType::SpeedTrap, 2);
+  for (Statistics* racer : Racers()) racer->speedRecord = racer->isPlayer() ? 87 : 120;
+  race().EndRace(1);
+  Seconds(1);
+  for (size_t i = 0; i < 2; ++i) {
+    engine::SceneObject& racer = *ranking().racerRanks[i].racer;
+    std::string speed = racer.CompareTag("Player") ? "87" : "120";
+    std::string place = std::to_string(racer.GetComponent<Statistics>()->rank);
+    EXPECT_EQ(Place(i), place + ".  " + racer.name() + "   [" + speed + " mph]");
+    EXPECT_EQ(Label(hud().raceStandings[i].name), racer.name() + " [" + speed + " mph]");
+  }
+}
+
+TEST_F(RaceUITest, EndOfRaceStandingsShowTimesKnockoutsAndRunners) {
+  StartRace(RaceType::Circuit, 3);
+  Seconds(0.6);
+  std::vector<Statistics*> racers;
+  for (size_t i = 0; i < 3; ++i) racers.push_back(ranking().racerRanks[i].racer->GetComponent<Statistics>());
+  racers[0]->finishedRace = true;
+  racers[0]->totalRaceTime = "01:02:03";
+  racers[2]->knockedOut = true;
+  race().raceCompleted = true;
+  Frames(1);
+  const auto& rows = hud().raceStandings;
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(Label(rows[i].pos), std::to_string(racers[i]->rank));
+    EXPECT_EQ(Label(rows[i].name), racers[i]->object().name());
+  }
+  EXPECT_EQ(Label(rows[0].time), "01:02:03");
+  EXPECT_EQ(Label(rows[1].time), "Running...");
+  EXPECT_EQ(Label(rows[2].time), "Knocked Out");
+  EXPECT_EQ(Label(rows[3].name), "");
+}
+
+TEST_F(RaceUITest, PanelsFollowPauseAndResume) {
+  StartRace(RaceType::Circuit, 2);
+  EXPECT_TRUE(Shown(hud().racePanel));
+  EXPECT_FALSE(Shown(hud().pausePanel));
+  race().PauseRace();
+  EXPECT_FALSE(Shown(hud().racePanel));
+  EXPECT_TRUE(Shown(hud().pausePanel));
+  EXPECT_FALSE(Shown(hud().raceCompletePanel));
+  EXPECT_FALSE(Shown(hud().knockoutPanel));
+  race().PauseRace();
+  EXPECT_TRUE(Shown(hud().racePanel));
+  EXPECT_FALSE(Shown(hud().pausePanel));
+}
+
+TEST_F(RaceUITest, FinishAndKnockoutHandOverToTheResultPopup) {
+  StartRace(RaceType::Circuit, 2);
+  race().EndRace(1);
+  EXPECT_EQ(popup->completed, 1);
+  for (auto* panel : {&hud().racePanel, &hud().pausePanel, &hud().raceCompletePanel, &hud().knockoutPanel,
+                      &hud().replayPanel}) {
+    EXPECT_FALSE(Shown(*panel)) << (*panel)->name();
+  }
+  EXPECT_FALSE(engine::Find("Minimap_Camera"));
+}
+
+TEST_F(RaceUITest, PlayersKnockoutHandsOverToTheKnockoutPopup) {
+  StartRace(RaceType::LapKnockout, 2);
+  race().KnockoutRacer(Player()->object());
+  EXPECT_EQ(popup->knockedOut, 1);
+  EXPECT_EQ(popup->completed, 0);
+  EXPECT_FALSE(Shown(hud().racePanel));
+  EXPECT_FALSE(Shown(hud().knockoutPanel));
+}
+
+TEST_F(RaceUITest, NothingSwitchesWhileTheShellIsNotRunning) {
+  StartRace(RaceType::Circuit, 2);
+  shell().bRunning = false;
+  race().PauseRace();
+  EXPECT_TRUE(Shown(hud().racePanel));
+  EXPECT_FALSE(Shown(hud().pausePanel));
+  race().PauseRace();
+  race().EndRace(1);
+  EXPECT_EQ(popup->completed, 0);
+}
+
+TEST_F(RaceUITest, AMessageNeverReplacesAnotherAndWaitsOutThePause) {
+  hud().ShowRaceInfo("Final Lap!", 2);
+  hud().ShowRaceInfo("+ 87 mph", 1);
+  Frames(1);
+  EXPECT_EQ(RaceInfoText(), "Final Lap!");
+  Seconds(1);
+  race().PauseRace();
+  Frames(300);
+  EXPECT_EQ(RaceInfoText(), "Final Lap!");
+  race().PauseRace();
+  Seconds(0.9);
+  EXPECT_EQ(RaceInfoText(), "Final Lap!");
+  Seconds(0.2);
+  EXPECT_EQ(RaceInfoText(), "");
+  hud().ShowRaceInfo("+ 87 mph", 1);
+  EXPECT_EQ(RaceInfoText(), "+ 87 mph");
+}
+
+TEST_F(RaceUITest, TheRaceFadesInOverTwoSeconds) {
+  // The HUD started with the scene; its fade began covered.
+  engine::ui::Image& fade = *hud().screenFade;
+  EXPECT_LT(fade.color.w, 1.0f);
+  EXPECT_GT(fade.color.w, 0.9f);
+  Seconds(1);
+  EXPECT_NEAR(fade.color.w, 0.5f, 0.03f);
+  Seconds(1.1);
+  EXPECT_EQ(fade.color.w, 0.0f);
+}
+
+TEST_F(RaceUITest, TheNeedleRestsAtTheLowEndWithoutSpeed) {
+  StartRace(RaceType::Circuit, 1);
+  Frames(1);
+  EXPECT_FLOAT_EQ(hud().needleRotation(), -20);
+  EXPECT_NEAR(hud().needle->node().localEulerAngles().z, 20, 1e-3);
+}
+
+TEST_F(RaceUITest, ThePauseButtonTogglesThePauseTwoSecondsAfterTheStart) {
+  StartRace(RaceType::Circuit, 2);
+  engine::SceneObject* pause = engine::Find("Pause_UI");
+  ASSERT_NE(pause, nullptr);
+  ASSERT_TRUE(engine::ui::UiSystem::Current().ClickObject(*pause));
+  EXPECT_TRUE(race().racePaused);
+  EXPECT_TRUE(Shown(hud().pausePanel));
+  hud().PauseResume();
+  EXPECT_FALSE(race().racePaused);
+}
+
+}  // namespace

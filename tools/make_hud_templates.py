@@ -1,0 +1,261 @@
+#!/usr/bin/env python3
+"""Writes the race HUD's templates: assets/templates/HUD/RaceHUD.json (the HUD object
+with its canvas, panels, touch buttons and the minimap camera) and
+assets/templates/HUD/Player_Camera.json (the chase camera with two mounted views).
+
+    tools/make_hud_templates.py assets/templates/HUD
+
+Layout units are canvas units of the 1280x720 reference screen. Texts are at least
+28 px (cap height about 20 px) and touch buttons at least 96 px.
+"""
+import json
+import math
+import sys
+from pathlib import Path
+
+BOLD = "DejaVuSansCondensed-Bold"
+WHITE = [1, 1, 1, 1]
+AMBER = [1, 0.77, 0.16, 1]
+SOFT = [0.85, 0.88, 0.95, 1]
+
+
+def rect(anchor, pos, size, pivot=None):
+    return {"type": "RectTransform", "anchorMin": anchor, "anchorMax": anchor,
+            "pivot": pivot if pivot is not None else anchor, "sizeDelta": size}
+
+
+def stretch():
+    return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
+
+
+def obj(name, components, children=None, pos=None, active=None, rotation=None):
+    o = {"name": name}
+    if pos is not None:
+        o["position"] = [pos[0], pos[1], 0]
+    if rotation is not None:
+        o["rotation"] = rotation
+    if active is not None:
+        o["active"] = active
+    o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def image(sprite, color=None, **extra):
+    c = {"type": "Image", "sprite": sprite, "color": color or WHITE, "raycastTarget": False}
+    c.update(extra)
+    return c
+
+
+def text(value, size, align="MiddleLeft", color=None, font=BOLD):
+    return {"type": "Text", "text": value, "font": font, "fontSize": size, "alignment": align,
+            "color": color or WHITE, "wrap": False}
+
+
+def label(name, anchor, pos, size, value, font_size, align="MiddleLeft", color=None, pivot=None):
+    return obj(name, [rect(anchor, None, size, pivot), text(value, font_size, align, color)], pos=pos)
+
+
+def touch_button(name, sprite, anchor, pos, size):
+    # The race button component that reads the press comes with the vehicles' input.
+    return obj(name, [rect(anchor, None, [size, size]), {"type": "Image", "sprite": sprite, "color": WHITE}], pos=pos)
+
+
+def click_button(name, sprite, anchor, pos, size, calls=None):
+    button = {"type": "Button"}
+    if calls:
+        button["onClickCalls"] = [{"target": "HUD", "operation": op} for op in calls]
+    return obj(name, [rect(anchor, None, [size, size]), {"type": "Image", "sprite": sprite, "color": WHITE}, button],
+               pos=pos)
+
+
+def menu_button(name, caption, y, operation):
+    return obj(name, [rect([0.5, 0.5], None, [300, 80]), {"type": "Image", "sprite": "hud_menu_button"},
+                      {"type": "Button", "onClickCalls": [{"target": "HUD", "operation": operation}]}],
+               [label("Label", [0.5, 0.5], [0, 0], [300, 80], caption, 34, "MiddleCenter", [0.08, 0.09, 0.14, 1])],
+               pos=[0, y])
+
+
+ROWS = 6
+
+
+def race_panel():
+    rank_plate = obj("Rank Plate", [rect([0, 1], None, [300, 124]), image("hud_plate_rank")], [
+        label("Rank", [0, 1], [24, -8], [270, 64], "", 52),
+        label("Lap", [0, 1], [26, -70], [270, 44], "", 34, color=AMBER),
+    ], pos=[16, -16])
+    times_plate = obj("Times Plate", [rect([0, 1], None, [300, 160]), image("hud_plate_times")], [
+        label("Current Lap Time", [0, 1], [24, -6], [270, 36], "", 28),
+        label("Previous Lap Time", [0, 1], [24, -42], [270, 36], "", 28, color=SOFT),
+        label("Best Lap Time", [0, 1], [24, -78], [270, 36], "", 28, color=AMBER),
+        label("Total Time", [0, 1], [24, -114], [270, 36], "", 28, color=SOFT),
+    ], pos=[16, -150])
+    minimap = obj("Minimap", [rect([0, 1], None, [224, 224])], [
+        obj("Frame", [stretch(), image("hud_minimap_frame")]),
+        obj("Player Arrow", [rect([0.5, 0.5], None, [30, 36]), image("hud_minimap_player")]),
+    ], pos=[16, -324])
+    positions = obj("Positions", [rect([1, 1], None, [300, 240]), image("hud_plate_list")],
+                    [label("Place %d" % (i + 1), [0, 1], [24, -10 - 37 * i], [270, 36], "", 28) for i in range(ROWS)],
+                    pos=[-16, -124])
+    buttons = [
+        click_button("Pause_UI", "btn_pause", [1, 1], [-16, -16], 96),
+        click_button("Camera_UI", "btn_camera", [1, 1], [-124, -16], 96),
+        click_button("Respawn_UI", "btn_respawn", [1, 1], [-232, -16], 96),
+    ]
+    messages = [
+        obj("Race Info", [rect([0.5, 1], None, [560, 64], [0.5, 1]), image("hud_banner"),
+                          {"type": "TextBacking", "label": "HUD/Canvas/Race Panel/Race Info/Text"}],
+            [label("Text", [0.5, 0.5], [0, 0], [520, 64], "", 34, "MiddleCenter", pivot=[0.5, 0.5])],
+            pos=[0, -120]),
+        label("Wrong Way", [0.5, 0.5], [0, 150], [640, 80], "", 60, "MiddleCenter", [1, 0.25, 0.2, 1], [0.5, 0.5]),
+        label("Countdown", [0.5, 0.5], [0, 40], [600, 220], "", 180, "MiddleCenter", AMBER, [0.5, 0.5]),
+    ]
+    gauge = obj("Speedometer", [rect([0.5, 0], None, [260, 260], [0.5, 0]), image("hud_dial")], [
+        obj("Needle", [rect([0.5, 0.5], None, [112, 16], [1, 0.5]), image("hud_needle")], rotation=[0, 0, 20]),
+        obj("Hub", [rect([0.5, 0.5], None, [30, 30]), image("hud_hub")]),
+        label("Speed", [0.5, 0.5], [0, -52], [200, 52], "", 44, "MiddleCenter", pivot=[0.5, 0.5]),
+        label("Gear", [0.5, 0.5], [0, -94], [200, 34], "", 28, "MiddleCenter", AMBER, [0.5, 0.5]),
+    ] + dial_numbers(), pos=[0, 40])
+    nitro = obj("Nitro", [rect([0.5, 0], None, [240, 24], [0.5, 0]), image("hud_bar_track")], [
+        obj("Nitro Bar", [stretch(), image("hud_bar_fill", imageType="Filled", fillMethod="Horizontal",
+                                           fillAmount=1)]),
+    ], pos=[0, 10])
+    touch = obj("Touch Panel", [stretch()], [
+        touch_button("TurnLeft", "btn_left", [0, 0], [24, 24], 132),
+        touch_button("TurnRight", "btn_right", [0, 0], [172, 24], 132),
+        touch_button("Accelerate_UI", "btn_gas", [1, 0], [-24, 24], 132),
+        touch_button("Brake_UI", "btn_brake", [1, 0], [-172, 24], 132),
+        touch_button("Nitro_UI", "btn_nitro", [1, 0], [-24, 172], 132),
+    ])
+    tilt = obj("Tilt Panel", [stretch()], [
+        touch_button("Accelerate_UI", "btn_gas", [1, 0], [-24, 24], 132),
+        touch_button("Brake_UI", "btn_brake", [0, 0], [24, 24], 132),
+        touch_button("Nitro_UI", "btn_nitro", [1, 0], [-24, 172], 132),
+    ], active=False)
+    return obj("Race Panel", [stretch()],
+               [rank_plate, times_plate, minimap, positions] + buttons + messages + [gauge, nitro, touch, tilt])
+
+
+def dial_numbers():
+    """The speeds printed on the dial, where the needle points at them."""
+    out = []
+    for mph in (0, 40, 80, 120, 160):
+        # The needle's angle for a speed, measured counter-clockwise from the +x axis.
+        # The HUD turns the needle (drawn pointing left) by minus this angle.
+        needle = -20 + (160 - -20) * min(1.0, mph / 160 * 0.85)
+        a = math.radians(180 - needle)
+        r = 80
+        out.append(label("Mark %d" % mph, [0.5, 0.5], [round(r * math.cos(a)), round(r * math.sin(a))], [64, 32],
+                         str(mph), 26, "MiddleCenter", SOFT, [0.5, 0.5]))
+    return out
+
+
+def card(name, title, children, active=False):
+    return obj(name, [stretch(), image("", [0, 0, 0, 0.55])], [
+        obj("Card", [rect([0.5, 0.5], None, [560, 440]), image("hud_card")],
+            [label("Title", [0.5, 1], [0, -24], [520, 70], title, 52, "MiddleCenter", AMBER, [0.5, 1])] + children),
+    ], active=active)
+
+
+def standings_rows():
+    rows = []
+    for i in range(ROWS):
+        y = -104 - 38 * i
+        rows += [label("Pos %d" % (i + 1), [0, 1], [36, y], [50, 36], "", 28, "MiddleRight", AMBER),
+                 label("Name %d" % (i + 1), [0, 1], [104, y], [260, 36], "", 28),
+                 label("Time %d" % (i + 1), [0, 1], [370, y], [160, 36], "", 28, "MiddleRight", SOFT)]
+    return rows
+
+
+def hud():
+    pause = card("Pause Panel", "PAUSED", [menu_button("Resume", "RESUME", 20, "PauseResume"),
+                                           menu_button("Restart", "RESTART", -80, "Restart"),
+                                           menu_button("Exit", "EXIT", -180, "Exit")])
+    complete = card("Race Complete Panel", "RACE COMPLETE", standings_rows() + [
+        obj("Reward", [rect([0.5, 0], None, [500, 130], [0.5, 0]),
+                       {"type": "Text", "text": "", "font": BOLD, "fontSize": 28, "alignment": "LowerLeft",
+                        "color": SOFT, "wrap": False}], pos=[0, 20])])
+    knockout = card("Knockout Panel", "KNOCKED OUT", [
+        label("Message", [0.5, 0.5], [0, 0], [500, 60], "Try again!", 40, "MiddleCenter", pivot=[0.5, 0.5])])
+    replay = obj("Replay Panel", [stretch()], [
+        label("Replay", [0, 1], [24, -20], [300, 60], "REPLAY", 44, color=AMBER),
+        obj("Progress", [rect([0.5, 0], None, [600, 24], [0.5, 0]), image("hud_bar_track")], [
+            obj("Progress Bar", [stretch(), image("hud_bar_fill", imageType="Filled", fillMethod="Horizontal",
+                                                  fillAmount=0)])], pos=[0, 30]),
+    ], active=False)
+    fade = obj("Screen Fade", [stretch(), image("", [0, 0, 0, 1])])
+    canvas = obj("Canvas", [{"type": "Canvas", "sortingOrder": 0}, stretch()],
+                 [race_panel(), pause, complete, knockout, replay, fade])
+
+    base = "HUD/Canvas/Race Panel/"
+    standings = []
+    for i in range(ROWS):
+        c = "HUD/Canvas/Race Complete Panel/Card/"
+        standings.append({"racePanelRank": base + "Positions/Place %d" % (i + 1), "pos": c + "Pos %d" % (i + 1),
+                          "name": c + "Name %d" % (i + 1), "time": c + "Time %d" % (i + 1)})
+    race_ui = {
+        "type": "RaceUI",
+        "racePanel": "HUD/Canvas/Race Panel",
+        "pausePanel": "HUD/Canvas/Pause Panel",
+        "raceCompletePanel": "HUD/Canvas/Race Complete Panel",
+        "knockoutPanel": "HUD/Canvas/Knockout Panel",
+        "replayPanel": "HUD/Canvas/Replay Panel",
+        "rank": base + "Rank Plate/Rank",
+        "lap": base + "Rank Plate/Lap",
+        "currentLapTime": base + "Times Plate/Current Lap Time",
+        "previousLapTime": base + "Times Plate/Previous Lap Time",
+        "bestLapTime": base + "Times Plate/Best Lap Time",
+        "totalTime": base + "Times Plate/Total Time",
+        "countdown": base + "Countdown",
+        "raceInfo": base + "Race Info/Text",
+        "wrongwayText": base + "Wrong Way",
+        "rewardText": "HUD/Canvas/Race Complete Panel/Card/Reward",
+        "raceStandings": standings,
+        "currentSpeed": base + "Speedometer/Speed",
+        "currentGear": base + "Speedometer/Gear",
+        "nitroBar": base + "Nitro/Nitro Bar",
+        "needle": base + "Speedometer/Needle",
+        "screenFade": "HUD/Canvas/Screen Fade",
+        "progressBar": "HUD/Canvas/Replay Panel/Progress/Progress Bar",
+    }
+    minimap = {"name": "Minimap_Camera", "position": [0, 150, 0], "rotation": [90, 0, 0], "components": [
+        {"type": "Camera", "depth": 5, "orthographic": True, "orthographicSize": 70, "nearClipPlane": 1,
+         "farClipPlane": 400, "clearFlags": "Color", "backgroundColor": [0.16, 0.3, 0.16, 1],
+         "rect": [0.0125, 0.24, 0.175, 0.311]},
+        {"type": "MinimapCamera", "frame": base + "Minimap", "height": 150}]}
+    return {"objects": [{"name": "HUD", "components": [race_ui], "children": [canvas, minimap]}]}
+
+
+def player_camera():
+    def view(name, offset, angles):
+        return {"name": name, "components": [
+            {"type": "Camera", "fieldOfView": 62, "nearClipPlane": 0.1, "farClipPlane": 1500,
+             "backgroundColor": [0.58, 0.74, 0.9, 1]},
+            {"type": "AudioListener"},
+            {"type": "CameraMount", "offset": offset, "angles": angles}]}
+    return {"objects": [{
+        "name": "Player_Camera", "tag": "MainCamera", "components": [
+            {"type": "Camera", "fieldOfView": 55, "nearClipPlane": 0.3, "farClipPlane": 1500,
+             "backgroundColor": [0.58, 0.74, 0.9, 1]},
+            {"type": "AudioListener"},
+            {"type": "PlayerCamera"}],
+        "children": [{"name": "Mounted Cameras", "components": [{"type": "CameraSwitcher"}], "children": [
+            view("Bar Camera", [0, 1.35, 0.1], [8, 0, 0]),
+            view("Side Camera", [2.2, 0.9, -2.6], [6, -35, 0])]}]}]}
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    out = Path(sys.argv[1])
+    out.mkdir(parents=True, exist_ok=True)
+    (out / "RaceHUD.json").write_text(json.dumps(hud(), indent=1) + "\n")
+    (out / "Player_Camera.json").write_text(json.dumps(player_camera(), indent=1) + "\n")
+    print("wrote", out / "RaceHUD.json", "and", out / "Player_Camera.json")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
