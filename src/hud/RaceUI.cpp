@@ -281,13 +281,13 @@ void RaceUI::HandlePanelActivation() {
     SetShown(racePanel, false);
     SetShown(knockoutPanel, false);
     SetShown(replayPanel, false);
-    m_MainManager->object().SendMessage("Completed");
+    m_MainManager->Completed();
   }
   if (race->raceKO) {
     SetShown(racePanel, false);
     SetShown(raceCompletePanel, false);
     SetShown(replayPanel, false);
-    m_MainManager->object().SendMessage("KnockedOut");
+    m_MainManager->KnockedOut();
   }
   if (race->viewingReplay) {
     SetShown(pausePanel, false);

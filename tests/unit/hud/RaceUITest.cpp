@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "hud/RaceUI.h"
-#include "platform/core/ComponentRegistry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "shell/MainManager.h"
+#include "support/LogCapture.h"
 #include "support/RaceTrackFixture.h"
 
 namespace {
@@ -17,19 +17,6 @@ using moltarra::RaceManager;
 using moltarra::RaceUI;
 using moltarra::Statistics;
 using RaceType = RaceManager::RaceType;
-
-// Stands where the shell's result popup is: counts the HUD's hand-overs at the end of a race.
-class ResultPopupProbe : public engine::Component {
- public:
-  int completed = 0;
-  int knockedOut = 0;
-  void Completed() { ++completed; }
-  void KnockedOut() { ++knockedOut; }
-  static void Describe(engine::Fields& f) {
-    f.Op("Completed", &ResultPopupProbe::Completed).Op("KnockedOut", &ResultPopupProbe::KnockedOut);
-  }
-};
-MOLTARRA_COMPONENT(ResultPopupProbe);
 
 // The test track with its HUD, the shell running a race with English labels.
 class RaceUITest : public testing_support::RaceTrackTest {
@@ -41,7 +28,6 @@ class RaceUITest : public testing_support::RaceTrackTest {
     shell().strTime = "Time: ";
     shell().strWrongWay = "Wrong Way!";
     shell().bRunning = true;
-    popup = shell().object().AddComponent<ResultPopupProbe>();
   }
   void TearDown() override { shell().bRunning = false; }
   MainManager& shell() { return *MainManager::Instance(); }
@@ -56,8 +42,6 @@ class RaceUITest : public testing_support::RaceTrackTest {
     return *Player();
   }
   bool Shown(const engine::Ref<engine::SceneObject>& panel) { return panel->activeSelf(); }
-
-  ResultPopupProbe* popup = nullptr;
 };
 
 TEST_F(RaceUITest, CircuitLabelsUseTheShellsTextsAndTheLapCount) {
@@ -133,7 +117,7 @@ TEST_F(RaceUITest, OneRacerLeavesThePositionListEmpty) {
 TEST_F(RaceUITest, SpeedTrapListsCarryTheSummedTrapSpeeds) {
   StartRace(RaceType::SpeedTrap, 2);
   for (Statistics* racer : Racers()) racer->speedRecord = racer->isPlayer() ? 87 : 120;
-  race().EndRace(1);
+  race().raceCompleted = true;  // the standings are drawn while the shell still runs the race
   Seconds(1);
   for (size_t i = 0; i < 2; ++i) {
     engine::SceneObject& racer = *ranking().racerRanks[i].racer;
@@ -181,8 +165,10 @@ TEST_F(RaceUITest, PanelsFollowPauseAndResume) {
 
 TEST_F(RaceUITest, FinishAndKnockoutHandOverToTheResultPopup) {
   StartRace(RaceType::Circuit, 2);
+  testing_support::LogCapture log;
   race().EndRace(1);
-  EXPECT_EQ(popup->completed, 1);
+  EXPECT_EQ(log.CountOf("Completed"), 1);
+  EXPECT_FALSE(shell().bRunning);  // the result popup ended the running state
   for (auto* panel : {&hud().racePanel, &hud().pausePanel, &hud().raceCompletePanel, &hud().knockoutPanel,
                       &hud().replayPanel}) {
     EXPECT_FALSE(Shown(*panel)) << (*panel)->name();
@@ -192,9 +178,11 @@ TEST_F(RaceUITest, FinishAndKnockoutHandOverToTheResultPopup) {
 
 TEST_F(RaceUITest, PlayersKnockoutHandsOverToTheKnockoutPopup) {
   StartRace(RaceType::LapKnockout, 2);
+  testing_support::LogCapture log;
   race().KnockoutRacer(Player()->object());
-  EXPECT_EQ(popup->knockedOut, 1);
-  EXPECT_EQ(popup->completed, 0);
+  EXPECT_EQ(log.CountOf("KnockedOut"), 1);
+  EXPECT_EQ(log.CountOf("Completed"), 0);
+  EXPECT_FALSE(shell().bRunning);
   EXPECT_FALSE(Shown(hud().racePanel));
   EXPECT_FALSE(Shown(hud().knockoutPanel));
 }
@@ -206,8 +194,9 @@ TEST_F(RaceUITest, NothingSwitchesWhileTheShellIsNotRunning) {
   EXPECT_TRUE(Shown(hud().racePanel));
   EXPECT_FALSE(Shown(hud().pausePanel));
   race().PauseRace();
+  testing_support::LogCapture log;
   race().EndRace(1);
-  EXPECT_EQ(popup->completed, 0);
+  EXPECT_EQ(log.CountOf("Completed"), 0);
 }
 
 TEST_F(RaceUITest, AMessageNeverReplacesAnotherAndWaitsOutThePause) {
