@@ -31,11 +31,14 @@ void MinimapCamera::OnLateFrame() {
   node().SetPositionAndRotation(above, engine::math::Euler({90, heading, 0}));
 }
 
-// The camera draws into the frame's rectangle as the canvas last laid it out.
+// The camera draws into the frame's rectangle as the canvas last laid it out, and only
+// while the frame is on screen (not behind the pause or the end of the race).
 void MinimapCamera::FitToFrame() {
   auto* camera = GetComponent<engine::Camera>();
   engine::ui::RectTransform* element = frame.Get();
-  if (!camera || !element || !element->object().activeInHierarchy()) return;
+  if (!camera || !element) return;
+  camera->SetEnabled(element->object().activeInHierarchy());
+  if (!camera->enabled()) return;
   engine::ui::Canvas* canvas = nullptr;
   for (engine::Node* n = &element->node(); n && !canvas; n = n->parent()) {
     canvas = n->object().GetComponent<engine::ui::Canvas>();
@@ -47,6 +50,7 @@ void MinimapCamera::FitToFrame() {
   const glm::vec4 high = element->toCanvas() * glm::vec4(element->rect().max, 0, 1);
   const glm::vec2 from = glm::min(glm::vec2(low), glm::vec2(high)) / canvasSize;
   const glm::vec2 to = glm::max(glm::vec2(low), glm::vec2(high)) / canvasSize;
+  if (to.x <= from.x || to.y <= from.y) return;  // not laid out yet
   camera->rect = glm::vec4(from, to - from);
 }
 
