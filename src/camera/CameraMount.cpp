@@ -1,5 +1,6 @@
 #include "camera/CameraMount.h"
 
+#include "camera/PlayerCamera.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/math/Rotation.h"
@@ -13,11 +14,8 @@ void CameraMount::Describe(engine::Fields& f) {
 }
 
 void CameraMount::OnLateFrame() {
-  if (!target) {
-    engine::SceneObject* player = engine::FindWithTag("Player");
-    if (!player) return;
-    target = &player->node().root()->object();
-  }
+  if (!target) target = PlayerCamera::FindPlayerVehicle();
+  if (!target) return;
   const engine::Node& vehicle = target->node();
   node().SetPositionAndRotation(vehicle.TransformPoint(offset), vehicle.rotation() * engine::math::Euler(angles));
 }

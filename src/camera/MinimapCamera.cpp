@@ -1,5 +1,6 @@
 #include "camera/MinimapCamera.h"
 
+#include "camera/PlayerCamera.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/math/Rotation.h"
@@ -20,11 +21,8 @@ void MinimapCamera::Describe(engine::Fields& f) {
 
 void MinimapCamera::OnLateFrame() {
   FitToFrame();
-  if (!target) {
-    engine::SceneObject* player = engine::FindWithTag("Player");
-    if (!player) return;
-    target = &player->node().root()->object();
-  }
+  if (!target) target = PlayerCamera::FindPlayerVehicle();
+  if (!target) return;
   const engine::Node& vehicle = target->node();
   const glm::vec3 above = vehicle.position() + glm::vec3(0, height, 0);
   const float heading = followHeading ? vehicle.eulerAngles().y : 0.0f;

@@ -33,9 +33,13 @@ void PlayerCamera::OnStart() {
   if (auto* camera = GetComponent<engine::Camera>()) camera->depth = -1;
 }
 
+engine::SceneObject* PlayerCamera::FindPlayerVehicle() {
+  engine::SceneObject* player = engine::FindWithTag("Player");
+  return player ? &player->node().root()->object() : nullptr;
+}
+
 void PlayerCamera::OnFrame() {
-  if (target) return;
-  if (engine::SceneObject* player = engine::FindWithTag("Player")) target = &player->node().root()->object();
+  if (!target) target = FindPlayerVehicle();
 }
 
 void PlayerCamera::OnLateFrame() {

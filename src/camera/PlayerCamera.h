@@ -27,6 +27,9 @@ class PlayerCamera : public engine::Component {
   void OnFrame() override;
   void OnLateFrame() override;
 
+  // The root of the racer tagged "Player" (the player's vehicle), or null before it is spawned.
+  static engine::SceneObject* FindPlayerVehicle();
+
   // Sets the yaw the camera swings to next: behind the target, or in front of it to look back.
   void HandleRotation();
 
