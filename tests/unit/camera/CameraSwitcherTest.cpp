@@ -45,7 +45,9 @@ class CameraSwitcherTest : public testing_support::EngineTest {
     for (engine::AudioListener* l : engine::FindComponents<engine::AudioListener>()) listeners += l->enabled();
     EXPECT_EQ(cameras, 1);
     EXPECT_EQ(listeners, 1);
-    if (on) EXPECT_TRUE(on->GetComponent<engine::AudioListener>()->enabled());
+    if (on) {
+      EXPECT_TRUE(on->GetComponent<engine::AudioListener>()->enabled());
+    }
     return on;
   }
 
