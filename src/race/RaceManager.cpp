@@ -31,6 +31,8 @@
 #include "track/Statistics.h"
 #include "track/TrackNodes.h"
 #include "track/WaypointCircuit.h"
+#include "vehicles/Car_Controller.h"
+#include "vehicles/Motorbike_Controller.h"
 
 namespace moltarra {
 
@@ -353,7 +355,13 @@ void RaceManager::PauseRace() {
   engine::Time::Current().SetTimeScale(racePaused ? 0.0f : 1.0f);
 }
 
-void RaceManager::StartRace() { raceStarted = true; }
+void RaceManager::StartRace() {
+  for (Statistics* racer : engine::FindComponents<Statistics>()) {
+    if (auto* car = racer->GetComponent<Car_Controller>()) car->controllable = true;
+    if (auto* bike = racer->GetComponent<Motorbike_Controller>()) bike->controllable = true;
+  }
+  raceStarted = true;
+}
 
 // ---- end, knockout -----------------------------------------------------------------
 
@@ -395,6 +403,7 @@ void RaceManager::KnockoutRacer(engine::SceneObject& racer) {
   if (RankManager* ranking = RankManager::Instance()) ranking->RefreshRacerCount();
   ChangeLayer(racer.node(), "IgnoreCollision");
   racer.SetName(racer.name() + "(K.O)");
+  if (auto* car = racer.GetComponent<Car_Controller>()) car->topSpeed = 25;
 }
 
 // ---- respawn -----------------------------------------------------------------------

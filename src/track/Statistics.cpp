@@ -18,6 +18,9 @@
 #include "track/ProgressTracker.h"
 #include "track/RankManager.h"
 #include "track/TrackNodes.h"
+#include "vehicles/Car_Controller.h"
+#include "vehicles/Motorbike_Controller.h"
+#include "vehicles/PlayerControl.h"
 
 namespace moltarra {
 
@@ -178,6 +181,8 @@ void Statistics::Revive() {
 }
 
 float Statistics::SpeedMph() const {
+  if (auto* car = GetComponent<Car_Controller>()) return car->currentSpeed;
+  if (auto* bike = GetComponent<Motorbike_Controller>()) return bike->currentSpeed;
   auto* body = GetComponent<engine::RigidBody>();
   return body ? body->speed() * kMphPerMetrePerSecond : 0.0f;
 }
@@ -289,12 +294,25 @@ void Statistics::FinishRace() {
   RaceManager* race = RaceManager::Instance();
   if (!race) return;
   if (isPlayer()) race->EndRace(rank);
-  if (race->continueAfterFinish) AIMode();
+  if (race->continueAfterFinish) {
+    AIMode();
+  } else {
+    if (auto* car = GetComponent<Car_Controller>()) car->controllable = false;
+    if (auto* bike = GetComponent<Motorbike_Controller>()) bike->controllable = false;
+  }
   finishedRace = true;
 }
 
-void Statistics::AIMode() {}
+void Statistics::AIMode() {
+  if (auto* player = GetComponent<PlayerControl>()) player->SetEnabled(false);
+}
 
-void Statistics::PlayerMode() {}
+void Statistics::PlayerMode() {
+  if (auto* player = GetComponent<PlayerControl>()) {
+    player->SetEnabled(true);
+  } else {
+    object().AddComponent<PlayerControl>();
+  }
+}
 
 }  // namespace moltarra

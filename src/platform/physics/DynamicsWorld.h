@@ -23,6 +23,16 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
 
  protected:
   void integrateTransforms(btScalar timeStep) override;
+
+ private:
+  struct Clamp {
+    btRigidBody* body;
+    btTransform pose;
+  };
+  // Bullet sweeps only convex bodies; ours are compounds, so fast ones with continuous
+  // collision are swept here, as a sphere about the middle of their shape.
+  void FindContinuousClamps(btScalar timeStep);
+  btAlignedObjectArray<Clamp> clamps_;
 };
 
 // Whether two of our collision objects may touch at all: never parts of one body,

@@ -68,7 +68,8 @@ void RigidBody::Describe(Fields& fields) {
       .Add("freezeRotationX", &RigidBody::freezeRotationX_)
       .Add("freezeRotationY", &RigidBody::freezeRotationY_)
       .Add("freezeRotationZ", &RigidBody::freezeRotationZ_)
-      .Add("lockRoll", &RigidBody::lockRoll_);
+      .Add("lockRoll", &RigidBody::lockRoll_)
+      .Add("continuousCollision", &RigidBody::continuousCollision_);
 }
 
 // ---- settings -------------------------------------------------------------------
@@ -370,6 +371,28 @@ void RigidBody::PlaceChildren() {
     compound_->updateChildTransform(static_cast<int>(i), child, false);
   }
   compound_->recalculateLocalAabb();
+  ApplyContinuousCollision();
+}
+
+void RigidBody::SetContinuousCollision(bool enabled) {
+  continuousCollision_ = enabled;
+  ApplyContinuousCollision();
+}
+
+// A fast body is swept as a sphere inside its shape whenever a step moves it further
+// than half its thinnest size, so it cannot pass through a thin wall between steps.
+void RigidBody::ApplyContinuousCollision() {
+  if (!continuousCollision_ || solids_.empty()) {
+    body_->setCcdMotionThreshold(0);
+    body_->setCcdSweptSphereRadius(0);
+    return;
+  }
+  btVector3 low, high;
+  compound_->getAabb(btTransform::getIdentity(), low, high);
+  btVector3 extent = high - low;
+  float thinnest = std::max(0.01f, static_cast<float>(std::min({extent.x(), extent.y(), extent.z()})));
+  body_->setCcdMotionThreshold(thinnest * 0.5f);
+  body_->setCcdSweptSphereRadius(thinnest * 0.4f);
 }
 
 glm::vec3 RigidBody::AutomaticCenter() const {

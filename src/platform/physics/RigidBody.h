@@ -71,6 +71,9 @@ class RigidBody final : public Component {
   // Locks the rotation about the body's own forward axis (a motorbike that never rolls).
   void SetRollLocked(bool locked);
   bool rollLocked() const { return lockRoll_; }
+  // Continuous collision for fast bodies (vehicles): off by default.
+  void SetContinuousCollision(bool enabled);
+  bool continuousCollision() const { return continuousCollision_; }
 
   void AddForce(const glm::vec3& force, ForceMode mode = ForceMode::Force);
   void AddRelativeForce(const glm::vec3& localForce, ForceMode mode = ForceMode::Force);
@@ -119,6 +122,7 @@ class RigidBody final : public Component {
   void ApplyMoveTargets();
   void WritePoseToNode();
   void EnforceLimits();
+  void ApplyContinuousCollision();
   void AddAngularVelocity(glm::vec3 change);
   void Refresh();
 
@@ -131,6 +135,7 @@ class RigidBody final : public Component {
   bool freezePositionX_ = false, freezePositionY_ = false, freezePositionZ_ = false;
   bool freezeRotationX_ = false, freezeRotationY_ = false, freezeRotationZ_ = false;
   bool lockRoll_ = false;
+  bool continuousCollision_ = false;
   bool automaticCenter_ = true;
   glm::vec3 centerOfMass_{0.0f};
 

@@ -1,0 +1,175 @@
+// Drive figures of the shipped vehicles on a flat ground, headless: the launch to top
+// speed through the gears, braking from 100 mph, a 30 m turn at 40 mph, a wall at top
+// speed. Prints its figures; never fails.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/core/Engine.h"
+#include "platform/math/Mathf.h"
+#include "platform/math/Rotation.h"
+#include "platform/time/Time.h"
+#include "support/VehicleWorld.h"
+
+namespace {
+
+using namespace testing_support;
+using moltarra::Motorbike_Controller;
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kMph = 2.237f;
+
+struct World {
+  engine::Engine engine{7};
+  engine::SceneObject* vehicle = nullptr;
+  Motorbike_Controller* bike = nullptr;
+
+  explicit World(const std::string& templatePath) {
+    MakeGround(0, 4000);
+    StartShellRunning();
+    vehicle = SpawnVehicle(templatePath, {0, 0.05f, -1500});
+    bike = vehicle ? vehicle->GetComponent<Motorbike_Controller>() : nullptr;
+    engine.Tick(kFrame);
+    if (bike) bike->controllable = true;
+  }
+  double now() { return engine.time().time(); }
+  void Run(double seconds) {
+    double end = now() + seconds;
+    while (now() < end) engine.Tick(kFrame);
+  }
+  float mph() const { return bike->currentSpeed; }
+  glm::vec3 position() const { return vehicle->node().position(); }
+};
+
+void Launch(const std::string& path) {
+  World w(path);
+  if (!w.bike) return;
+  w.bike->motorInput = 1;
+  double start = w.now();
+  double to60 = -1, to100 = -1, toTop = -1;
+  int highestGear = 0;
+  std::string gears;
+  int lastGear = -1;
+  float top = 0;
+  while (w.now() - start < 30) {
+    w.engine.Tick(kFrame);
+    w.bike->motorInput = 1;
+    float v = w.mph();
+    top = std::max(top, v);
+    if (to60 < 0 && v >= 60) to60 = w.now() - start;
+    if (to100 < 0 && v >= 100) to100 = w.now() - start;
+    if (toTop < 0 && v >= w.bike->topSpeed * 0.95f) toTop = w.now() - start;
+    if (w.bike->currentGear != lastGear) {
+      lastGear = w.bike->currentGear;
+      gears += std::to_string(lastGear);
+    }
+    highestGear = std::max(highestGear, w.bike->currentGear);
+    if (std::getenv("MOLTARRA_TRACE") && static_cast<int>((w.now() - start) * 60) % 30 == 0) {
+      glm::vec3 e = w.vehicle->node().eulerAngles();
+      std::printf("  t %.2f v %.0f pos %.2f %.2f %.2f euler %.1f %.1f %.1f\n", w.now() - start, v, w.position().x,
+                  w.position().y, w.position().z, e.x, e.y, e.z);
+    }
+  }
+  std::printf("%-28s launch: 0-60 mph %.2f s, 0-100 mph %.2f s, 95%% of %.0f mph in %.2f s; top %.0f mph; gears %s\n",
+              path.c_str(), to60, to100, w.bike->topSpeed, toTop, top, gears.c_str());
+}
+
+void Braking(const std::string& path) {
+  World w(path);
+  if (!w.bike) return;
+  while (w.mph() < 100 && w.now() < 30) {
+    w.bike->motorInput = 1;
+    w.engine.Tick(kFrame);
+  }
+  float from = w.mph();
+  glm::vec3 start = w.position();
+  double t0 = w.now();
+  while (ForwardSpeed(*w.vehicle) > 0.05f && w.now() - t0 < 20) {
+    w.bike->motorInput = 0;
+    w.bike->brakeInput = 1;
+    w.engine.Tick(kFrame);
+  }
+  float distance = glm::length(w.position() - start);
+  std::printf("%-28s braking: %.0f mph to rest in %.1f m, %.2f s\n", path.c_str(), from, distance, w.now() - t0);
+}
+
+void Turn(const std::string& path) {
+  World w(path);
+  if (!w.bike) return;
+  const float radius = 30, target = 40 / kMph;
+  glm::vec3 centre{0, 0, 0};
+  bool circling = false;
+  double start = w.now(), circleStart = 0;
+  float worstRoll = 0, leanSum = 0, minR = 1e9f, maxR = 0;
+  int leanSamples = 0;
+  glm::vec3 begin = w.position();
+  while (w.now() - start < 40) {
+    float speed = ForwardSpeed(*w.vehicle);
+    float shortfall = target - speed;
+    w.bike->motorInput = engine::math::Clamp(shortfall * 0.5f, 0.0f, 1.0f);
+    w.bike->brakeInput = engine::math::Clamp(-shortfall * 0.3f, 0.0f, 1.0f);
+    glm::vec3 p = w.position();
+    if (!circling && speed >= target * 0.98f) {
+      circling = true;
+      circleStart = w.now();
+      centre = p + w.vehicle->node().right() * radius;
+    }
+    if (circling) {
+      // Aim at a point a little way round the circle (clockwise, turning right).
+      glm::vec3 out = p - centre;
+      out.y = 0;
+      float angle = std::atan2(out.x, out.z) + 0.35f;
+      glm::vec3 aim = centre + glm::vec3(std::sin(angle), 0, std::cos(angle)) * radius;
+      glm::vec3 to = aim - p;
+      float heading = engine::math::SignedAngle(w.vehicle->node().forward(), glm::normalize(glm::vec3(to.x, 0, to.z)),
+                                                {0, 1, 0});
+      w.bike->steerInput = engine::math::Clamp(heading / 20, -1.0f, 1.0f);
+      if (w.now() - circleStart > 3) {
+        float r = glm::length(glm::vec3(out.x, 0, out.z));
+        minR = std::min(minR, r);
+        maxR = std::max(maxR, r);
+        leanSum += w.bike->lean();
+        ++leanSamples;
+      }
+    }
+    float roll = w.vehicle->node().eulerAngles().z;
+    worstRoll = std::max(worstRoll, std::min(roll, 360 - roll));
+    w.engine.Tick(kFrame);
+  }
+  bool upright = w.position().y > -1 && w.position().y < 2;
+  std::printf("%-28s turn: 30 m circle at %.0f mph, radius %.1f..%.1f m, chassis lean %.1f deg (into the turn: %s), "
+              "body roll at most %.2f deg, %s; from %.0f m to %.0f m\n",
+              path.c_str(), w.mph(), minR, maxR, leanSamples ? leanSum / leanSamples : 0.0f,
+              leanSamples && leanSum < 0 ? "yes" : "no", worstRoll, upright ? "upright" : "FELL",
+              begin.z, w.position().z);
+}
+
+void Wall(const std::string& path) {
+  World w(path);
+  if (!w.bike) return;
+  float wallZ = 0;
+  MakeBlock("Wall", {0, 2, wallZ}, {20, 4, 0.2f});
+  float fastest = 0;
+  double start = w.now();
+  while (w.now() - start < 25) {
+    w.bike->motorInput = 1;
+    w.engine.Tick(kFrame);
+    fastest = std::max(fastest, w.mph());
+  }
+  float z = w.position().z;
+  std::printf("%-28s wall: met a 0.2 m wall at %.0f mph; stopped at z %.2f (wall face at %.2f): %s\n", path.c_str(),
+              fastest, z, wallZ - 0.1f, z < wallZ ? "held" : "PASSED THROUGH");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string path = argc > 1 ? argv[1] : "PlayerVehicles/Vexl";
+  Launch(path);
+  Braking(path);
+  Turn(path);
+  Wall(path);
+  return 0;
+}

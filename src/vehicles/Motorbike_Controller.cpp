@@ -1,0 +1,280 @@
+#include "vehicles/Motorbike_Controller.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/core/ComponentRegistry.h"
+#include "platform/math/Mathf.h"
+#include "platform/math/Rotation.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Texture.h"
+#include "platform/time/Random.h"
+#include "platform/time/Time.h"
+#include "race/RaceManager.h"
+#include "shell/MainManager.h"
+
+namespace moltarra {
+
+MOLTARRA_COMPONENT(Motorbike_Controller);
+
+namespace {
+
+constexpr float kReverseSpeedLimit = 10;
+constexpr float kRiderFade = 0.3f;
+constexpr int kPlayerSkins = 5;
+constexpr int kOpponentSkins = 4;
+
+// Gives the model's material, on the model and on every part below it that shares
+// that material, the named texture (none when it cannot be loaded).
+void ApplySkin(engine::SceneObject* model, const std::string& textureName) {
+  if (!model) return;
+  auto* own = model->GetComponent<engine::Renderer>();
+  if (!own || !own->sharedMaterial()) return;
+  engine::MaterialPtr livery = own->sharedMaterial();
+  engine::TexturePtr texture = engine::Texture::TryLoad(textureName);
+  model->node().Walk([&](engine::Node& node) {
+    auto* renderer = node.object().GetComponent<engine::Renderer>();
+    if (!renderer || renderer->sharedMaterial() != livery) return;
+    if (engine::Material* material = renderer->material()) material->mainTexture = texture;
+  });
+}
+
+}  // namespace
+
+void Motorbike_Controller::Describe(engine::Fields& f) {
+  f.Add("FrontWT", &Motorbike_Controller::FrontWT)
+      .Add("RearWT", &Motorbike_Controller::RearWT)
+      .Add("FrontWC", &Motorbike_Controller::FrontWC)
+      .Add("RearWC", &Motorbike_Controller::RearWC)
+      .Add("engineTorque", &Motorbike_Controller::engineTorque)
+      .Add("brakeTorque", &Motorbike_Controller::brakeTorque)
+      .Add("maxSteerAngle", &Motorbike_Controller::maxSteerAngle)
+      .Add("topSpeed", &Motorbike_Controller::topSpeed)
+      .Add("boost", &Motorbike_Controller::boost)
+      .Add("currentSpeed", &Motorbike_Controller::currentSpeed)
+      .Add("numberOfGears", &Motorbike_Controller::numberOfGears)
+      .Add("currentGear", &Motorbike_Controller::currentGear)
+      .Add("centerOfMass", &Motorbike_Controller::centerOfMass)
+      .Add("downforce", &Motorbike_Controller::downforce)
+      .Add("leanAmount", &Motorbike_Controller::leanAmount)
+      .Add("maxLeanAngle", &Motorbike_Controller::maxLeanAngle)
+      .Add("leanDamping", &Motorbike_Controller::leanDamping)
+      .Add("steerHelper", &Motorbike_Controller::steerHelper)
+      .Add("traction", &Motorbike_Controller::traction)
+      .Add("engineAudioSource", &Motorbike_Controller::engineAudioSource)
+      .Add("nitroAudioSource", &Motorbike_Controller::nitroAudioSource)
+      .Add("engineSound", &Motorbike_Controller::engineSound)
+      .Add("nitroSound", &Motorbike_Controller::nitroSound)
+      .Add("crashSounds", &Motorbike_Controller::crashSounds)
+      .Add("controllable", &Motorbike_Controller::controllable)
+      .Add("reversing", &Motorbike_Controller::reversing)
+      .Add("canSlipstream", &Motorbike_Controller::canSlipstream)
+      .Add("nitro", &Motorbike_Controller::nitro)
+      .Add("usingNitro", &Motorbike_Controller::usingNitro)
+      .Add("chassis", &Motorbike_Controller::chassis)
+      .Add("handlebars", &Motorbike_Controller::handlebars)
+      .Add("brakelightGroup", &Motorbike_Controller::brakelightGroup)
+      .Add("nitroGroup", &Motorbike_Controller::nitroGroup)
+      .Add("slipstreamRayHeight", &Motorbike_Controller::slipstreamRayHeight)
+      .Add("slipstreamRayLength", &Motorbike_Controller::slipstreamRayLength)
+      .Add("slipstreamBoost", &Motorbike_Controller::slipstreamBoost)
+      .Add("brakeForce", &Motorbike_Controller::brakeForce)
+      .Add("nitroBoostAmount", &Motorbike_Controller::nitroBoostAmount)
+      .Add("nitroRegenerationRate", &Motorbike_Controller::nitroRegenerationRate)
+      .Add("nitroDepletionRate", &Motorbike_Controller::nitroDepletionRate)
+      .Add("nitroCapacity", &Motorbike_Controller::nitroCapacity)
+      .Add("motorInput", &Motorbike_Controller::motorInput)
+      .Add("brakeInput", &Motorbike_Controller::brakeInput)
+      .Add("steerInput", &Motorbike_Controller::steerInput)
+      .Add("bStarted", &Motorbike_Controller::bStarted)
+      .Add("bDriving", &Motorbike_Controller::bDriving)
+      .Add("m_Animation", &Motorbike_Controller::m_Animation)
+      .Add("m_Bike", &Motorbike_Controller::m_Bike)
+      .Add("m_Biker", &Motorbike_Controller::m_Biker)
+      .Op("StartDrive", &Motorbike_Controller::StartDrive)
+      .Op("Stop", &Motorbike_Controller::Stop);
+}
+
+void Motorbike_Controller::OnStart() {
+  m_MainManager = MainManager::Instance();
+  Initialize();
+}
+
+// ---- set-up ------------------------------------------------------------------------
+
+void Motorbike_Controller::Initialize() {
+  ChooseSkin();
+  SetUpBody();
+  wheeltransformList = {FrontWT, RearWT};
+  wheelcolliderList = {FrontWC, RearWC};
+  gearRatio = vehicle::BuildGearRatio(numberOfGears, topSpeed);
+  vehicle::SetUpLoop(engineAudioSource.Get(), engineSound, true);
+  if (engineAudioSource && m_MainManager && !m_MainManager->bSound) engineAudioSource->volume = 0;
+  vehicle::SetUpLoop(nitroAudioSource.Get(), nitroSound, false);
+  if (nitroGroup) nitroGroup->SetActive(false);
+  if (controllable && RaceManager::Instance()) controllable = false;
+  if (chassis) chassis->SetName("Chassis");
+}
+
+void Motorbike_Controller::ChooseSkin() {
+  int chosen = m_MainManager ? m_MainManager->carIndex + 1 : 1;
+  skin_ = engine::math::Clamp(chosen, 1, kPlayerSkins);
+  if (object().CompareTag("Opponent")) {
+    engine::Random& random = engine::Random::Current();
+    do {
+      skin_ = random.Range(1, kOpponentSkins + 1);
+    } while (skin_ == chosen);
+  }
+  ApplySkin(m_Biker.Get(), "biker_t0" + std::to_string(skin_));
+  ApplySkin(m_Bike.Get(), "vexl-t" + std::to_string(skin_));
+}
+
+void Motorbike_Controller::SetUpBody() {
+  rigid = GetComponent<engine::RigidBody>();
+  if (!rigid) return;
+  rigid->SetRollLocked(true);
+  rigid->SetCenterOfMass(centerOfMass);
+  rigid->SetMaxAngularVelocity(2);
+}
+
+// ---- every frame -------------------------------------------------------------------
+
+void Motorbike_Controller::OnFrame() {
+  vehicle::Steps::ShiftGears(*this, engine::Time::Current().deltaTime());
+  if (engineAudioSource && m_MainManager && !m_MainManager->bSound) engineAudioSource->volume = 0;
+}
+
+// ---- every physics step ------------------------------------------------------------
+
+void Motorbike_Controller::OnFixedStep() {
+  if (!m_MainManager || !m_MainManager->bRunning || !rigid) return;
+  float dt = engine::Time::Current().fixedDeltaTime();
+  if (!bDriving) motorInput = 1;
+  if (!controllable) {
+    Stop();
+  } else {
+    if (!bStarted) {
+      if (m_Animation) {
+        m_Animation->CrossFade("drive-start");
+        m_Animation->PlayQueued("drive-loop");
+      }
+      Invoke("StartDrive", 1);
+      bStarted = true;
+    }
+    Ride(dt);
+    Brake();
+  }
+  WheelAllignment(dt);
+  vehicle::Steps::ApplyDownforce(*this, *rigid, node());
+  LeanChassis(dt);
+  AnimateRider();
+  ShowBrakeLights();
+}
+
+void Motorbike_Controller::Ride(float dt) {
+  engine::PhysicsWheel* rear = RearWC.Get();
+  engine::PhysicsWheel* front = FrontWC.Get();
+  if (vehicle::Steps::ClampToSpeedLimit(*this, *rigid)) {
+    if (rear) rear->motorTorque = 0;
+  } else if (rear) {
+    rear->motorTorque = reversing ? -engineTorque * brakeInput : engineTorque * motorInput;
+  }
+  if (currentSpeed < speedLimit && motorInput > 0) rigid->AddForce(node().forward() * boost);
+  currentSteerAngle = engine::math::Lerp(maxSteerAngle, maxSteerAngle * 0.5f, currentSpeed / (topSpeed * 3));
+  if (front) front->steerAngle = engine::math::Clamp(currentSteerAngle * steerInput, -maxSteerAngle, maxSteerAngle);
+  vehicle::SteerHelper(node(), *rigid, wheelcolliderList, currentRotation, steerHelper);
+  Traction();
+  vehicle::Steps::MeasureAndDecide(*this, *rigid, node(), kReverseSpeedLimit);
+  static constexpr float kRayAngles[3] = {-1.5f, 0, 1.5f};
+  if (canSlipstream) vehicle::Steps::Slipstream(*this, *rigid, node(), kRayAngles);
+  if (nitro) vehicle::Steps::Nitro(*this, *rigid, node(), dt);
+}
+
+void Motorbike_Controller::Brake() {
+  engine::PhysicsWheel* rear = RearWC.Get();
+  engine::PhysicsWheel* front = FrontWC.Get();
+  if (!reversing && brakeInput > 0) {
+    rigid->AddForce(-node().forward() * brakeForce);
+    if (rear) {
+      rear->brakeTorque = brakeTorque * brakeInput;
+      rear->motorTorque = 0;
+    }
+  } else {
+    if (rear) rear->brakeTorque = 0;
+    if (front) front->brakeTorque = 0;
+  }
+  vehicle::Steps::Coast(*this, *rigid, node());
+}
+
+void Motorbike_Controller::Stop() { vehicle::Steps::Stop(*this, wheelcolliderList, wheelcolliderList); }
+
+float Motorbike_Controller::CalculateSpeed() {
+  currentSpeed = rigid ? vehicle::SpeedMph(*rigid) : 0.0f;
+  return currentSpeed;
+}
+
+void Motorbike_Controller::Traction() {
+  if (RearWC) RearWC->sidewaysFriction.stiffness = traction + 1;
+}
+
+// ---- visuals -----------------------------------------------------------------------
+
+void Motorbike_Controller::WheelAllignment(float dt) {
+  for (size_t i = 0; i < wheeltransformList.size() && i < wheelcolliderList.size(); ++i) {
+    engine::SceneObject* visual = wheeltransformList[i].Get();
+    engine::PhysicsWheel* wheel = wheelcolliderList[i].Get();
+    if (!visual || !wheel) continue;
+    visual->node().Rotate({dt * wheel->rpm() / 60 * 360, 0, 0});
+  }
+  if (FrontWT && FrontWC) {
+    glm::vec3 angles = FrontWT->node().localEulerAngles();
+    FrontWT->node().SetLocalEulerAngles({angles.x, FrontWC->steerAngle - angles.z, angles.z});
+  }
+  for (size_t i = 0; i < wheeltransformList.size() && i < wheelcolliderList.size(); ++i) {
+    engine::SceneObject* visual = wheeltransformList[i].Get();
+    engine::PhysicsWheel* wheel = wheelcolliderList[i].Get();
+    if (!visual || !wheel) continue;
+    glm::vec3 position;
+    glm::quat ignored;
+    wheel->GetWorldPose(position, ignored);
+    visual->node().SetPosition(position);
+  }
+  if (handlebars && FrontWC) {
+    glm::quat wheelRotation = FrontWC->node().rotation();
+    handlebars->node().SetRotation(wheelRotation * engine::math::Euler({0, FrontWC->steerAngle, wheelRotation.z}));
+  }
+}
+
+void Motorbike_Controller::LeanChassis(float dt) {
+  if (!chassis) return;
+  glm::vec3 localVelocity = node().InverseTransformDirection(rigid->velocity());
+  float direction = localVelocity.z > 0 ? -1.0f : 1.0f;
+  float yawRate = node().InverseTransformDirection(rigid->angularVelocity()).y;
+  lean_ = engine::math::Clamp(engine::math::Lerp(lean_, direction * yawRate * leanAmount, dt * leanDamping),
+                              -maxLeanAngle, maxLeanAngle);
+  float yaw = chassis->node().localRotation().y + rigid->angularVelocity().z;
+  chassis->node().SetLocalRotation(engine::math::Euler({0, yaw, lean_}));
+  glm::vec3 angles = node().eulerAngles();
+  node().SetEulerAngles({angles.x, angles.y, 0});
+  rigid->SetCenterOfMass(centerOfMass * node().localScale());
+}
+
+void Motorbike_Controller::AnimateRider() {
+  if (!m_Animation) return;
+  if (reversing) {
+    m_Animation->CrossFade("backwards", kRiderFade);
+  } else if (bDriving) {
+    const char* clip = steerInput > 0.2f ? "drive-right" : steerInput < -0.2f ? "drive-left" : "drive-loop";
+    m_Animation->CrossFade(clip, kRiderFade);
+  }
+}
+
+void Motorbike_Controller::ShowBrakeLights() {
+  if (brakelightGroup) brakelightGroup->SetActive(brakeInput > 0);
+}
+
+void Motorbike_Controller::OnCollisionEntered(const engine::CollisionEvent& collision) {
+  vehicle::PlayCrashSound(node(), collision, crashSounds, impactForce);
+}
+
+}  // namespace moltarra

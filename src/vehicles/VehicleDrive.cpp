@@ -1,0 +1,114 @@
+#include "vehicles/VehicleDrive.h"
+
+#include "platform/core/SceneObject.h"
+#include "platform/math/Rotation.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RaycastHit.h"
+#include "platform/time/Random.h"
+#include "race/SoundManager.h"
+#include "track/Statistics.h"
+
+namespace moltarra::vehicle {
+
+std::vector<float> BuildGearRatio(int numberOfGears, float topSpeed) {
+  std::vector<float> ratio;
+  if (numberOfGears < 1) return ratio;
+  for (int i = 0; i < numberOfGears; ++i) {
+    ratio.push_back(engine::math::Lerp(0, topSpeed, static_cast<float>(i) / static_cast<float>(numberOfGears)));
+  }
+  ratio.back() = topSpeed + 50;
+  return ratio;
+}
+
+int GearFor(const std::vector<float>& gearRatio, float speed) {
+  int gear = 0;
+  while (gear < static_cast<int>(gearRatio.size()) && !(speed < gearRatio[static_cast<size_t>(gear)])) ++gear;
+  return gear;
+}
+
+float EnginePitch(const std::vector<float>& gearRatio, int gear, float speed) {
+  if (gearRatio.empty()) return 1;
+  int last = static_cast<int>(gearRatio.size()) - 1;
+  int upper = std::min(gear, last);
+  float hi = gearRatio[static_cast<size_t>(upper)];
+  float lo = upper > 0 ? gearRatio[static_cast<size_t>(upper - 1)] : 0.0f;
+  if (lo + hi <= 0) return 1;
+  return (lo + speed) / (lo + hi) + 1;
+}
+
+float SpeedMph(const engine::RigidBody& body) {
+  return static_cast<float>(engine::math::RoundHalfEven(static_cast<double>(body.speed()) * kMphPerMetrePerSecond));
+}
+
+float DragFor(float currentSpeed, float topSpeed) {
+  if (!(topSpeed > 0)) return 0.1f;
+  return engine::math::Clamp(currentSpeed / topSpeed / 10, 0.0f, 0.1f);
+}
+
+void SetUpLoop(engine::AudioSource* source, const engine::AudioClip& clip, bool play) {
+  if (!source) return;
+  source->clip = clip;
+  source->loop = true;
+  source->spatialBlend = 1;
+  source->minDistance = kSoundMinDistance;
+  if (play) source->Play();
+}
+
+int SlipstreamRacersSeen(const engine::Node& vehicle, const engine::RigidBody& body, float height, float length,
+                         const float (&angles)[3]) {
+  glm::vec3 origin = vehicle.position() + glm::vec3(0, height, 0);
+  int seen = 0;
+  for (float angle : angles) {
+    glm::vec3 direction = engine::math::AngleAxis(angle, vehicle.up()) * vehicle.forward();
+    engine::RaycastHit hit;
+    if (!engine::PhysicsWorld::Current().CastRay(origin, direction, length,
+                                                 engine::PhysicsWorld::DefaultRaycastLayers(), &body, hit)) {
+      continue;
+    }
+    if (!hit.collider) continue;
+    engine::Node* root = hit.collider->object().node().root();
+    if (root && root->object().GetComponent<Statistics>()) ++seen;
+  }
+  return seen;
+}
+
+bool SteerHelper(const engine::Node& vehicle, engine::RigidBody& body,
+                 const std::vector<engine::Ref<engine::PhysicsWheel>>& wheels, float& currentRotation,
+                 float steerHelper) {
+  for (const auto& wheel : wheels) {
+    engine::WheelHit contact;
+    if (!wheel) return false;
+    wheel->GetGroundHit(contact);
+    if (contact.normal == glm::vec3(0.0f)) return false;
+  }
+  float yaw = vehicle.eulerAngles().y;
+  if (std::abs(currentRotation - yaw) < 10) {
+    glm::quat turn = engine::math::AngleAxis((yaw - currentRotation) * steerHelper, engine::math::kUp);
+    body.SetVelocity(turn * body.velocity());
+  }
+  currentRotation = yaw;
+  return true;
+}
+
+void PlayCrashSound(const engine::Node& vehicle, const engine::CollisionEvent& collision,
+                    const std::vector<engine::AudioClip>& crashSounds, float impactForce) {
+  if (collision.contacts.empty() || crashSounds.empty()) return;
+  if (!(glm::length(collision.relativeVelocity) > impactForce)) return;
+  const engine::Collider* own = collision.contacts.front().thisCollider;
+  if (own && vehicle.parent() && &own->object().node() == vehicle.parent()) return;
+  SoundManager* sounds = SoundManager::Instance();
+  if (!sounds) return;
+  int pick = engine::Random::Current().Range(0, static_cast<int>(crashSounds.size()));
+  sounds->PlayClip(crashSounds[static_cast<size_t>(pick)], vehicle.position(), 0.75f);
+}
+
+void FadeEmitters(engine::SceneObject& group, float rate, float t) {
+  for (engine::Node* child : group.node().children()) {
+    if (auto* emitter = child->object().GetComponent<engine::ParticleEmitter>()) {
+      emitter->emissionRate = engine::math::Lerp(emitter->emissionRate, rate, t);
+    }
+  }
+}
+
+}  // namespace moltarra::vehicle

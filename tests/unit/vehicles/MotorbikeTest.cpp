@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "platform/math/Rotation.h"
+#include "platform/render/Renderer.h"
+#include "race/RaceManager.h"
+#include "shell/MainManager.h"
+#include "vehicles/VehicleDrive.h"
+#include "VehicleFixture.h"
+
+namespace {
+
+using moltarra::Motorbike_Controller;
+using testing_support::ForwardSpeed;
+namespace vehicle = moltarra::vehicle;
+
+class MotorbikeTest : public testing_support::VehicleTest {};
+
+TEST(GearTableTest, ThresholdsAndTheGearShownForASpeed) {
+  std::vector<float> table = vehicle::BuildGearRatio(6, 150);
+  EXPECT_EQ(table, (std::vector<float>{0, 25, 50, 75, 100, 200}));
+  struct Case {
+    float speed;
+    int gear;
+  };
+  for (Case c : {Case{0, 1}, {24, 1}, {25, 2}, {49, 2}, {50, 3}, {75, 4}, {100, 5}, {150, 5}, {199, 5}, {200, 6}}) {
+    EXPECT_EQ(vehicle::GearFor(table, c.speed), c.gear) << c.speed << " mph";
+  }
+  EXPECT_EQ(vehicle::BuildGearRatio(1, 150), std::vector<float>{200});
+  EXPECT_NEAR(vehicle::EnginePitch(table, 2, 30), (25.0f + 30) / (25 + 50) + 1, 1e-5f);
+  EXPECT_FLOAT_EQ(vehicle::EnginePitch(table, 1, 0), 1);
+  // Past the last threshold the last pair stands.
+  EXPECT_GT(vehicle::EnginePitch(table, 6, 230), vehicle::EnginePitch(table, 5, 190));
+}
+
+TEST(SpeedTest, WholeMilesPerHourHalvesToEven) {
+  EXPECT_EQ(vehicle::DragFor(0, 150), 0);
+  EXPECT_FLOAT_EQ(vehicle::DragFor(150, 150), 0.1f);
+  EXPECT_FLOAT_EQ(vehicle::DragFor(300, 150), 0.1f);
+}
+
+TEST_F(MotorbikeTest, ShowsElevenPointTwoMetresPerSecondAsTwentyFiveMph) {
+  auto& bike = Bike();
+  Body(bike).SetVelocity({0, 0, 11.2f});
+  EXPECT_EQ(bike.CalculateSpeed(), 25);
+  EXPECT_EQ(std::fmod(bike.currentSpeed, 1.0f), 0);
+}
+
+TEST_F(MotorbikeTest, InARaceSceneWaitsOnItsBrakesUntilControllable) {
+  engine::CreateObject("Race_Manager")->AddComponent<moltarra::RaceManager>();
+  auto& bike = Bike();  // the template says controllable
+  EXPECT_FALSE(bike.controllable);
+  bike.motorInput = 1;
+  StepSeconds(2);
+  EXPECT_LT(std::abs(ForwardSpeed(bike.object())), 0.05f);
+  EXPECT_EQ(bike.motorInput, 0);
+  EXPECT_EQ(bike.FrontWC->brakeTorque, bike.brakeTorque);
+  EXPECT_EQ(bike.RearWC->brakeTorque, bike.brakeTorque);
+  bike.controllable = true;
+  StepSeconds(1);
+  EXPECT_GT(bike.currentSpeed, 10);
+}
+
+TEST_F(MotorbikeTest, OutsideARaceTheTemplatesControllableStands) {
+  auto& bike = Bike();
+  EXPECT_TRUE(bike.controllable);
+}
+
+TEST_F(MotorbikeTest, NothingMovesWhileTheShellIsNotRunning) {
+  moltarra::MainManager::Instance()->bRunning = false;
+  auto& bike = Bike();
+  bike.motorInput = 1;
+  StepSeconds(1);
+  EXPECT_FALSE(bike.bStarted);
+  EXPECT_LT(std::abs(ForwardSpeed(bike.object())), 0.05f);
+}
+
+TEST_F(MotorbikeTest, LaunchesAtFullThrottleForOneSecondThenObeysAndCoasts) {
+  auto& bike = Bike();
+  bike.motorInput = 0;
+  StepSeconds(0.5);
+  EXPECT_TRUE(bike.bStarted);
+  EXPECT_FALSE(bike.bDriving);
+  EXPECT_EQ(bike.motorInput, 1);
+  StepSeconds(0.6);
+  EXPECT_TRUE(bike.bDriving);
+  float launched = ForwardSpeed(bike.object());
+  EXPECT_GT(launched, 5);
+  bike.motorInput = 0;
+  StepSeconds(2);
+  EXPECT_EQ(bike.motorInput, 0);
+  float coasted = ForwardSpeed(bike.object());
+  EXPECT_LT(coasted, launched);
+  EXPECT_GT(coasted, 0);
+}
+
+TEST_F(MotorbikeTest, ReachesTopSpeedThroughGearsOneToFiveAndNeverSix) {
+  auto& bike = DrivingBike();
+  std::set<int> gears;
+  for (int i = 0; i < 600; ++i) {
+    bike.motorInput = 1;
+    Steps(1);
+    gears.insert(bike.currentGear);
+  }
+  EXPECT_NEAR(bike.currentSpeed, 150, 150 * 0.05);
+  EXPECT_EQ(gears, (std::set<int>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(MotorbikeTest, AboveTheLimitTheVelocityIsScaledBackWithoutMotorTorque) {
+  auto& bike = DrivingBike();
+  ASSERT_TRUE(AccelerateTo(bike, 60));
+  bike.topSpeed = 40;  // the limit follows topSpeed in the next step
+  bike.motorInput = 1;
+  Steps(2);
+  EXPECT_EQ(bike.RearWC->motorTorque, 0);
+  EXPECT_NEAR(Body(bike).speed() * 2.237f, 40, 1.5f);
+}
+
+TEST_F(MotorbikeTest, BrakesWithTheRearThenReversesAtUpToTenMph) {
+  auto& bike = DrivingBike();
+  ASSERT_TRUE(AccelerateTo(bike, 50));
+  bike.motorInput = 0;
+  bike.brakeInput = 1;
+  Steps(1);
+  EXPECT_GT(bike.RearWC->brakeTorque, 0);
+  EXPECT_EQ(bike.FrontWC->brakeTorque, 0);
+  EXPECT_EQ(bike.RearWC->motorTorque, 0);
+  ASSERT_TRUE(bike.brakelightGroup);
+  EXPECT_TRUE(bike.brakelightGroup->activeSelf());
+  StepSeconds(12);
+  EXPECT_TRUE(bike.reversing);
+  EXPECT_LT(ForwardSpeed(bike.object()), -1);
+  EXPECT_LE(bike.currentSpeed, 11);
+  EXPECT_TRUE(bike.m_Animation->IsPlaying("backwards"));
+  bike.brakeInput = 0;
+  Steps(1);
+  EXPECT_FALSE(bike.brakelightGroup->activeSelf());
+}
+
+TEST_F(MotorbikeTest, NitroLastsFourSecondsAndRefillsInTen) {
+  auto& bike = DrivingBike();
+  bike.usingNitro = true;
+  bike.motorInput = 1;
+  StepSeconds(2);
+  EXPECT_NEAR(bike.nitroCapacity, 0.5f, 0.02f);
+  EXPECT_TRUE(bike.nitroGroup->activeSelf());
+  StepSeconds(2.1);
+  EXPECT_EQ(bike.nitroCapacity, 0);
+  // Asking on with an empty charge neither boosts nor refills.
+  StepSeconds(1);
+  EXPECT_EQ(bike.nitroCapacity, 0);
+  bike.usingNitro = false;
+  StepSeconds(5);
+  EXPECT_NEAR(bike.nitroCapacity, 0.5f, 0.02f);
+  StepSeconds(5.1);
+  EXPECT_EQ(bike.nitroCapacity, 1);
+}
+
+TEST_F(MotorbikeTest, NitroWithoutThrottleNeitherDrainsNorRefills) {
+  auto& bike = DrivingBike();
+  bike.nitroCapacity = 0.5f;
+  bike.usingNitro = true;
+  bike.motorInput = 0;
+  StepSeconds(1);
+  EXPECT_FLOAT_EQ(bike.nitroCapacity, 0.5f);
+}
+
+TEST_F(MotorbikeTest, NeverRollsButItsChassisLeansIntoTheTurn) {
+  auto& bike = DrivingBike();
+  ASSERT_TRUE(AccelerateTo(bike, 40));
+  float worstRoll = 0;
+  for (int i = 0; i < 150; ++i) {
+    bike.motorInput = 0.3f;
+    bike.steerInput = 1;
+    Steps(1);
+    float roll = bike.node().eulerAngles().z;
+    worstRoll = std::max(worstRoll, std::min(roll, 360 - roll));
+  }
+  EXPECT_LT(worstRoll, 0.5f);
+  EXPECT_LT(bike.lean(), -10);  // turning right, the chassis top leans right
+  EXPECT_GE(bike.lean(), -bike.maxLeanAngle);
+  EXPECT_TRUE(bike.m_Animation->IsPlaying("drive-right"));
+}
+
+TEST_F(MotorbikeTest, RunsIntoAThinWallAtTopSpeedAndStopsThere) {
+  auto& bike = DrivingBike();
+  testing_support::MakeBlock("Wall", {0, 2, 400}, {20, 4, 0.2f});
+  StepSeconds(12);
+  EXPECT_LT(bike.node().position().z, 400);
+}
+
+TEST_F(MotorbikeTest, OpponentSkinsAvoidThePlayersAndTheModelsWearThem) {
+  moltarra::MainManager::Instance()->carIndex = 2;
+  auto& player = Bike("PlayerVehicles/Vexl");
+  EXPECT_EQ(player.skin(), 3);
+  auto* fairing = player.m_Bike->GetComponent<engine::Renderer>();
+  ASSERT_NE(fairing->sharedMaterial()->mainTexture, nullptr);
+  EXPECT_EQ(fairing->sharedMaterial()->mainTexture->name(), "vexl-t3");
+  auto* suit = player.m_Biker->GetComponent<engine::Renderer>();
+  EXPECT_EQ(suit->sharedMaterial()->mainTexture->name(), "biker_t03");
+  for (int i = 0; i < 12; ++i) {
+    auto& rival = Bike("Opponents/Rival", {3.0f * static_cast<float>(i + 1), 0.05f, 0});
+    EXPECT_NE(rival.skin(), 3);
+    EXPECT_GE(rival.skin(), 1);
+    EXPECT_LE(rival.skin(), 4);
+  }
+}
+
+}  // namespace
