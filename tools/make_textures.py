@@ -1,14 +1,12 @@
 #!/usr/bin/env python3
-"""Paints the vehicle liveries and the ground textures into assets/textures.
+"""Paints the vehicle liveries into assets/textures.
 
   vexl-t1 .. vexl-t5      the bike's five paint schemes (fairing, tank and tail)
   biker_t01 .. biker_t05  the rider's matching leathers and helmet
-  ground/asphalt, ground/kerb, ground/grass, ground/gravel   ground kinds the wheels tell apart
 
 Seeded noise only, so running it again gives the same files. Usage: tools/make_textures.py [ASSET_DIR]
 """
 import os
-import random
 import struct
 import sys
 import zlib
@@ -108,41 +106,10 @@ def rider_livery(number, scheme):
     write_png("biker_t0%d" % number, size, size, pixel)
 
 
-def noise_texture(name, colour, spread, seed, extra=None):
-    rng = random.Random(seed)
-    size = 64
-    grain = [[rng.uniform(-1, 1) for _ in range(size)] for _ in range(size)]
-
-    def pixel(x, y):
-        n = grain[y][x]
-        c = tuple(v + n * s for v, s in zip(colour, spread))
-        return extra(x, y, c, rng) if extra else c
-
-    write_png(name, size, size, pixel)
-
-
-def kerb(x, y, c, rng):
-    # Red and white blocks, as on a circuit's kerbs.
-    red = (y // 16) % 2 == 0
-    base = (200, 30, 30) if red else (235, 235, 235)
-    return tuple(b + (v - 128) * 0.15 for b, v in zip(base, c))
-
-
-def gravel(x, y, c, rng):
-    # Scattered pale stones on a brown bed.
-    if rng.random() < 0.18:
-        return tuple(v + 50 for v in c)
-    return c
-
-
 def main():
     for i, scheme in enumerate(SCHEMES, start=1):
         bike_livery(i, scheme)
         rider_livery(i, scheme)
-    noise_texture("ground/asphalt", (62, 62, 66), (14, 14, 14), 11)
-    noise_texture("ground/kerb", (128, 128, 128), (40, 40, 40), 12, kerb)
-    noise_texture("ground/grass", (64, 120, 44), (18, 30, 14), 13)
-    noise_texture("ground/gravel", (150, 128, 96), (30, 26, 22), 14, gravel)
 
 
 if __name__ == "__main__":

@@ -89,7 +89,7 @@ MATERIALS = {
     "BikeEngine": {"color": [0.32, 0.33, 0.35, 1], "specular": 0.5, "shininess": 40},
     "BikeSeat": {"color": [0.08, 0.08, 0.09, 1], "specular": 0.1, "shininess": 8},
     "BikeTyre": {"color": [0.06, 0.06, 0.06, 1], "specular": 0.05, "shininess": 6},
-    "BikeRim": {"color": [0.85, 0.62, 0.12, 1], "specular": 0.7, "shininess": 60},
+    "BikeRim": {"color": [0.22, 0.23, 0.25, 1], "specular": 0.7, "shininess": 60},
     "RiderVisor": {"color": [0.05, 0.07, 0.12, 1], "specular": 1.0, "shininess": 120},
     "RiderGlove": {"color": [0.1, 0.1, 0.1, 1], "specular": 0.1, "shininess": 10},
     "Headlight": {"color": [1, 1, 0.9, 1], "emission": [1.4, 1.4, 1.2], "lit": False},
@@ -101,15 +101,22 @@ MATERIALS = {
     "CarInterior": {"color": [0.15, 0.14, 0.13, 1], "specular": 0.05},
 }
 
+# The ground kinds, by the textures the tracks paint them with: a tyre squeals on the
+# road, drums on the kerbs, swishes on grass and snow and crunches on loose ground,
+# and slides sooner the looser the ground.
+def surface(name, texture, sound, sideways, forward):
+    return {"surfaceName": name, "texture": texture, "skidSound": sound, "sidewaySlipLimit": sideways,
+            "forwardSlipLimit": forward}
+
+
 SURFACES = [
-    {"surfaceName": "Asphalt", "texture": "ground/asphalt", "skidSound": "skid_asphalt",
-     "sidewaySlipLimit": 0.25, "forwardSlipLimit": 0.6},
-    {"surfaceName": "Kerb", "texture": "ground/kerb", "skidSound": "skid_kerb",
-     "sidewaySlipLimit": 0.2, "forwardSlipLimit": 0.5},
-    {"surfaceName": "Grass", "texture": "ground/grass", "skidSound": "skid_grass",
-     "sidewaySlipLimit": 0.12, "forwardSlipLimit": 0.3},
-    {"surfaceName": "Gravel", "texture": "ground/gravel", "skidSound": "skid_gravel",
-     "sidewaySlipLimit": 0.08, "forwardSlipLimit": 0.2},
+    surface("Asphalt", "road/asphalt", "skid_asphalt", 0.25, 0.6),
+    surface("Kerb", "road/kerb", "skid_kerb", 0.2, 0.5),
+    surface("Grass", "ground/grass", "skid_grass", 0.12, 0.3),
+    surface("Gravel", "ground/gravel", "skid_gravel", 0.08, 0.2),
+    surface("Sand", "ground/sand", "skid_gravel", 0.08, 0.2),
+    surface("Dirt", "ground/dirt", "skid_gravel", 0.1, 0.25),
+    surface("Snow", "ground/snow", "skid_grass", 0.06, 0.15),
 ]
 
 
@@ -157,8 +164,8 @@ def bike_wheel(name, z, radius, width):
              segments=28, sides=10),
         cylinder("Rim", "BikeRim", (0, 0, 0), radius - tube * 1.6, width * 0.45, rotation=(0, 0, 90), segments=20),
         cylinder("Hub", "BikeChrome", (0, 0, 0), 0.06, width * 1.2, rotation=(0, 0, 90)),
-        box("Spoke A", "BikeFrame", (0, 0, 0), (width * 0.5, (radius - tube) * 1.9, 0.035)),
-        box("Spoke B", "BikeFrame", (0, 0, 0), (width * 0.5, 0.035, (radius - tube) * 1.9)),
+        box("Spoke A", "BikeChrome", (0, 0, 0), (width * 0.5, (radius - tube) * 1.9, 0.035)),
+        box("Spoke B", "BikeChrome", (0, 0, 0), (width * 0.5, 0.035, (radius - tube) * 1.9)),
         box("Disc Mark", "BikeChrome", (width * 0.3, radius * 0.45, 0), (0.02, 0.08, 0.08)),
     ])
 
@@ -374,8 +381,8 @@ def car(name, tag, paint, propulsion, t, player=True):
 
 
 CAR_BASE = {
-    "mass": 1200, "wheelRadius": 0.34, "track": 1.6, "wheelbase": 2.6, "suspension": 0.16, "spring": 60000,
-    "damper": 6000, "wheelMass": 20, "engineTorque": 800, "brakeTorque": 20000, "topSpeed": 150, "boost": 100,
+    "mass": 1000, "wheelRadius": 0.34, "track": 1.6, "wheelbase": 2.6, "suspension": 0.16, "spring": 60000,
+    "damper": 6000, "wheelMass": 20, "engineTorque": 1400, "brakeTorque": 20000, "topSpeed": 150, "boost": 1500,
     "forwardFriction": {"extremumSlip": 0.3, "extremumValue": 1.2, "asymptoteSlip": 0.8, "asymptoteValue": 0.8,
                         "stiffness": 1.0},
     "sidewaysFriction": {"extremumSlip": 0.25, "extremumValue": 1.2, "asymptoteSlip": 0.6, "asymptoteValue": 0.9,
@@ -432,7 +439,7 @@ def main():
     dump("templates/Opponents/Rival R.json", motorbike("Rival R", "Opponent", tuned(
         topSpeed=160, engineTorque=1100, boost=4200, maxSteerAngle=27), player=False))
     dump("templates/Cars/Coupe.json", car("Coupe", "Player", "CarPaintRed", "RWD", CAR_BASE))
-    dump("templates/Cars/Hatch.json", car("Hatch", "Player", "CarPaintBlue", "FWD", dict(CAR_BASE, mass=1100)))
+    dump("templates/Cars/Hatch.json", car("Hatch", "Player", "CarPaintBlue", "FWD", dict(CAR_BASE, mass=950)))
 
 
 if __name__ == "__main__":

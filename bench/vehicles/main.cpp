@@ -5,7 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include <spdlog/spdlog.h>
 
 #include "platform/core/Engine.h"
 #include "platform/math/Mathf.h"
@@ -21,17 +25,40 @@ using moltarra::Motorbike_Controller;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kMph = 2.237f;
 
+// The driver interface of either controller.
+struct Controls {
+  template <class Controller>
+  explicit Controls(Controller& c, const Motorbike_Controller* bike = nullptr)
+      : motorInput(c.motorInput), brakeInput(c.brakeInput), steerInput(c.steerInput), currentSpeed(c.currentSpeed),
+        topSpeed(c.topSpeed), currentGear(c.currentGear), controllable(c.controllable), motorbike(bike) {}
+  float lean() const { return motorbike ? motorbike->lean() : 0.0f; }
+
+  float& motorInput;
+  float& brakeInput;
+  float& steerInput;
+  float& currentSpeed;
+  float& topSpeed;
+  int& currentGear;
+  bool& controllable;
+  const Motorbike_Controller* motorbike;
+};
+
 struct World {
   engine::Engine engine{7};
   engine::SceneObject* vehicle = nullptr;
-  Motorbike_Controller* bike = nullptr;
+  std::unique_ptr<Controls> bike;
 
   explicit World(const std::string& templatePath) {
     MakeGround(0, 4000);
     StartShellRunning();
     vehicle = SpawnVehicle(templatePath, {0, 0.05f, -1500});
-    bike = vehicle ? vehicle->GetComponent<Motorbike_Controller>() : nullptr;
+    if (!vehicle) return;
     engine.Tick(kFrame);
+    if (auto* b = vehicle->GetComponent<Motorbike_Controller>()) {
+      bike = std::make_unique<Controls>(*b, b);
+    } else if (auto* c = vehicle->GetComponent<moltarra::Car_Controller>()) {
+      bike = std::make_unique<Controls>(*c);
+    }
     if (bike) bike->controllable = true;
   }
   double now() { return engine.time().time(); }
@@ -153,7 +180,7 @@ void Wall(const std::string& path) {
   MakeBlock("Wall", {0, 2, wallZ}, {20, 4, 0.2f});
   float fastest = 0;
   double start = w.now();
-  while (w.now() - start < 25) {
+  while (w.now() - start < 60 && !(w.position().z > wallZ - 5 && w.mph() < 1)) {
     w.bike->motorInput = 1;
     w.engine.Tick(kFrame);
     fastest = std::max(fastest, w.mph());
@@ -166,10 +193,15 @@ void Wall(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string path = argc > 1 ? argv[1] : "PlayerVehicles/Vexl";
-  Launch(path);
-  Braking(path);
-  Turn(path);
-  Wall(path);
+  spdlog::set_level(spdlog::level::off);  // the figures only
+  std::vector<std::string> paths;
+  for (int i = 1; i < argc; ++i) paths.push_back(argv[i]);
+  if (paths.empty()) paths = {"PlayerVehicles/Vexl", "PlayerVehicles/Vexl R", "Cars/Coupe", "Cars/Hatch"};
+  for (const std::string& path : paths) {
+    Launch(path);
+    Braking(path);
+    Turn(path);
+    Wall(path);
+  }
   return 0;
 }

@@ -24,15 +24,16 @@ constexpr float kRiderFade = 0.3f;
 constexpr int kPlayerSkins = 5;
 constexpr int kOpponentSkins = 4;
 
-// Gives the model's material, on the model and on every part below it that shares
-// that material, the named texture (none when it cannot be loaded).
-void ApplySkin(engine::SceneObject* model, const std::string& textureName) {
+// Gives the model's material the named texture (none when it cannot be loaded). The
+// models are built of parts: every part of the vehicle that wears the same material
+// as the model wears the skin too.
+void ApplySkin(engine::Node& vehicle, engine::SceneObject* model, const std::string& textureName) {
   if (!model) return;
   auto* own = model->GetComponent<engine::Renderer>();
   if (!own || !own->sharedMaterial()) return;
   engine::MaterialPtr livery = own->sharedMaterial();
   engine::TexturePtr texture = engine::Texture::TryLoad(textureName);
-  model->node().Walk([&](engine::Node& node) {
+  vehicle.Walk([&](engine::Node& node) {
     auto* renderer = node.object().GetComponent<engine::Renderer>();
     if (!renderer || renderer->sharedMaterial() != livery) return;
     if (engine::Material* material = renderer->material()) material->mainTexture = texture;
@@ -125,8 +126,8 @@ void Motorbike_Controller::ChooseSkin() {
       skin_ = random.Range(1, kOpponentSkins + 1);
     } while (skin_ == chosen);
   }
-  ApplySkin(m_Biker.Get(), "biker_t0" + std::to_string(skin_));
-  ApplySkin(m_Bike.Get(), "vexl-t" + std::to_string(skin_));
+  ApplySkin(node(), m_Biker.Get(), "biker_t0" + std::to_string(skin_));
+  ApplySkin(node(), m_Bike.Get(), "vexl-t" + std::to_string(skin_));
 }
 
 void Motorbike_Controller::SetUpBody() {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <string>
+
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/TerrainCollider.h"
 #include "platform/render/MeshFilter.h"
@@ -12,7 +17,24 @@ namespace {
 
 using moltarra::Wheels;
 
-engine::TexturePtr Ground(const char* name) { return engine::Texture::Load(std::string("ground/") + name); }
+// Ground textures of the test's own, one per kind, named like the templates' surface kinds.
+engine::TexturePtr Ground(const std::string& kind) {
+  static std::map<std::string, engine::TexturePtr> made;
+  engine::TexturePtr& texture = made[kind];
+  if (!texture) texture = engine::Texture::FromImage("test ground " + kind, engine::Image(4, 4));
+  return texture;
+}
+
+// The wheels tell the grounds apart by the test's textures.
+void UseTestGrounds() {
+  for (Wheels* wheels : engine::FindComponents<Wheels>()) {
+    for (Wheels::SurfaceType& surface : wheels->surfaceTypes) {
+      std::string kind = surface.surfaceName;
+      std::transform(kind.begin(), kind.end(), kind.begin(), [](unsigned char c) { return std::tolower(c); });
+      surface.texture = Ground(kind);
+    }
+  }
+}
 
 engine::MaterialPtr Painted(const char* name) {
   auto material = std::make_shared<engine::Material>();
@@ -76,6 +98,7 @@ TEST_F(WheelsTest, OnAMeshTheSubMeshUnderTheWheelNamesTheGround) {
   auto& right = Bike("PlayerVehicles/Vexl", {10, 0.05f, 0});
   RearWheels(left).meshSurfaceDetection = Wheels::MeshSurfaceDetection::MultipleMaterial;
   RearWheels(right).meshSurfaceDetection = Wheels::MeshSurfaceDetection::MultipleMaterial;
+  UseTestGrounds();
   Steps(20);
   EXPECT_EQ(RearWheels(left).currentGround(), Ground("asphalt"));
   EXPECT_EQ(RearWheels(right).currentGround(), Ground("grass"));
@@ -94,6 +117,7 @@ TEST_F(WheelsTest, OnATerrainTheHeaviestLayerWinsAndTiesGoToTheLowerLayer) {
                         Case{{0, 0, 0}, "asphalt"}, Case{{0, 0.2f, 0.8f}, "gravel"}}) {
     engine::Terrain* terrain = MakeTerrain(Cells(c.cell));
     auto& bike = Bike("PlayerVehicles/Vexl", {0, 0.05f, 0});
+    UseTestGrounds();
     Steps(5);
     EXPECT_EQ(RearWheels(bike).currentGround(), Ground(c.ground)) << c.ground;
     engine::Destroy(&bike.object());
@@ -105,6 +129,7 @@ TEST_F(WheelsTest, OnATerrainTheHeaviestLayerWinsAndTiesGoToTheLowerLayer) {
 TEST_F(WheelsTest, AWheelInTheAirKeepsTheLastGround) {
   MakeTwoMaterialRoad(true);
   auto& bike = Bike("PlayerVehicles/Vexl", {0, 0.05f, 0});
+  UseTestGrounds();
   Steps(5);
   ASSERT_EQ(RearWheels(bike).currentGround(), Ground("kerb"));
   bike.node().SetPosition({0, 8, 0});
@@ -116,6 +141,7 @@ TEST_F(WheelsTest, ASlidingWheelSoundsItsGroundsSkidAndFallsQuietWhenItGrips) {
   MakeTwoMaterialRoad(true);
   auto& bike = DrivingBike();
   bike.node().SetPosition({0, 0.05f, -15});
+  UseTestGrounds();
   StepSeconds(1.5);
   Wheels& rear = RearWheels(bike);
   engine::AudioSource& sound = *rear.skidAudioSource;
@@ -154,6 +180,7 @@ TEST_F(WheelsTest, WithoutDetectionAndZeroLimitsTheVolumeIsTheSumOfTheSlips) {
 TEST_F(WheelsTest, AHardBrakingCarWheelSkidsInSoundEvenWithoutSlip) {
   MakeTwoMaterialRoad(true);
   auto& car = Car("Cars/Coupe", {0, 0.05f, -18});
+  UseTestGrounds();
   ASSERT_TRUE(AccelerateTo(car, 15));
   car.motorInput = 0;
   car.brakeInput = 1;  // the rear pair brakes at 20000

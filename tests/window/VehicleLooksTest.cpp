@@ -1,0 +1,110 @@
+// Each shipped vehicle and each of the five liveries drawn in daylight: the model
+// fills its part of the frame and wears its paint. With MOLTARRA_TEST_FRAMES=DIR the
+// frames are kept for looking at.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/math/Rotation.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/MeshShapes.h"
+#include "platform/resources/Resources.h"
+#include "shell/MainManager.h"
+#include "WindowFixture.h"
+
+namespace moltarra::testing {
+namespace {
+
+const glm::vec4 kSky{0.55f, 0.7f, 0.9f, 1.0f};
+
+class VehicleLooksTest : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    if (IsSkipped()) return;
+    auto ground = std::make_shared<engine::Material>();
+    ground->color = {0.42f, 0.44f, 0.46f, 1.0f};
+    ground->specular = 0;
+    auto* plane = engine::CreateObject("Ground");
+    plane->AddComponent<engine::MeshFilter>()->SetMesh(engine::MeshShapes::Plane({40, 40}));
+    plane->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(ground);
+    auto* sun = engine::CreateObject("Sun");
+    sun->node().SetRotation(engine::math::LookRotation({0.5f, -1.0f, 0.8f}));
+    sun->AddComponent<engine::Light>();
+  }
+
+  // The vehicle from its front right, three quarters on; the share of the frame that
+  // is not sky or ground.
+  float Show(const std::string& path, float distance) {
+    engine::SceneObject* original = engine::Resources::LoadTemplate(path);
+    EXPECT_NE(original, nullptr) << path;
+    if (!original) return 0;
+    engine::SceneObject* vehicle = engine::Instantiate(*original);
+    camera_ = MakeCamera(glm::vec3(0.8f, 0.35f, 0.6f) * distance, {0, 0.6f, 0});
+    camera_->backgroundColor = kSky;
+    Tick(3);
+    image_ = Grab();
+    int covered = 0;
+    for (int y = 0; y < image_.height; ++y) {
+      for (int x = 0; x < image_.width; ++x) {
+        glm::vec3 c = glm::vec3(glm::vec4(image_.At(x, y))) / 255.0f;
+        bool sky = glm::length(c - glm::vec3(kSky)) < 0.08f;
+        bool road = std::abs(c.x - c.y) < 0.04f && std::abs(c.y - c.z) < 0.05f && c.x > 0.2f && c.x < 0.5f;
+        if (!sky && !road) ++covered;
+      }
+    }
+    engine::Destroy(vehicle);
+    engine::Destroy(&camera_->object());
+    Tick(1);
+    return static_cast<float>(covered) / static_cast<float>(image_.width * image_.height);
+  }
+
+  // How many lit pixels have the colour's hue and saturation, whatever the light on them.
+  int PixelsOfHue(glm::vec3 colour) const {
+    auto chroma = [](glm::vec3 c) { return glm::vec2(c.x, c.y) / std::max(c.x + c.y + c.z, 1e-4f); };
+    glm::vec2 wanted = chroma(colour);
+    int count = 0;
+    for (int y = 0; y < image_.height; ++y) {
+      for (int x = 0; x < image_.width; ++x) {
+        glm::vec3 c = glm::vec3(glm::vec4(image_.At(x, y))) / 255.0f;
+        if (c.x + c.y + c.z > 0.45f && glm::length(chroma(c) - wanted) < 0.05f) ++count;
+      }
+    }
+    return count;
+  }
+
+  engine::Camera* camera_ = nullptr;
+  engine::Image image_;
+};
+
+TEST_F(VehicleLooksTest, EveryVehicleTemplateFillsItsPartOfTheFrame) {
+  struct Case {
+    const char* path;
+    float distance;
+  };
+  for (Case c : {Case{"PlayerVehicles/Vexl", 2.8f}, {"PlayerVehicles/Vexl R", 2.8f}, {"Opponents/Rival", 2.8f},
+                 {"Opponents/Rival R", 2.8f}, {"Cars/Coupe", 5.5f}, {"Cars/Hatch", 5.5f}}) {
+    EXPECT_GT(Show(c.path, c.distance), 0.08f) << c.path;
+  }
+}
+
+TEST_F(VehicleLooksTest, TheFiveLiveriesShowTheirOwnPaint) {
+  // Each scheme's telling colour: red, blue, green, orange, and gold on the black one.
+  const glm::vec3 paint[] = {{200, 24, 28}, {22, 70, 190}, {30, 150, 60}, {240, 120, 10}, {212, 170, 50}};
+  for (int skin = 0; skin < 5; ++skin) {
+    moltarra::MainManager::Instance()->carIndex = skin;
+    Show("PlayerVehicles/Vexl", 2.6f);
+    int own = PixelsOfHue(paint[skin]);
+    EXPECT_GT(own, 300) << "livery " << skin + 1;
+    for (int other = 0; other < 5; ++other) {
+      if (other == skin) continue;
+      EXPECT_GT(own, PixelsOfHue(paint[other])) << "livery " << skin + 1 << " against " << other + 1;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace moltarra::testing
