@@ -206,7 +206,7 @@ def motorbike(name, tag, t, controller_extra=None, player=True):
     wheel_y = r + t["suspension"] * 0.5
     controller = {
         "type": "Motorbike_Controller",
-        "FrontWT": "Wheel Front", "RearWT": "Wheel Rear", "FrontWC": "FrontWC", "RearWC": "RearWC",
+        "FrontWT": "Bike/Wheel Front", "RearWT": "Bike/Wheel Rear", "FrontWC": "FrontWC", "RearWC": "RearWC",
         "engineTorque": t["engineTorque"], "brakeTorque": t["brakeTorque"], "maxSteerAngle": t["maxSteerAngle"],
         "topSpeed": t["topSpeed"], "boost": t["boost"], "numberOfGears": 6, "centerOfMass": t["centerOfMass"],
         "downforce": t["downforce"], "leanAmount": t["leanAmount"], "maxLeanAngle": t["maxLeanAngle"],
@@ -227,7 +227,7 @@ def motorbike(name, tag, t, controller_extra=None, player=True):
     ]
     if player:
         components.append({"type": "PlayerControl"})
-    bike = group("Bike", children=[
+    bike_parts = [
         # The livery: the fairing carries the skin, the tank and tail share its material.
         box("Fairing", "BikeLivery", (0, 0.78, 0.42), (0.36, 0.42, 0.5), rotation=(-28, 0, 0), children=[
             box("Screen", "RiderVisor", (0, 0.25, 0.08), (0.3, 0.16, 0.03), rotation=(-20, 0, 0)),
@@ -257,7 +257,14 @@ def motorbike(name, tag, t, controller_extra=None, player=True):
             flame("Flame", (0, 0, 0), [0.4, 0.6, 1, 1]),
             flame("Core", (0, 0, -0.02), [1, 0.9, 0.6, 1])]),
         rider(),
-    ])
+        # The visual wheels lean with the chassis; the controller keeps them on the physics wheels' hubs.
+        bike_wheel("Wheel Front", fz, r, t["frontWidth"]),
+        bike_wheel("Wheel Rear", rz, r, t["rearWidth"]),
+    ]
+    # The chassis leans about the wheels' hubs, so the leaning frame stays on them.
+    for child in bike_parts:
+        child["position"][1] -= r
+    bike = group("Bike", (0, r, 0), children=bike_parts)
     root = {"name": name, "tag": tag, "components": components, "children": [
         # The solid body: the bike and its rider; the wheels carry it on their springs.
         group("Collider", (0, 0, 0), components=[
@@ -266,8 +273,6 @@ def motorbike(name, tag, t, controller_extra=None, player=True):
         group("Finish Trigger", (0, 0, 0), components=[
             {"type": "BoxCollider", "isTrigger": True, "size": [0.6, 1.2, wheelbase + 0.6], "center": [0, 0.8, 0]}]),
         bike,
-        bike_wheel("Wheel Front", fz, r, t["frontWidth"]),
-        bike_wheel("Wheel Rear", rz, r, t["rearWidth"]),
         physics_wheel("FrontWC", (0, wheel_y + r * 0.0, fz), r, t),
         physics_wheel("RearWC", (0, wheel_y, rz), r, t),
         audio("Engine Sound", (0, 0.6, 0)),
@@ -305,7 +310,7 @@ def car_wheel(name, position, radius, width, rim):
         box("Spoke", "BikeFrame", (0, 0, 0), (width * 1.08, radius * 1.1, 0.06))])
 
 
-def car(name, tag, paint, propulsion, t, player=True):
+def car(name, tag, paint, propulsion, t, player=True, hatch=False):
     r, track, wheelbase = t["wheelRadius"], t["track"], t["wheelbase"]
     wheel_y = r + t["suspension"] * 0.5
     fz, rz, x = wheelbase / 2, -wheelbase / 2, track / 2
@@ -327,48 +332,65 @@ def car(name, tag, paint, propulsion, t, player=True):
     if player:
         components.append({"type": "PlayerControl"})
     body_y = wheel_y + 0.12
-    body = group("Body", children=[
-        box("Lower Body", paint, (0, body_y + 0.12, 0), (track + 0.2, 0.42, wheelbase + 1.5)),
-        box("Bonnet", paint, (0, body_y + 0.36, fz + 0.35), (track + 0.1, 0.08, 1.3), rotation=(4, 0, 0)),
-        box("Boot", paint, (0, body_y + 0.36, rz - 0.5), (track + 0.1, 0.1, 0.8)),
-        box("Front Bumper", "BikeFrame", (0, body_y - 0.02, fz + 1.12), (track + 0.22, 0.2, 0.16)),
-        box("Rear Bumper", "BikeFrame", (0, body_y - 0.02, rz - 0.98), (track + 0.22, 0.2, 0.16)),
+    # A long-nosed coupe with a boot, or a short hatchback whose roof runs to its tail.
+    length = wheelbase + (1.1 if hatch else 1.5)
+    front, rear = length / 2 + (0.0 if hatch else 0.2), -length / 2 + (0.0 if hatch else 0.2)
+    cabin_z, roof_length = (-0.35, 1.75) if hatch else (-0.15, 1.3)
+    rear_glass = box("Rear Window", "CarGlass", (0, 0.2, -roof_length / 2 - 0.12), (track - 0.15, 0.5, 0.05),
+                     rotation=(22 if hatch else 50, 0, 0))
+    shell = [
+        box("Lower Body", paint, (0, body_y + 0.12, (front + rear) / 2), (track + 0.2, 0.42, length)),
+        box("Bonnet", paint, (0, body_y + 0.36, front - (0.5 if hatch else 0.65)), (track + 0.1, 0.08,
+                                                                               0.9 if hatch else 1.3),
+            rotation=(6 if hatch else 4, 0, 0)),
+        box("Front Bumper", "BikeFrame", (0, body_y - 0.02, front + 0.02), (track + 0.22, 0.2, 0.16)),
+        box("Rear Bumper", "BikeFrame", (0, body_y - 0.02, rear - 0.02), (track + 0.22, 0.2, 0.16)),
+    ]
+    if not hatch:
+        shell.append(box("Boot", paint, (0, body_y + 0.36, rear + 0.4), (track + 0.1, 0.1, 0.8)))
+        shell.append(box("Spoiler", "BikeFrame", (0, body_y + 0.62, rear + 0.25), (track, 0.05, 0.3)))
+    else:
+        shell.append(box("Roof Spoiler", paint, (0, body_y + 0.92, rear + 0.35), (track - 0.2, 0.05, 0.25),
+                         rotation=(-8, 0, 0)))
+    body = group("Body", children=shell + [
         box("Arch FL", paint, (-x, body_y + 0.2, fz), (0.36, 0.2, 0.9)),
         box("Arch FR", paint, (x, body_y + 0.2, fz), (0.36, 0.2, 0.9)),
         box("Arch RL", paint, (-x, body_y + 0.2, rz), (0.36, 0.2, 0.9)),
         box("Arch RR", paint, (x, body_y + 0.2, rz), (0.36, 0.2, 0.9)),
-        group("Cabin", (0, body_y + 0.4, -0.15), children=[
-            box("Roof", paint, (0, 0.48, -0.1), (track - 0.15, 0.07, 1.3)),
-            box("Windscreen", "CarGlass", (0, 0.24, 0.68), (track - 0.15, 0.5, 0.05), rotation=(-55, 0, 0)),
-            box("Rear Window", "CarGlass", (0, 0.24, -0.9), (track - 0.15, 0.45, 0.05), rotation=(50, 0, 0)),
-            box("Side Left", "CarGlass", (-(track - 0.15) / 2, 0.24, -0.1), (0.04, 0.4, 1.3)),
-            box("Side Right", "CarGlass", ((track - 0.15) / 2, 0.24, -0.1), (0.04, 0.4, 1.3)),
-            box("Pillar Left", paint, (-(track - 0.15) / 2, 0.24, 0.5), (0.06, 0.5, 0.08), rotation=(-35, 0, 0)),
-            box("Pillar Right", paint, ((track - 0.15) / 2, 0.24, 0.5), (0.06, 0.5, 0.08), rotation=(-35, 0, 0)),
+        group("Cabin", (0, body_y + 0.4, cabin_z), children=[
+            box("Roof", paint, (0, 0.48, -0.1), (track - 0.15, 0.07, roof_length)),
+            box("Windscreen", "CarGlass", (0, 0.24, roof_length / 2 + 0.03), (track - 0.15, 0.5, 0.05),
+                rotation=(-55, 0, 0)),
+            rear_glass,
+            box("Side Left", "CarGlass", (-(track - 0.15) / 2, 0.24, -0.1), (0.04, 0.4, roof_length)),
+            box("Side Right", "CarGlass", ((track - 0.15) / 2, 0.24, -0.1), (0.04, 0.4, roof_length)),
+            box("Pillar Left", paint, (-(track - 0.15) / 2, 0.24, roof_length / 2 - 0.15), (0.06, 0.5, 0.08),
+                rotation=(-35, 0, 0)),
+            box("Pillar Right", paint, ((track - 0.15) / 2, 0.24, roof_length / 2 - 0.15), (0.06, 0.5, 0.08),
+                rotation=(-35, 0, 0)),
             box("Seats", "CarInterior", (0, 0.05, -0.2), (track - 0.4, 0.3, 0.8)),
-            box("Driver", "RiderSuit", (-0.35, 0.25, 0.0), (0.35, 0.35, 0.3)),
-            sphere("Driver Helmet", "RiderSuit", (-0.35, 0.52, 0.02), 0.13),
+            box("Driver", "RiderSuit", (-0.35, 0.12, 0.0), (0.35, 0.32, 0.3)),
+            sphere("Driver Helmet", "RiderSuit", (-0.35, 0.36, 0.02), 0.11),
             group("Steering Wheel", (-0.35, 0.28, 0.38), children=[
                 part("Rim", "Torus", "BikeFrame", rotation=(70, 0, 0), radius=0.16, tubeRadius=0.025, segments=20,
                      sides=8)])]),
-        box("Headlight Left", "Headlight", (-x + 0.15, body_y + 0.22, fz + 1.06), (0.3, 0.1, 0.04)),
-        box("Headlight Right", "Headlight", (x - 0.15, body_y + 0.22, fz + 1.06), (0.3, 0.1, 0.04)),
-        box("Tail Light Left", "TailLight", (-x + 0.15, body_y + 0.25, rz - 0.91), (0.3, 0.1, 0.04)),
-        box("Tail Light Right", "TailLight", (x - 0.15, body_y + 0.25, rz - 0.91), (0.3, 0.1, 0.04)),
-        box("Spoiler", "BikeFrame", (0, body_y + 0.62, rz - 0.75), (track, 0.05, 0.3)),
-        group("Brake Lights", (0, body_y + 0.25, rz - 0.94), active=False, children=[
+        box("Headlight Left", "Headlight", (-x + 0.15, body_y + 0.22, front - 0.04), (0.3, 0.1, 0.04)),
+        box("Headlight Right", "Headlight", (x - 0.15, body_y + 0.22, front - 0.04), (0.3, 0.1, 0.04)),
+        box("Tail Light Left", "TailLight", (-x + 0.15, body_y + 0.25, rear + 0.01), (0.3, 0.1, 0.04)),
+        box("Tail Light Right", "TailLight", (x - 0.15, body_y + 0.25, rear + 0.01), (0.3, 0.1, 0.04)),
+        group("Brake Lights", (0, body_y + 0.25, rear - 0.02), active=False, children=[
             box("Lamp Left", "BrakeLight", (-x + 0.15, 0, 0), (0.32, 0.12, 0.02)),
             box("Lamp Right", "BrakeLight", (x - 0.15, 0, 0), (0.32, 0.12, 0.02))]),
-        group("Nitro", (0.35, body_y - 0.05, rz - 1.05), children=[
+        group("Nitro", (0.35, body_y - 0.05, rear - 0.15), children=[
             flame("Flame", (0, 0, 0), [0.4, 0.6, 1, 1]), flame("Core", (0, 0, -0.02), [1, 0.9, 0.6, 1])]),
-        cylinder("Exhaust", "BikeChrome", (0.35, body_y - 0.05, rz - 0.95), 0.06, 0.25, rotation=(90, 0, 0)),
+        cylinder("Exhaust", "BikeChrome", (0.35, body_y - 0.05, rear - 0.05), 0.06, 0.25, rotation=(90, 0, 0)),
     ])
     children = [
-        group("Collider", components=[{"type": "BoxCollider", "size": [track + 0.2, 0.8, wheelbase + 1.5],
-                                       "center": [0, body_y + 0.3, 0]}]),
+        group("Collider", components=[{"type": "BoxCollider", "size": [track + 0.2, 0.8, length],
+                                       "center": [0, body_y + 0.3, (front + rear) / 2]}]),
         group("Finish Trigger", components=[{"type": "BoxCollider", "isTrigger": True,
-                                             "size": [track + 0.3, 1.2, wheelbase + 1.7],
-                                             "center": [0, body_y + 0.3, 0]}]),
+                                             "size": [track + 0.3, 1.2, length + 0.2],
+                                             "center": [0, body_y + 0.3, (front + rear) / 2]}]),
         body,
     ]
     for label, px, pz in (("FL", -x, fz), ("FR", x, fz), ("RL", -x, rz), ("RR", x, rz)):
@@ -439,7 +461,7 @@ def main():
     dump("templates/Opponents/Rival R.json", motorbike("Rival R", "Opponent", tuned(
         topSpeed=160, engineTorque=1100, boost=4200, maxSteerAngle=27), player=False))
     dump("templates/Cars/Coupe.json", car("Coupe", "Player", "CarPaintRed", "RWD", CAR_BASE))
-    dump("templates/Cars/Hatch.json", car("Hatch", "Player", "CarPaintBlue", "FWD", dict(CAR_BASE, mass=950)))
+    dump("templates/Cars/Hatch.json", car("Hatch", "Player", "CarPaintBlue", "FWD", dict(CAR_BASE, mass=950), hatch=True))
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/math/Rotation.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
@@ -13,6 +14,7 @@
 #include "platform/render/MeshShapes.h"
 #include "platform/resources/Resources.h"
 #include "shell/MainManager.h"
+#include "vehicles/Motorbike_Controller.h"
 #include "WindowFixture.h"
 
 namespace moltarra::testing {
@@ -29,7 +31,7 @@ class VehicleLooksTest : public WindowFixture {
     ground->color = {0.42f, 0.44f, 0.46f, 1.0f};
     ground->specular = 0;
     auto* plane = engine::CreateObject("Ground");
-    plane->AddComponent<engine::MeshFilter>()->SetMesh(engine::MeshShapes::Plane({40, 40}));
+    plane->AddComponent<engine::MeshFilter>()->SetMesh(engine::MeshShapes::Plane({400, 400}));
     plane->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(ground);
     auto* sun = engine::CreateObject("Sun");
     sun->node().SetRotation(engine::math::LookRotation({0.5f, -1.0f, 0.8f}));
@@ -86,7 +88,7 @@ TEST_F(VehicleLooksTest, EveryVehicleTemplateFillsItsPartOfTheFrame) {
     float distance;
   };
   for (Case c : {Case{"PlayerVehicles/Vexl", 2.8f}, {"PlayerVehicles/Vexl R", 2.8f}, {"Opponents/Rival", 2.8f},
-                 {"Opponents/Rival R", 2.8f}, {"Cars/Coupe", 5.5f}, {"Cars/Hatch", 5.5f}}) {
+                 {"Opponents/Rival R", 2.8f}, {"Cars/Coupe", 5}, {"Cars/Hatch", 5}}) {
     EXPECT_GT(Show(c.path, c.distance), 0.08f) << c.path;
   }
 }
@@ -104,6 +106,30 @@ TEST_F(VehicleLooksTest, TheFiveLiveriesShowTheirOwnPaint) {
       EXPECT_GT(own, PixelsOfHue(paint[other])) << "livery " << skin + 1 << " against " << other + 1;
     }
   }
+}
+
+TEST_F(VehicleLooksTest, ARiddenBikeLeansIntoTheTurnWithItsRider) {
+  auto* flat = engine::CreateObject("Flat");
+  flat->node().SetPosition({0, -1, 0});
+  flat->AddComponent<engine::BoxCollider>()->SetSize({400, 2, 400});
+  moltarra::MainManager::Instance()->bRunning = true;
+  engine::SceneObject* vehicle = engine::Instantiate(*engine::Resources::LoadTemplate("PlayerVehicles/Vexl"));
+  auto* bike = vehicle->GetComponent<moltarra::Motorbike_Controller>();
+  Tick(90);  // the launch second, then on at a steady pace
+  for (int i = 0; i < 120; ++i) {
+    bike->motorInput = bike->currentSpeed < 35 ? 1.0f : 0.0f;
+    bike->steerInput = 1;
+    Tick(1);
+  }
+  engine::Node& at = vehicle->node();
+  camera_ = MakeCamera(at.position() + at.forward() * 3.2f - at.right() * 1.2f + glm::vec3(0, 1.2f, 0),
+                       at.position() + glm::vec3(0, 0.7f, 0));
+  camera_->backgroundColor = kSky;
+  Tick(1);
+  image_ = Grab();
+  EXPECT_LT(bike->lean(), -15);
+  EXPECT_TRUE(bike->m_Animation->IsPlaying("drive-right"));
+  EXPECT_GT(PixelsOfHue({200, 24, 28}), 300);  // the bike is in the frame
 }
 
 }  // namespace

@@ -184,6 +184,29 @@ TEST_F(MotorbikeTest, NeverRollsButItsChassisLeansIntoTheTurn) {
   EXPECT_TRUE(bike.m_Animation->IsPlaying("drive-right"));
 }
 
+TEST_F(MotorbikeTest, TheRiderCrouchesOffTheLineAndLeansAndLooksIntoTheTurns) {
+  auto& bike = Bike();
+  engine::Node& torso = *bike.m_Animation->node().Find("Torso");
+  engine::Node& neck = *torso.Find("Neck");
+  float upright = torso.localEulerAngles().x;
+  StepSeconds(1.5);  // drive-start, then drive-loop
+  EXPECT_GT(torso.localEulerAngles().x, upright + 15);  // down behind the screen
+  auto signedAngle = [](float degrees) { return degrees > 180 ? degrees - 360 : degrees; };
+  bike.steerInput = 1;
+  StepSeconds(0.8);
+  EXPECT_TRUE(bike.m_Animation->IsPlaying("drive-right"));
+  EXPECT_GT(signedAngle(neck.localEulerAngles().y), 10);  // looking right
+  bike.steerInput = -1;
+  StepSeconds(0.8);
+  EXPECT_LT(signedAngle(neck.localEulerAngles().y), -10);
+  bike.steerInput = 0;
+  bike.motorInput = 0;
+  bike.brakeInput = 1;
+  StepSeconds(6);
+  ASSERT_TRUE(bike.reversing);
+  EXPECT_GT(signedAngle(neck.localEulerAngles().y), 60);  // looking back over the shoulder
+}
+
 TEST_F(MotorbikeTest, RunsIntoAThinWallAtTopSpeedAndStopsThere) {
   auto& bike = DrivingBike();
   testing_support::MakeBlock("Wall", {0, 2, 400}, {20, 4, 0.2f});
