@@ -216,6 +216,7 @@ def motorbike(name, tag, t, controller_extra=None, player=True):
         "controllable": True, "canSlipstream": True, "nitro": True,
         "chassis": "Bike", "handlebars": "Bike/Handlebars", "brakelightGroup": "Bike/Brake Lights",
         "nitroGroup": "Bike/Nitro", "brakeForce": t["brakeForce"], "nitroBoostAmount": t["nitroBoostAmount"],
+        "slipstreamRayHeight": 0.9,
         "m_Animation": "Bike/Rider", "m_Bike": "Bike/Fairing", "m_Biker": "Bike/Rider/Torso/Body",
     }
     controller.update(controller_extra or {})

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/math/Rotation.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/render/Renderer.h"
 #include "race/RaceManager.h"
 #include "shell/MainManager.h"
@@ -205,6 +206,92 @@ TEST_F(MotorbikeTest, TheRiderCrouchesOffTheLineAndLeansAndLooksIntoTheTurns) {
   StepSeconds(6);
   ASSERT_TRUE(bike.reversing);
   EXPECT_GT(signedAngle(neck.localEulerAngles().y), 60);  // looking back over the shoulder
+}
+
+TEST_F(MotorbikeTest, SlipstreamRaysSeeOnlyARacerWithinTwentyMetresAhead) {
+  auto& follower = Bike("Opponents/Rival", {0, 0.05f, 0});
+  const float angles[3] = {-1.5f, 0, 1.5f};
+  auto seen = [&] {
+    return vehicle::SlipstreamRacersSeen(follower.node(), Body(follower), follower.slipstreamRayHeight,
+                                         follower.slipstreamRayLength, angles);
+  };
+  EXPECT_EQ(seen(), 0);
+  engine::SceneObject* wall = testing_support::MakeBlock("Wall", {0, 1, 8}, {4, 2, 0.3f});
+  Steps(1);
+  EXPECT_EQ(seen(), 0);  // track geometry gives no tow
+  engine::Destroy(wall);
+  auto& leader = Bike("Opponents/Rival", {0, 0.05f, 25});
+  EXPECT_EQ(seen(), 0);  // too far ahead
+  leader.node().SetPosition({0, 0.05f, 10});
+  Steps(1);
+  EXPECT_EQ(seen(), 3);
+  leader.node().SetPosition({3, 0.05f, 10});
+  Steps(1);
+  EXPECT_EQ(seen(), 0);  // beside the line, not ahead on it
+}
+
+TEST_F(MotorbikeTest, TheSlipstreamPullsOnlyAboveTwentyFiveMphWithThrottle) {
+  auto& alone = DrivingBike();
+  alone.node().SetPosition({-20, 0.05f, 0});
+  auto& follower = DrivingBike();
+  auto& leader = Bike("Opponents/Rival", {0, 0.05f, 12});
+  Body(leader).SetKinematic(true);  // a racer standing in the way of nothing but the rays
+  for (auto* bike : {&alone, &follower}) Body(*bike).SetVelocity(bike->node().forward() * (30 / 2.237f));
+  Steps(1);
+  for (int i = 0; i < 5; ++i) {
+    for (auto* bike : {&alone, &follower}) bike->motorInput = 0.2f;
+    Steps(1);
+  }
+  EXPECT_GT(ForwardSpeed(follower.object()), ForwardSpeed(alone.object()) + 0.05f);
+}
+
+TEST_F(MotorbikeTest, TheSteerHelperTurnsTheVelocityOnlyWithBothWheelsDown) {
+  auto& bike = DrivingBike();
+  std::vector<engine::Ref<engine::PhysicsWheel>> wheels{bike.FrontWC, bike.RearWC};
+  Steps(10);
+  auto& body = Body(bike);
+  float heading = bike.node().eulerAngles().y;
+  body.SetVelocity({0, 0, 10});
+  // The bike has turned 4 degrees since the last helped step: half of it goes to the velocity.
+  float last = heading - 4;
+  ASSERT_TRUE(vehicle::SteerHelper(bike.node(), body, wheels, last, 0.5f));
+  EXPECT_FLOAT_EQ(last, heading);
+  glm::vec3 v = body.velocity();
+  EXPECT_NEAR(glm::degrees(std::atan2(v.x, v.z)), 2, 0.05f);
+  // A turn of 10 degrees or more is not applied, though the heading is taken.
+  body.SetVelocity({0, 0, 10});
+  last = heading - 12;
+  ASSERT_TRUE(vehicle::SteerHelper(bike.node(), body, wheels, last, 0.5f));
+  EXPECT_NEAR(body.velocity().x, 0, 1e-4f);
+  EXPECT_FLOAT_EQ(last, heading);
+  // In the air: nothing, and the heading is kept.
+  bike.node().SetPosition({0, 6, 0});
+  Steps(2);
+  last = heading - 4;
+  body.SetVelocity({0, 0, 10});
+  EXPECT_FALSE(vehicle::SteerHelper(bike.node(), body, wheels, last, 0.5f));
+  EXPECT_FLOAT_EQ(last, heading - 4);
+  EXPECT_NEAR(body.velocity().x, 0, 1e-4f);
+}
+
+TEST_F(MotorbikeTest, OffARampItFliesLandsUprightAndRidesOn) {
+  auto& bike = DrivingBike();
+  testing_support::MakeBlock("Ramp", {0, 0.6f, 40}, {6, 0.3f, 8}, {-12, 0, 0});
+  float highest = 0, worstRoll = 0;
+  bool airborne = false;
+  for (int i = 0; i < 300; ++i) {
+    bike.motorInput = bike.currentSpeed < 45 ? 1.0f : 0.0f;
+    Steps(1);
+    highest = std::max(highest, bike.node().position().y);
+    airborne = airborne || (!bike.FrontWC->isGrounded() && !bike.RearWC->isGrounded() && bike.node().position().z > 44);
+    float roll = bike.node().eulerAngles().z;
+    worstRoll = std::max(worstRoll, std::min(roll, 360 - roll));
+  }
+  EXPECT_TRUE(airborne);
+  EXPECT_GT(highest, 1);
+  EXPECT_LT(worstRoll, 0.5f);
+  EXPECT_GT(bike.node().position().z, 80);
+  EXPECT_TRUE(bike.FrontWC->isGrounded() && bike.RearWC->isGrounded());
 }
 
 TEST_F(MotorbikeTest, RunsIntoAThinWallAtTopSpeedAndStopsThere) {
