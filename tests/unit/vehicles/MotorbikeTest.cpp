@@ -7,6 +7,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Renderer.h"
 #include "race/RaceManager.h"
+#include "race/SoundManager.h"
 #include "shell/MainManager.h"
 #include "vehicles/VehicleDrive.h"
 #include "VehicleFixture.h"
@@ -292,6 +293,26 @@ TEST_F(MotorbikeTest, OffARampItFliesLandsUprightAndRidesOn) {
   EXPECT_LT(worstRoll, 0.5f);
   EXPECT_GT(bike.node().position().z, 80);
   EXPECT_TRUE(bike.FrontWC->isGrounded() && bike.RearWC->isGrounded());
+}
+
+TEST_F(MotorbikeTest, AHardKnockPlaysOneOfItsCrashSoundsAndAGentleOneDoesNot) {
+  engine::CreateObject("Sound_Manager")->AddComponent<moltarra::SoundManager>();
+  auto crashSounding = [] {
+    for (auto* source : engine::FindComponents<engine::AudioSource>()) {
+      if (source->object().name() == "One shot audio" && source->clip.name().starts_with("crash")) return true;
+    }
+    return false;
+  };
+  auto& bike = DrivingBike();
+  testing_support::MakeBlock("Wall", {0, 2, 6}, {20, 4, 0.5f});
+  Body(bike).SetVelocity({0, 0, 3});  // below 5 m/s
+  StepSeconds(2);
+  EXPECT_FALSE(crashSounding());
+  bike.node().SetPosition({0, 0.05f, -30});
+  Steps(1);
+  Body(bike).SetVelocity({0, 0, 20});
+  StepSeconds(2);
+  EXPECT_TRUE(crashSounding());
 }
 
 TEST_F(MotorbikeTest, RunsIntoAThinWallAtTopSpeedAndStopsThere) {

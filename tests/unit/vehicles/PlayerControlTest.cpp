@@ -236,3 +236,32 @@ TEST_F(PlayerRespawnTest, TheRespawnButtonRespawnsDuringTheRace) {
 }
 
 }  // namespace
+
+namespace {
+
+class HandOverTest : public testing_support::VehicleTest {};
+
+TEST_F(HandOverTest, TheComputerTakesOverAndGivesBackThePlayersVehicle) {
+  auto& bike = DrivingBike();
+  auto* control = bike.GetComponent<PlayerControl>();
+  auto* stats = bike.GetComponent<moltarra::Statistics>();
+  control->inputType = PlayerControl::InputTypes::Desktop;
+  stats->AIMode();
+  EXPECT_FALSE(control->enabled());
+  bike.motorInput = 0.3f;
+  Frames(3);
+  EXPECT_FLOAT_EQ(bike.motorInput, 0.3f);  // the keys no longer write
+  stats->PlayerMode();
+  EXPECT_TRUE(control->enabled());
+  Frames(2);
+  EXPECT_EQ(bike.motorInput, 0);
+}
+
+TEST_F(HandOverTest, PlayerModeGivesAVehicleWithoutPlayerInputOne) {
+  auto& rival = Bike("Opponents/Rival");
+  ASSERT_EQ(rival.GetComponent<PlayerControl>(), nullptr);
+  rival.GetComponent<moltarra::Statistics>()->PlayerMode();
+  EXPECT_NE(rival.GetComponent<PlayerControl>(), nullptr);
+}
+
+}  // namespace
