@@ -20,7 +20,8 @@ def engine(firing_hz, rasp, seconds=1.0, seed=1):
     rng = random.Random(seed)
     n = int(seconds * RATE)
     period = RATE / firing_hz
-    grit = lowpass(noise(seconds, rng), 0.3)
+    # The rasp repeats with the loop: noise a little longer than the loop, its tail faded into its head.
+    grit = seamless(lowpass(noise(seconds + 0.05, rng), 0.3))
     out = []
     for i in range(n):
         phase = (i % period) / period
