@@ -206,7 +206,7 @@ def motorbike(name, tag, t, controller_extra=None, player=True):
     wheel_y = r + t["suspension"] * 0.5
     controller = {
         "type": "Motorbike_Controller",
-        "FrontWT": "Bike/Wheel Front", "RearWT": "Bike/Wheel Rear", "FrontWC": "FrontWC", "RearWC": "RearWC",
+        "FrontWT": "Chassis/Wheel Front", "RearWT": "Chassis/Wheel Rear", "FrontWC": "FrontWC", "RearWC": "RearWC",
         "engineTorque": t["engineTorque"], "brakeTorque": t["brakeTorque"], "maxSteerAngle": t["maxSteerAngle"],
         "topSpeed": t["topSpeed"], "boost": t["boost"], "numberOfGears": 6, "centerOfMass": t["centerOfMass"],
         "downforce": t["downforce"], "leanAmount": t["leanAmount"], "maxLeanAngle": t["maxLeanAngle"],
@@ -214,10 +214,10 @@ def motorbike(name, tag, t, controller_extra=None, player=True):
         "engineAudioSource": "Engine Sound", "nitroAudioSource": "Nitro Sound",
         "engineSound": t["engineSound"], "nitroSound": "nitro", "crashSounds": ["crash1", "crash2", "crash3"],
         "controllable": True, "canSlipstream": True, "nitro": True,
-        "chassis": "Bike", "handlebars": "Bike/Handlebars", "brakelightGroup": "Bike/Brake Lights",
-        "nitroGroup": "Bike/Nitro", "brakeForce": t["brakeForce"], "nitroBoostAmount": t["nitroBoostAmount"],
+        "chassis": "Chassis", "handlebars": "Chassis/Handlebars", "brakelightGroup": "Chassis/Brake Lights",
+        "nitroGroup": "Chassis/Nitro", "brakeForce": t["brakeForce"], "nitroBoostAmount": t["nitroBoostAmount"],
         "slipstreamRayHeight": 0.9,
-        "m_Animation": "Bike/Rider", "m_Bike": "Bike/Fairing", "m_Biker": "Bike/Rider/Torso/Body",
+        "m_Animation": "Chassis/Rider", "m_Bike": "Chassis/Fairing", "m_Biker": "Chassis/Rider/Torso/Body",
     }
     controller.update(controller_extra or {})
     components = [
@@ -265,7 +265,7 @@ def motorbike(name, tag, t, controller_extra=None, player=True):
     # The chassis leans about the wheels' hubs, so the leaning frame stays on them.
     for child in bike_parts:
         child["position"][1] -= r
-    bike = group("Bike", (0, r, 0), children=bike_parts)
+    bike = group("Chassis", (0, r, 0), children=bike_parts)
     root = {"name": name, "tag": tag, "components": components, "children": [
         # The solid body: the bike and its rider; the wheels carry it on their springs.
         group("Collider", (0, 0, 0), components=[
