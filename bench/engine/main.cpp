@@ -18,7 +18,7 @@ class Spinner : public engine::Component {
   float angle = 0;
   float speed = 90;
   static void Describe(engine::Fields& f) { f.Add("angle", &Spinner::angle).Add("speed", &Spinner::speed); }
-  void OnFrame() override { angle += speed * engine::Time::Current().deltaTime(); }
+  void OnFrame() override { angle += speed * engine::Time::Current().frameTime(); }
 };
 MOLTARRA_COMPONENT(Spinner);
 

@@ -26,7 +26,7 @@ class Weaver : public engine::Component {
   float phase = 0;
   int step = 0;
   void OnFixedStep() override {
-    float t = static_cast<float>(step++) * engine::Time::kFixedDeltaTime + phase;
+    float t = static_cast<float>(step++) * engine::Time::kFixedStepTime + phase;
     float speed = vehicle.forwardSpeed();
     vehicle.SetMotorTorque(std::clamp((8 - speed) * 60, -300.0f, 300.0f));
     vehicle.SetSteerAngle(steer + 2 * std::sin(t * 0.8f));
@@ -78,7 +78,7 @@ int main() {
     weaver->phase = static_cast<float>(i);
     vehicles.push_back(v);
   }
-  const float dt = engine::Time::kFixedDeltaTime;
+  const float dt = engine::Time::kFixedStepTime;
   for (int i = 0; i < 200; ++i) engine.Tick(dt);  // settle and get going
 
   const int steps = 3000;
@@ -88,12 +88,12 @@ int main() {
 
   // Nine feeler rays per vehicle, as opponents cast every frame.
   Figures rays = Time(500, [&] {
-    engine::RaycastHit hit;
+    engine::RayHit hit;
     for (const TestVehicle& v : vehicles) {
       glm::vec3 from = v.root->node().position() + glm::vec3(0, 0.5f, 0);
       for (int ray = -4; ray <= 4; ++ray) {
         glm::vec3 along = engine::math::AngleAxis(ray * 15.0f, engine::math::kUp) * v.root->node().forward();
-        world.Raycast(from, along, 10, engine::PhysicsWorld::DefaultRaycastLayers(), hit);
+        world.Raycast(from, along, 10, engine::PhysicsWorld::DefaultRayLayers(), hit);
       }
     }
   });

@@ -10,7 +10,7 @@
 #include <spdlog/spdlog.h>
 
 #include "platform/core/Engine.h"
-#include "platform/math/Mathf.h"
+#include "platform/math/Numbers.h"
 #include "platform/resources/AssetPaths.h"
 #include "platform/resources/SceneFile.h"
 #include "platform/store/Store.h"

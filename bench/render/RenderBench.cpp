@@ -17,7 +17,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
-#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshSource.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshShapes.h"
 #include "platform/render/RenderSystem.h"
@@ -79,12 +79,12 @@ std::shared_ptr<engine::Texture> CheckTexture(glm::u8vec4 a, glm::u8vec4 b) {
 std::vector<engine::Node*> BuildScene(const Options& run) {
   auto ground = std::make_shared<engine::Material>();
   ground->color = {0.45f, 0.6f, 0.35f, 1};
-  ground->mainTexture = CheckTexture({120, 160, 90, 255}, {100, 140, 80, 255});
-  ground->mainTextureScale = {20, 20};
+  ground->texture = CheckTexture({120, 160, 90, 255}, {100, 140, 80, 255});
+  ground->textureScale = {20, 20};
   auto* plane = engine::CreateObject("Ground");
-  plane->AddComponent<engine::MeshFilter>()->SetMesh(engine::MeshShapes::Plane({200, 200}, 20));
+  plane->AddComponent<engine::MeshSource>()->SetMesh(engine::MeshShapes::Plane({200, 200}, 20));
   auto* floor = plane->AddComponent<engine::MeshRenderer>();
-  floor->SetSharedMaterial(ground);
+  floor->SetMaterial(ground);
   floor->castShadows = false;  // as on a track: the ground takes shadows, it throws none
 
   // Props as a phone racing game has them: low-poly, 12 to 192 triangles each.
@@ -96,7 +96,7 @@ std::vector<engine::Node*> BuildScene(const Options& run) {
   for (int i = 0; i < 8; ++i) {
     auto paint = std::make_shared<engine::Material>();
     paint->color = {0.3f + 0.09f * i, 0.9f - 0.1f * i, 0.4f + 0.05f * (i % 3), 1};
-    if (i % 2 == 0) paint->mainTexture = CheckTexture({255, 255, 255, 255}, {170, 170, 170, 255});
+    if (i % 2 == 0) paint->texture = CheckTexture({255, 255, 255, 255}, {170, 170, 170, 255});
     paints.push_back(paint);
   }
   std::vector<engine::Node*> spinning;
@@ -105,8 +105,8 @@ std::vector<engine::Node*> BuildScene(const Options& run) {
     auto* object = engine::CreateObject("Prop");
     int column = i % 25, row = i / 25;
     object->node().SetPosition({(column - 12) * 3.0f, 1.0f, row * 3.0f});
-    object->AddComponent<engine::MeshFilter>()->SetMesh(shapes[i % shapes.size()]);
-    object->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(paints[(i / 5) % paints.size()]);
+    object->AddComponent<engine::MeshSource>()->SetMesh(shapes[i % shapes.size()]);
+    object->AddComponent<engine::MeshRenderer>()->SetMaterial(paints[(i / 5) % paints.size()]);
     if (i % 4 == 0) spinning.push_back(&object->node());
   }
 
@@ -117,7 +117,7 @@ std::vector<engine::Node*> BuildScene(const Options& run) {
   auto* camera = engine::CreateObject("Player_Camera");
   camera->node().SetPosition({0, 14, -18});
   camera->node().LookAt({0, 0, 25});
-  camera->AddComponent<engine::Camera>()->farClipPlane = 500.0f;
+  camera->AddComponent<engine::Camera>()->farPlane = 500.0f;
   return spinning;
 }
 

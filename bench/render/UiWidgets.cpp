@@ -10,9 +10,9 @@
 #include "platform/core/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/UiImage.h"
 #include "platform/ui/Panel.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiPlacement.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 
@@ -25,7 +25,7 @@ using Clock = std::chrono::steady_clock;
 template <class W>
 W* Add(engine::SceneObject& parent, const char* name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
   auto* object = engine::CreateObject(name, &parent.node());
-  object->AddComponent<engine::ui::RectTransform>()->Place(anchor, position, size);
+  object->AddComponent<engine::ui::UiPlacement>()->Place(anchor, position, size);
   return object->AddComponent<W>();
 }
 
@@ -58,14 +58,14 @@ UiWidgetSet CreateUiWidgets(int count) {
       set.texts.push_back(text);
     }
     for (int i = 0; i < 2 && set.widgets < count; ++i, ++set.widgets) {
-      auto* bar = Add<ui::Image>(panel->object(), "nitroBar", {1, 1}, {-50, -20.0f - 20 * i}, {80, 12});
+      auto* bar = Add<ui::UiImage>(panel->object(), "nitroBar", {1, 1}, {-50, -20.0f - 20 * i}, {80, 12});
       bar->imageType = ui::ImageType::Filled;
       bar->fillAmount = 0.3f + 0.2f * i;
       bar->color = {0.2f, 0.9f, 0.3f, 1};
       set.images.push_back(bar);
     }
     if (set.widgets < count) {
-      auto* gauge = Add<ui::Image>(panel->object(), "needle", {1, 0}, {-40, 40}, {60, 60});
+      auto* gauge = Add<ui::UiImage>(panel->object(), "needle", {1, 0}, {-40, 40}, {60, 60});
       gauge->imageType = ui::ImageType::Filled;
       gauge->fillMethod = ui::FillMethod::Radial360;
       gauge->fillAmount = 0.7f;
@@ -73,11 +73,11 @@ UiWidgetSet CreateUiWidgets(int count) {
       ++set.widgets;
     }
     if (set.widgets + 1 < count) {
-      auto* button = Add<ui::Image>(panel->object(), "Pause_UI", {0, 0}, {50, 20}, {80, 28});
+      auto* button = Add<ui::UiImage>(panel->object(), "Pause_UI", {0, 0}, {50, 20}, {80, 28});
       button->object().AddComponent<ui::Button>();
       auto* label = Add<ui::Text>(button->object(), "label", {0.5f, 0.5f}, {0, 0}, {80, 28});
       label->text = "Pause";
-      label->alignment = ui::TextAnchor::MiddleCenter;
+      label->alignment = ui::TextAlign::Center;
       label->color = {0, 0, 0, 1};
       set.images.push_back(button);
       set.texts.push_back(label);

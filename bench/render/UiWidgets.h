@@ -6,7 +6,7 @@ class SceneObject;
 }
 namespace engine::ui {
 class Text;
-class Image;
+class UiImage;
 }  // namespace engine::ui
 
 // The UI of a busy race screen for the render benchmark: a canvas with `count` widgets
@@ -14,7 +14,7 @@ class Image;
 struct UiWidgetSet {
   engine::SceneObject* canvas = nullptr;
   std::vector<engine::ui::Text*> texts;
-  std::vector<engine::ui::Image*> images;
+  std::vector<engine::ui::UiImage*> images;
   int widgets = 0;
 };
 UiWidgetSet CreateUiWidgets(int count = 200);

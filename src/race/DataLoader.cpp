@@ -49,28 +49,28 @@ void DataLoader::LoadRacePreferences() {
     spdlog::error("Race settings cannot be loaded without a race manager and a settings store");
     return;
   }
-  if (store->HasKey("PlayerVehicle")) {
+  if (store->Has("PlayerVehicle")) {
     std::string vehicle = store->GetString("PlayerVehicle");
     spdlog::info("Loading Player Vehicle : {}", vehicle);
     std::string path = ResourceFolder + vehicle;
     race->playerCar = engine::Resources::TemplateExists(path) ? engine::Resources::LoadTemplate(path) : nullptr;
   }
-  if (store->HasKey("PlayerName")) {
+  if (store->Has("PlayerName")) {
     race->playerName = store->GetString("PlayerName");
     spdlog::info("Loading Player Name : {}", race->playerName);
   }
-  if (store->HasKey("Laps")) {
+  if (store->Has("Laps")) {
     if (auto laps = StoredCount(*store, "Laps", 1, kMostLaps, race->totalLaps)) {
       race->totalLaps = *laps;
       spdlog::info("Loading Laps : {}", race->totalLaps);
     }
   }
-  if (!store->HasKey("Opponents")) {
+  if (!store->Has("Opponents")) {
     race->totalRacers = 1;
   } else if (auto opponents = StoredCount(*store, "Opponents", 0, kMostOpponents, race->totalRacers - 1)) {
     race->totalRacers = *opponents + 1;
   }
-  if (store->HasKey("RaceType")) {
+  if (store->Has("RaceType")) {
     std::string type = store->GetString("RaceType");
     RaceManager::RaceType parsed;
     if (type.empty()) {

@@ -21,7 +21,7 @@ engine::Store* StoreOrComplain() {
 
 void PlayerData::LoadCurrency() {
   engine::Store* store = StoreOrComplain();
-  if (store && store->HasKey("Currency")) {
+  if (store && store->Has("Currency")) {
     currency = store->GetInt("Currency");
     return;
   }
@@ -48,7 +48,7 @@ void PlayerData::Unlock(std::string_view name) {
 }
 
 void PlayerData::ClearData() {
-  if (engine::Store* store = StoreOrComplain()) store->DeleteAll();
+  if (engine::Store* store = StoreOrComplain()) store->Clear();
   currency = startingCurrency;
   SaveCurrency();
   spdlog::info("Player data has been reset.");

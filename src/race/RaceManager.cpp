@@ -244,7 +244,7 @@ void RaceManager::SpawnRacers() {
   }
 
   if (RankManager* ranking = RankManager::Instance()) ranking->RefreshRacerCount();
-  StartCoroutine(Countdown(countdownDelay));
+  StartRoutine(Countdown(countdownDelay));
   SetRacerPreferences();
 }
 
@@ -268,12 +268,12 @@ engine::SceneObject* RaceManager::SpawnCopy(engine::SceneObject& original, const
 
 void RaceManager::SetRacerPreferences() {
   if (opponentNamesList.empty()) LoadRacerNames();
-  if (engine::Store* store = engine::Store::Current(); store && store->HasKey("PlayerName")) {
+  if (engine::Store* store = engine::Store::Current(); store && store->Has("PlayerName")) {
     playerName = store->GetString("PlayerName");
   }
   for (Statistics* racer : engine::FindComponents<Statistics>()) {
     engine::SceneObject& root = racer->object();
-    if (!root.CompareTag("Player")) {
+    if (!root.HasTag("Player")) {
       if (opponentNamesList.empty()) {
         spdlog::error("The name pool has no names left for \"{}\"", root.name());
       } else {
@@ -320,17 +320,17 @@ void RaceManager::LoadRacerNames() {
 
 engine::Coroutine RaceManager::Countdown(float delay) {
   if (_raceType == RaceType::TimeTrial) co_return;
-  co_await engine::WaitForSeconds(delay);
+  co_await engine::Wait(delay);
   currentCountdownTime_ = countdownFrom + 1;
   startCountdown_ = true;
   while (startCountdown_) {
-    countdownTimer_ -= engine::Time::Current().deltaTime();
+    countdownTimer_ -= engine::Time::Current().frameTime();
     if (currentCountdownTime_ < 1) {
       startCountdown_ = false;
       SetCountdownText("G0!");
       PlayGameSound("start");
       StartRace();
-      co_await engine::WaitForSeconds(1);
+      co_await engine::Wait(1);
       SetCountdownText("");
     } else if (countdownTimer_ < 0.01f) {
       currentCountdownTime_ -= 1;
@@ -393,7 +393,7 @@ void RaceManager::PayReward(const RaceRewards& reward) {
 void RaceManager::KnockoutRacer(engine::SceneObject& racer) {
   Statistics* stats = racer.GetComponent<Statistics>();
   if (stats) stats->knockedOut = true;
-  if (racer.CompareTag("Player")) {
+  if (racer.HasTag("Player")) {
     raceKO = true;
     if (stats) stats->AIMode();
     ShowPanels();
@@ -409,7 +409,7 @@ void RaceManager::KnockoutRacer(engine::SceneObject& racer) {
 // ---- respawn -----------------------------------------------------------------------
 
 void RaceManager::RespawnRacer(engine::SceneObject& racer, engine::SceneObject& node, float ignoreCollisionTime) {
-  StartCoroutine(Respawn(&racer, &node, ignoreCollisionTime));
+  StartRoutine(Respawn(&racer, &node, ignoreCollisionTime));
 }
 
 engine::Coroutine RaceManager::Respawn(engine::Ref<engine::SceneObject> racer, engine::Ref<engine::SceneObject> node,
@@ -420,9 +420,9 @@ engine::Coroutine RaceManager::Respawn(engine::Ref<engine::SceneObject> racer, e
     body->SetAngularVelocity(glm::vec3(0.0f));
   }
   engine::Node& place = node->node();
-  racer->node().SetPositionAndRotation(place.position() + glm::vec3(0, 2, 0), place.rotation());
+  racer->node().SetWorldPose(place.position() + glm::vec3(0, 2, 0), place.rotation());
   ChangeLayer(racer->node(), "IgnoreCollision");
-  co_await engine::WaitForSeconds(ignoreCollisionTime);
+  co_await engine::Wait(ignoreCollisionTime);
   if (racer) ChangeLayer(racer->node(), "Default");
 }
 
@@ -481,9 +481,9 @@ void RaceManager::ChangeMaterial(engine::Node& racer, std::string_view MaterialN
     auto* renderer = node->object().GetComponent<engine::Renderer>();
     if (!renderer) continue;
     if (renderer->materialCount() == 1) {
-      renderer->SetSharedMaterial(material);
+      renderer->SetMaterial(material);
     } else {
-      renderer->SetSharedMaterials(std::vector<engine::MaterialPtr>(static_cast<size_t>(renderer->materialCount()),
+      renderer->SetMaterials(std::vector<engine::MaterialPtr>(static_cast<size_t>(renderer->materialCount()),
                                                                    material));
     }
   }

@@ -55,22 +55,22 @@ void SoundManager::StartGame() {
 
 void SoundManager::PlaySound(std::string_view name, bool sound2D) {
   engine::AudioSource& source = OwnSource();
-  source.spatialBlend = sound2D ? 0.0f : 1.0f;
+  source.positional = sound2D ? 0.0f : 1.0f;
   int clips = 0;
   for (const GameSounds& entry : gameSounds) {
     if (entry.soundName != name) continue;
-    source.PlayOneShot(entry.sound);
+    source.PlayOnce(entry.sound);
     ++clips;
   }
   Remember(name, sound2D, clips);
 }
 
 void SoundManager::PlaySoundAtLocation(std::string_view name, const glm::vec3& location) {
-  OwnSource().spatialBlend = 1.0f;
+  OwnSource().positional = 1.0f;
   int clips = 0;
   for (const GameSounds& entry : gameSounds) {
     if (entry.soundName != name) continue;
-    engine::AudioSource::PlayClipAtPoint(entry.sound, location, 1.0f);
+    engine::AudioSource::PlayAt(entry.sound, location, 1.0f);
     ++clips;
   }
   Remember(name, false, clips);
@@ -83,7 +83,7 @@ void SoundManager::PlayClip(const engine::AudioClip& clip, const glm::vec3& posi
   engine::SceneObject* emitter = engine::CreateObject("One shot audio");
   emitter->node().SetPosition(position);
   auto* source = emitter->AddComponent<engine::AudioSource>();
-  source->spatialBlend = 1.0f;
+  source->positional = 1.0f;
   source->clip = clip;
   source->volume = effects ? effects->volume : 1.0f;
   source->Play();

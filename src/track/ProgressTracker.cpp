@@ -4,7 +4,7 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
-#include "platform/math/Mathf.h"
+#include "platform/math/Numbers.h"
 #include "platform/math/Rotation.h"
 #include "platform/time/Time.h"
 #include "race/RaceManager.h"
@@ -55,7 +55,7 @@ void ProgressTracker::OnFrame() {
   // smoothed speed for good; the tracker waits for the racer's next valid position.
   if (!IsFinite(position)) return;
 
-  float dt = engine::Time::Current().deltaTime();
+  float dt = engine::Time::Current().frameTime();
   if (dt > 0) {
     float smoothed = engine::math::Lerp(speed, glm::distance(lastPosition, position) / dt, dt);
     if (std::isfinite(smoothed)) speed = smoothed;

@@ -39,7 +39,7 @@ void RankManager::OnDestroy() {
   if (instance.Get() == this) instance.Reset();
 }
 
-void RankManager::OnStart() { InvokeRepeating("SetCarRank", 0.1f, 0.5f); }
+void RankManager::OnStart() { CallEvery("SetCarRank", 0.1f, 0.5f); }
 
 void RankManager::OnFrame() { UpdateTable(); }
 

@@ -6,7 +6,7 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
-#include "platform/math/Mathf.h"
+#include "platform/math/Numbers.h"
 #include "platform/physics/PhysicsEvents.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/store/Store.h"
@@ -62,7 +62,7 @@ void Statistics::Describe(engine::Fields& f) {
       .Op("PlayerMode", &Statistics::PlayerMode);
 }
 
-bool Statistics::isPlayer() const { return object().CompareTag("Player"); }
+bool Statistics::isPlayer() const { return object().HasTag("Player"); }
 
 // ---- set-up ------------------------------------------------------------------------
 
@@ -124,7 +124,7 @@ void Statistics::GetPath() {
   engine::SceneObject* next = path[n].Get();
   engine::SceneObject* aim = target.Get();
   if (next && aim) {
-    float distance = glm::length(aim->node().InverseTransformPoint(next->node().position()));
+    float distance = glm::length(aim->node().ToLocalPoint(next->node().position()));
     if (distance <= registerDistance_) {
       currentNodeNumber = static_cast<int>(n) + 1;
       passednodes[n] = 1;
@@ -139,7 +139,7 @@ void Statistics::GetPath() {
 void Statistics::CalculateLapTime() {
   RaceManager* race = RaceManager::Instance();
   if (!race) return;
-  float dt = engine::Time::Current().deltaTime();
+  float dt = engine::Time::Current().frameTime();
   if (race->raceStarted && !knockedOut && !finishedRace) {
     if (race->_raceType == RaceType::Checkpoints) {
       lapTimeCounter_ -= dt;
@@ -160,17 +160,17 @@ void Statistics::CalculateLapTime() {
 void Statistics::CalculateAngleDifference() {
   engine::SceneObject* aim = target.Get();
   if (!aim) return;
-  float diff = std::abs(aim->node().eulerAngles().y - node().eulerAngles().y);
+  float diff = std::abs(aim->node().euler().y - node().euler().y);
   goingWrongway = diff >= 120 && diff <= 230 && SpeedMph() > 10;
 }
 
 void Statistics::Revive() {
   if (finishedRace && knockedOut) return;
   RaceManager* race = RaceManager::Instance();
-  float roll = node().localEulerAngles().z;
+  float roll = node().localEuler().z;
   bool flipped = roll > 80 && roll < 280;
   if (flipped || (race && race->forceWrongwayRespawn && goingWrongway)) {
-    reviveTimer_ += engine::Time::Current().deltaTime();
+    reviveTimer_ += engine::Time::Current().frameTime();
     if (reviveTimer_ >= kReviveSeconds) {
       if (race && lastPassedNode) race->RespawnRacer(object(), *lastPassedNode, kRespawnIgnoreCollisionSeconds);
       reviveTimer_ = 0;
@@ -192,7 +192,7 @@ float Statistics::SpeedMph() const {
 void Statistics::OnTriggerEntered(const engine::TriggerEvent& event) { HandleTriggerEntered(event.otherObject()); }
 
 void Statistics::HandleTriggerEntered(engine::SceneObject& other) {
-  if (other.CompareTag("FinishLine") && passedAllNodes) {
+  if (other.HasTag("FinishLine") && passedAllNodes) {
     NewLap();
     // A vehicle made of several colliders enters the line with each of them in the
     // same step; the lap is counted once.
@@ -222,7 +222,7 @@ void Statistics::RegisterCheckpoint(Checkpoint::CheckpointType type, float timeA
     if (SoundManager* sounds = SoundManager::Instance()) sounds->PlaySound("checkpoint", true);
     if (race->showRaceInfoMessages) ShowRaceInfo("+ " + RaceManager::FormatTime(timeAdd), 1);
   } else if (race->_raceType == RaceType::SpeedTrap) {
-    int speed = engine::math::RoundToInt(SpeedMph());
+    int speed = engine::math::RoundHalfEvenInt(SpeedMph());
     speedRecord += static_cast<float>(speed);
     if (!announce) return;
     if (SoundManager* sounds = SoundManager::Instance()) sounds->PlaySound("checkpoint", true);

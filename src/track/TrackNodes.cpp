@@ -7,7 +7,7 @@ namespace moltarra {
 namespace {
 void CollectActive(engine::Node& node, std::vector<engine::Node*>& out) {
   for (engine::Node* child : node.children()) {
-    if (!child->object().activeSelf()) continue;
+    if (!child->object().activeOwn()) continue;
     out.push_back(child);
     CollectActive(*child, out);
   }
@@ -16,13 +16,13 @@ void CollectActive(engine::Node& node, std::vector<engine::Node*>& out) {
 
 std::vector<engine::Node*> ActiveNodesBelow(engine::Node& container) {
   std::vector<engine::Node*> out;
-  if (container.object().activeInHierarchy()) CollectActive(container, out);
+  if (container.object().activeInTree()) CollectActive(container, out);
   return out;
 }
 
 std::vector<engine::Node*> ActiveNodesOf(engine::Node& container) {
   std::vector<engine::Node*> out;
-  if (!container.object().activeInHierarchy()) return out;
+  if (!container.object().activeInTree()) return out;
   out.push_back(&container);
   CollectActive(container, out);
   return out;

@@ -5,7 +5,7 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/SceneObject.h"
-#include "platform/math/Mathf.h"
+#include "platform/math/Numbers.h"
 
 namespace moltarra {
 

@@ -187,7 +187,7 @@ TEST_F(RaceTest, CheckpointRaceKnocksOutTheRacerTooSlowForTheClock) {
   EXPECT_TRUE(BySlotSpeed(30)->isPlayer());
   EXPECT_TRUE(log.Contains("You finished 1 in Checkpoints race"));
   // A checkpoint race keeps no best lap.
-  EXPECT_FALSE(store().HasKey("BestTimeFloatTestTrack"));
+  EXPECT_FALSE(store().Has("BestTimeFloatTestTrack"));
 }
 
 // The last straight of the test track runs from the last corner (60 m before the line)

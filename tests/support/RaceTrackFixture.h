@@ -92,7 +92,7 @@ class RaceTrackTest : public EngineTest {
   void PlaceAt(moltarra::Statistics& racer, float u) {
     glm::vec3 here = RidePosition(u);
     glm::vec3 ahead = RidePosition(u + 0.5f);
-    racer.node().SetPositionAndRotation(here, engine::math::LookRotation(ahead - here));
+    racer.node().SetWorldPose(here, engine::math::LookRotation(ahead - here));
   }
   // Whether the stretch from u0 to u1 crosses the start and finish line (u = 0 mod lap).
   bool CrossesLine(float u0, float u1) {

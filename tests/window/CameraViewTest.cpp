@@ -3,7 +3,7 @@
 
 #include "WindowFixture.h"
 #include "platform/render/Material.h"
-#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshSource.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshShapes.h"
 
@@ -22,8 +22,8 @@ engine::MaterialPtr Flat(const glm::vec4& colour) {
 engine::SceneObject* FlatQuad(const glm::vec3& position, const glm::vec4& colour, float size = 1.0f) {
   auto* object = engine::CreateObject("Quad");
   object->node().SetPosition(position);
-  object->AddComponent<engine::MeshFilter>()->SetMesh(engine::MeshShapes::Quad({size, size}));
-  object->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(Flat(colour));
+  object->AddComponent<engine::MeshSource>()->SetMesh(engine::MeshShapes::Quad({size, size}));
+  object->AddComponent<engine::MeshRenderer>()->SetMaterial(Flat(colour));
   return object;
 }
 
@@ -90,7 +90,7 @@ TEST_F(CameraViewTest, MinimapRectangleDrawsOverTheMainViewInRenderOrder) {
 TEST_F(CameraViewTest, DepthOnlyCameraKeepsWhatWasDrawnBeforeIt) {
   FlatQuad({0, 0, 10}, {0, 1, 0, 1}, 30.0f);  // fills the main view
   auto* overlay = MakeCamera({100, 0, 0}, {100, 0, 1}, "Overlay");
-  overlay->clearFlags = engine::CameraClear::DepthOnly;
+  overlay->clear = engine::CameraClear::DepthOnly;
   overlay->depth = 1.0f;
   FlatQuad({100, 0, 5}, {1, 1, 0, 1});  // in front of the overlay camera only
 
@@ -99,7 +99,7 @@ TEST_F(CameraViewTest, DepthOnlyCameraKeepsWhatWasDrawnBeforeIt) {
   ExpectColour(MeanColour(frame, {kWidth / 2, kHeight / 2}), {1, 1, 0}, "overlay camera's quad");
   ExpectColour(MeanColour(frame, {20, 20}), {0, 1, 0}, "main camera's view kept");
 
-  overlay->clearFlags = engine::CameraClear::Color;
+  overlay->clear = engine::CameraClear::Color;
   Tick();
   ExpectColour(MeanColour(Grab(), {20, 20}), glm::vec3(overlay->backgroundColor), "colour clear wipes it");
 }

@@ -7,7 +7,7 @@
 
 #include "WindowFixture.h"
 #include "platform/render/Material.h"
-#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshSource.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshShapes.h"
 
@@ -40,11 +40,11 @@ class FrameTest : public WindowFixture {
 TEST_F(FrameTest, ScreenshotHoldsTheFrameJustDrawn) {
   auto* object = engine::CreateObject("Panel");
   object->node().SetPosition({0, 0, 5});
-  object->AddComponent<engine::MeshFilter>()->SetMesh(engine::MeshShapes::Quad({2, 2}));
+  object->AddComponent<engine::MeshSource>()->SetMesh(engine::MeshShapes::Quad({2, 2}));
   auto material = std::make_shared<engine::Material>();
   material->lit = false;
   material->color = {1, 0, 0, 1};
-  object->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(material);
+  object->AddComponent<engine::MeshRenderer>()->SetMaterial(material);
   Tick();
   material->color = {0, 1, 0, 1};  // the next frame is green
   Tick();

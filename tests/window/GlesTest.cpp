@@ -6,7 +6,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
-#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshSource.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshShapes.h"
 #include "platform/render/ParticleEmitter.h"
@@ -52,19 +52,19 @@ TEST(GlesWindow, EveryShaderBuildsAndDrawsUnderOpenGlEs) {
     terrain->size = {20, 1, 20};
     auto* box = engine::CreateObject("Box");
     box->node().SetPosition({0, 0.5f, 0});
-    box->AddComponent<engine::MeshFilter>()->SetMesh(engine::MeshShapes::Box());
+    box->AddComponent<engine::MeshSource>()->SetMesh(engine::MeshShapes::Box());
     auto paint = std::make_shared<engine::Material>();
     paint->color = {1, 0, 0, 1};
-    paint->mainTexture = engine::Texture::White();
+    paint->texture = engine::Texture::White();
     paint->renderMode = engine::RenderMode::Cutout;
-    box->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(paint);
+    box->AddComponent<engine::MeshRenderer>()->SetMaterial(paint);
     auto* flames = engine::CreateObject("Flames");
     flames->AddComponent<engine::ParticleEmitter>()->emissionRate = 100.0f;
     for (int i = 0; i < 5; ++i) engine.Tick(1.0f / 60.0f);
 
     engine::Image frame;
     ASSERT_TRUE(renderer.ReadPixels(frame));
-    glm::vec3 screen = camera->GetComponent<engine::Camera>()->WorldToScreenPoint({0, 0.5f, -0.5f});
+    glm::vec3 screen = camera->GetComponent<engine::Camera>()->ToScreen({0, 0.5f, -0.5f});
     glm::u8vec4 centre = frame.At(static_cast<int>(screen.x), frame.height - 1 - static_cast<int>(screen.y));
     EXPECT_GT(centre.x, 100) << "the red box is drawn";
     EXPECT_LT(centre.y, centre.x / 2);

@@ -5,7 +5,7 @@
 #include "platform/math/Rotation.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
-#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshSource.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshShapes.h"
 #include "platform/render/RenderSettings.h"
@@ -18,8 +18,8 @@ using engine::Image;
 engine::SceneObject* Shape(engine::MeshPtr mesh, engine::MaterialPtr material, const glm::vec3& position) {
   auto* object = engine::CreateObject("Shape");
   object->node().SetPosition(position);
-  object->AddComponent<engine::MeshFilter>()->SetMesh(std::move(mesh));
-  object->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(std::move(material));
+  object->AddComponent<engine::MeshSource>()->SetMesh(std::move(mesh));
+  object->AddComponent<engine::MeshRenderer>()->SetMaterial(std::move(material));
   return object;
 }
 
@@ -91,8 +91,8 @@ TEST_F(LightingTest, CutoutSurfacesLeaveHolesWhereTheTextureIsClear) {
   fence.Set(1, 0, {255, 255, 255, 0});  // the right half is clear
   auto material = Matt({1, 0, 0, 1}, false);
   material->renderMode = engine::RenderMode::Cutout;
-  material->mainTexture = engine::Texture::FromImage("Fence", fence);
-  material->mainTexture->filter = engine::TextureFilter::Nearest;
+  material->texture = engine::Texture::FromImage("Fence", fence);
+  material->texture->filter = engine::TextureFilter::Nearest;
   Shape(engine::MeshShapes::Quad({4, 2}), material, {0, 0, 5});
   Tick();
   Image frame = Grab();

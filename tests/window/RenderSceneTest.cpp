@@ -6,7 +6,7 @@
 #include "platform/math/Rotation.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
-#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshSource.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshShapes.h"
 #include "platform/render/Texture.h"
@@ -35,8 +35,8 @@ engine::SceneObject* MakeShape(const char* name, engine::MeshPtr mesh, engine::M
                                const glm::vec3& position) {
   auto* object = engine::CreateObject(name);
   object->node().SetPosition(position);
-  object->AddComponent<engine::MeshFilter>()->SetMesh(std::move(mesh));
-  object->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(std::move(material));
+  object->AddComponent<engine::MeshSource>()->SetMesh(std::move(mesh));
+  object->AddComponent<engine::MeshRenderer>()->SetMaterial(std::move(material));
   return object;
 }
 
@@ -51,7 +51,7 @@ class RenderSceneTest : public WindowFixture {
     MakeShape("Ground", engine::MeshShapes::Plane({20, 20}), ground, {0, 0, 0});
 
     auto crate = std::make_shared<engine::Material>();
-    crate->mainTexture = StripeTexture();
+    crate->texture = StripeTexture();
     crate->specular = 0.0f;
     cube = MakeShape("Cube", engine::MeshShapes::Box({2, 2, 2}), crate, {0, 1, 0});
 

@@ -6,7 +6,7 @@
 #include "platform/math/Rotation.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
-#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshSource.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshShapes.h"
 #include "platform/render/ParticleEmitter.h"
@@ -24,8 +24,8 @@ using engine::Image;
 engine::SceneObject* Quad(const glm::vec3& position, engine::MaterialPtr material, float size) {
   auto* object = engine::CreateObject("Quad");
   object->node().SetPosition(position);
-  object->AddComponent<engine::MeshFilter>()->SetMesh(engine::MeshShapes::Quad({size, size}));
-  object->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(std::move(material));
+  object->AddComponent<engine::MeshSource>()->SetMesh(engine::MeshShapes::Quad({size, size}));
+  object->AddComponent<engine::MeshRenderer>()->SetMaterial(std::move(material));
   return object;
 }
 
@@ -54,10 +54,10 @@ class SurfacesTest : public WindowFixture {
 TEST_F(SurfacesTest, MissingTextureDrawsTheCheckAndLogsOneLine) {
   LogCapture log;
   auto material = Flat({1, 1, 1, 1});
-  material->mainTexture = engine::Texture::Load("no-such-texture-for-the-test");
+  material->texture = engine::Texture::Load("no-such-texture-for-the-test");
   Quad({0, 0, 5}, material, 4.0f);
   auto again = Flat({1, 1, 1, 1});
-  again->mainTexture = engine::Texture::Load("no-such-texture-for-the-test");
+  again->texture = engine::Texture::Load("no-such-texture-for-the-test");
   Tick();
   Image frame = Grab();
 
@@ -102,8 +102,8 @@ TEST_F(SurfacesTest, GhostMaterialLetsTheBackgroundThrough) {
   ASSERT_EQ(ghost->renderMode, engine::RenderMode::Transparent);
   auto* bike = engine::CreateObject("Ghost");
   bike->node().SetPosition({0, 0, 5});
-  bike->AddComponent<engine::MeshFilter>()->SetMesh(engine::MeshShapes::Box({2, 2, 2}));
-  bike->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(ghost);
+  bike->AddComponent<engine::MeshSource>()->SetMesh(engine::MeshShapes::Box({2, 2, 2}));
+  bike->AddComponent<engine::MeshRenderer>()->SetMaterial(ghost);
   Tick();
   Image frame = Grab();
   glm::vec3 wall = MeanColour(frame, {20, 20});

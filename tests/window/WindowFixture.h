@@ -77,7 +77,7 @@ class WindowFixture : public ::testing::Test {
 
   // Where a world point lands in a grabbed image (rows from the top).
   static glm::ivec2 PixelOf(const engine::Camera& camera, const glm::vec3& world, const engine::Image& image) {
-    glm::vec3 screen = camera.WorldToScreenPoint(world);
+    glm::vec3 screen = camera.ToScreen(world);
     return {static_cast<int>(screen.x), image.height - 1 - static_cast<int>(screen.y)};
   }
 

@@ -80,8 +80,8 @@ int Animation::clipCount() {
 
 bool Animation::Play(std::string_view name) { return Known(name) && player_.Play(name); }
 bool Animation::Play() { return Play(clip); }
-bool Animation::CrossFade(std::string_view name, float fadeLength) {
-  return Known(name) && player_.CrossFade(name, fadeLength);
+bool Animation::BlendTo(std::string_view name, float fadeLength) {
+  return Known(name) && player_.BlendTo(name, fadeLength);
 }
 bool Animation::PlayQueued(std::string_view name) { return Known(name) && player_.PlayQueued(name); }
 bool Animation::Rewind(std::string_view name) { return Known(name) && player_.Rewind(name); }

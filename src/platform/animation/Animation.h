@@ -11,7 +11,7 @@
 namespace engine {
 
 // Plays named transform clips on its object and the nodes below it: Play jumps to a
-// clip, CrossFade blends over to it, PlayQueued starts one when the others have
+// clip, BlendTo blends over to it, PlayQueued starts one when the others have
 // ended. A clip that is already playing keeps its time when played again (Rewind
 // restarts it). Clips come from the library file (assets/animations/LIBRARY.json),
 // the clips list, or AddClip.
@@ -32,7 +32,7 @@ class Animation : public Component {
   // Each returns false (with one error line per unknown name) when there is no such clip.
   bool Play(std::string_view name);
   bool Play();  // the default clip
-  bool CrossFade(std::string_view name, float fadeLength = 0.3f);
+  bool BlendTo(std::string_view name, float fadeLength = 0.3f);
   bool PlayQueued(std::string_view name);
   bool Rewind(std::string_view name);
   void Stop();

@@ -23,7 +23,7 @@ enum class WrapMode { Default, Once, Loop, PingPong, ClampForever };
 //    "tracks": [
 //      {"path": "Rider/Body", "property": "rotation", "keys": [[0, [0, 0, 0]], [1, [20, 0, 0]]]},
 //      {"path": "", "property": "position", "keys": [[0, [0, 0, 0]], [0.5, [0, 0.2, 0]]]},
-//      {"path": "Logo", "component": "Image", "field": "alpha", "keys": [[0, 0], [0.5, 1]]}]}
+//      {"path": "Logo", "component": "UiImage", "field": "alpha", "keys": [[0, 0], [0.5, 1]]}]}
 // "path" is the node below the animated object ("" for the object itself); property
 // is "position", "rotation" (Euler degrees) or "scale"; a track with "component" and
 // "field" drives that registered component's float field. "length" defaults to the

@@ -12,16 +12,16 @@ void AnimationSystem::Add(Animation& animation) { animations_.emplace_back(&anim
 void AnimationSystem::Add(Animator& animator) { animators_.emplace_back(&animator); }
 
 void AnimationSystem::AfterFrame() {
-  float dt = Engine::Current().time().deltaTime();
+  float dt = Engine::Current().time().frameTime();
   std::erase_if(animations_, [](const Ref<Animation>& a) { return !a; });
   std::erase_if(animators_, [](const Ref<Animator>& a) { return !a; });
   for (size_t i = 0; i < animations_.size(); ++i) {
     Animation* animation = animations_[i].Get();
-    if (animation && animation->isActiveAndEnabled()) animation->Advance(dt);
+    if (animation && animation->isLive()) animation->Advance(dt);
   }
   for (size_t i = 0; i < animators_.size(); ++i) {
     Animator* animator = animators_[i].Get();
-    if (animator && animator->isActiveAndEnabled()) animator->Advance(dt);
+    if (animator && animator->isLive()) animator->Advance(dt);
   }
 }
 

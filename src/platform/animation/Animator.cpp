@@ -54,11 +54,11 @@ bool Animator::Enter(std::string_view stateName, float fade) {
   }
   if (current_ != stateName) player_.Rewind(stateName);
   current_ = std::string(stateName);
-  return fade > 0 ? player_.CrossFade(stateName, fade) : player_.Play(stateName);
+  return fade > 0 ? player_.BlendTo(stateName, fade) : player_.Play(stateName);
 }
 
 bool Animator::Play(std::string_view stateName) { return Enter(stateName, 0); }
-bool Animator::CrossFade(std::string_view stateName, float duration) { return Enter(stateName, duration); }
+bool Animator::BlendTo(std::string_view stateName, float duration) { return Enter(stateName, duration); }
 
 float Animator::normalizedTime() {
   ClipPlayer::State* state = player_.Find(current_);

@@ -29,7 +29,7 @@ struct AnimatorState {
 };
 
 // A small state machine of clips played by state name: Play("Panel Open") jumps
-// there, CrossFade blends over. Before the first frame it enters defaultState (or the
+// there, BlendTo blends over. Before the first frame it enters defaultState (or the
 // first state).
 class Animator : public Component {
  public:
@@ -41,7 +41,7 @@ class Animator : public Component {
 
   // False (with one error line per unknown name) when there is no such state.
   bool Play(std::string_view stateName);
-  bool CrossFade(std::string_view stateName, float duration);
+  bool BlendTo(std::string_view stateName, float duration);
   const std::string& currentStateName() const { return current_; }
   bool IsInState(std::string_view stateName) const { return current_ == stateName; }
   bool HasState(std::string_view stateName) const;

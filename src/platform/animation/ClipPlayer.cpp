@@ -8,7 +8,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/SceneObject.h"
-#include "platform/math/Mathf.h"
+#include "platform/math/Numbers.h"
 
 namespace engine {
 
@@ -22,7 +22,7 @@ glm::vec4 FromQuat(const glm::quat& q) { return glm::vec4(q.x, q.y, q.z, q.w); }
 // Clip times add up frame by frame in floats; this much short of the end counts as the end.
 constexpr float kEndTolerance = 1e-4f;
 
-float MoveTowards(float value, float target, float step) {
+float StepTowards(float value, float target, float step) {
   if (value < target) return std::min(value + step, target);
   return std::max(value - step, target);
 }
@@ -76,7 +76,7 @@ bool ClipPlayer::Play(std::string_view name) {
   return true;
 }
 
-bool ClipPlayer::CrossFade(std::string_view name, float fadeLength) {
+bool ClipPlayer::BlendTo(std::string_view name, float fadeLength) {
   if (fadeLength <= 0) return Play(name);
   State* target = Find(name);
   if (!target) return false;
@@ -165,7 +165,7 @@ void ClipPlayer::Advance(float dt) {
     if (!state->playing) continue;
     state->time += dt * state->speed;
     if (state->weight != state->targetWeight) {
-      state->weight = state->fadeSpeed > 0 ? MoveTowards(state->weight, state->targetWeight, state->fadeSpeed * dt)
+      state->weight = state->fadeSpeed > 0 ? StepTowards(state->weight, state->targetWeight, state->fadeSpeed * dt)
                                            : state->targetWeight;
     }
     if (state->targetWeight <= 0 && state->weight <= 0) {

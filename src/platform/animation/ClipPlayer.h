@@ -50,7 +50,7 @@ class ClipPlayer {
 
   // Each returns false when there is no state of that name.
   bool Play(std::string_view name);
-  bool CrossFade(std::string_view name, float fadeLength);
+  bool BlendTo(std::string_view name, float fadeLength);
   bool PlayQueued(std::string_view name);
   bool Rewind(std::string_view name);
   void Stop();

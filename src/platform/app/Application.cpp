@@ -94,7 +94,7 @@ int RunApplication(int argc, char** argv) {
   if (!options.language.empty()) Device::SetLanguageOverride(options.language);
   services::GameService::SetAvailableOnThisDevice(!options.noGameServices);
   spdlog::info("Moltarra starting: seed {}, data in {}, language {}", options.seed, options.dataDir.string(),
-               Device::SystemLanguage());
+               Device::DeviceLanguage());
 
   Store store(options.dataDir / "settings.db");
   Store::SetCurrent(&store);

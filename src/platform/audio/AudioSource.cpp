@@ -14,10 +14,10 @@ void AudioSource::Describe(Fields& f) {
       .Add("volume", &AudioSource::volume)
       .Add("pitch", &AudioSource::pitch)
       .Add("loop", &AudioSource::loop)
-      .Add("spatialBlend", &AudioSource::spatialBlend)
+      .Add("positional", &AudioSource::positional)
       .Add("minDistance", &AudioSource::minDistance)
       .Add("maxDistance", &AudioSource::maxDistance)
-      .Add("playOnAwake", &AudioSource::playOnAwake)
+      .Add("playOnEnable", &AudioSource::playOnEnable)
       .Add("mute", &AudioSource::mute)
       .Op("Play", &AudioSource::Play)
       .Op("Stop", &AudioSource::Stop);
@@ -33,7 +33,7 @@ void AudioSource::OnCreate() {
 }
 
 void AudioSource::OnEnable() {
-  if (playOnAwake && clip) Play();
+  if (playOnEnable && clip) Play();
 }
 
 void AudioSource::OnDisable() { Stop(); }
@@ -55,7 +55,7 @@ void AudioSource::ReleaseVoices() {
 }
 
 void AudioSource::Play() {
-  if (!isActiveAndEnabled()) {
+  if (!isLive()) {
     spdlog::warn("Audio source on \"{}\" cannot play while it is disabled or inactive", name());
     return;
   }
@@ -77,8 +77,8 @@ void AudioSource::Stop() {
   oneShots_.clear();
 }
 
-void AudioSource::PlayOneShot(const AudioClip& oneShot, float volumeScale) {
-  if (!isActiveAndEnabled()) {
+void AudioSource::PlayOnce(const AudioClip& oneShot, float volumeScale) {
+  if (!isLive()) {
     spdlog::warn("Audio source on \"{}\" cannot play while it is disabled or inactive", name());
     return;
   }
@@ -125,12 +125,12 @@ void AudioSource::SyncVoices(AudioSystem& system) {
   std::erase_if(oneShots_, [](const std::unique_ptr<AudioVoice>& v) { return !v->started; });
 }
 
-AudioSource* AudioSource::PlayClipAtPoint(const AudioClip& clip, const glm::vec3& position, float volume) {
+AudioSource* AudioSource::PlayAt(const AudioClip& clip, const glm::vec3& position, float volume) {
   SceneObject* object = CreateObject("One shot audio");
   object->node().SetPosition(position);
   auto* source = object->AddComponent<AudioSource>();
   source->clip = clip;
-  source->spatialBlend = 1;
+  source->positional = 1;
   source->volume = volume;
   source->Play();
   DestroyAfter(object, clip.length());

@@ -10,7 +10,7 @@
 
 namespace engine {
 
-// Plays clips from its scene object's position. spatialBlend 0 is plain 2D sound
+// Plays clips from its scene object's position. positional 0 is plain 2D sound
 // (same level wherever the listener is), 1 is fully positional. Changing a field
 // takes effect within the frame, also for sounds already playing (a sound keeps the
 // 2D or 3D kind it started with; its level and panning follow the blend).
@@ -20,10 +20,10 @@ class AudioSource : public Component {
   float volume = 1;
   float pitch = 1;
   bool loop = false;
-  float spatialBlend = 0;
+  float positional = 0;
   float minDistance = 1;
   float maxDistance = 500;
-  bool playOnAwake = true;
+  bool playOnEnable = true;
   bool mute = false;
 
   static void Describe(Fields& f);
@@ -33,7 +33,7 @@ class AudioSource : public Component {
   // Stops the clip and every one-shot.
   void Stop();
   // Plays a clip once on top of whatever this source is playing.
-  void PlayOneShot(const AudioClip& oneShot, float volumeScale = 1);
+  void PlayOnce(const AudioClip& oneShot, float volumeScale = 1);
   // True while the clip or any one-shot is sounding.
   bool isPlaying() const;
   // Seconds into the clip.
@@ -41,7 +41,7 @@ class AudioSource : public Component {
 
   // A fully positional one-shot at a point: an object "One shot audio" that removes
   // itself when the clip has played.
-  static AudioSource* PlayClipAtPoint(const AudioClip& clip, const glm::vec3& position, float volume = 1);
+  static AudioSource* PlayAt(const AudioClip& clip, const glm::vec3& position, float volume = 1);
 
   void OnCreate() override;
   void OnEnable() override;

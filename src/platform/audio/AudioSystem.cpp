@@ -189,7 +189,7 @@ void AudioSystem::ListenerDisabled(AudioListener& listener) {
 
 AudioListener* AudioSystem::activeListener() const {
   for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it) {
-    if (AudioListener* listener = it->Get(); listener && listener->isActiveAndEnabled()) return listener;
+    if (AudioListener* listener = it->Get(); listener && listener->isLive()) return listener;
   }
   return nullptr;
 }
@@ -297,7 +297,7 @@ void AudioSystem::DeleteUnusedBuffers() {
 }
 
 void AudioSystem::StartVoice(AudioVoice& voice, const AudioSource& owner) {
-  voice.spatial = owner.spatialBlend > 0;
+  voice.spatial = owner.positional > 0;
   voice.playhead = 0;
   voice.started = true;
   if (!activeListener() && !warnedNoListener_) {
@@ -349,7 +349,7 @@ void AudioSystem::UpdateVoice(AudioVoice& voice, const AudioSource& owner) {
   float gain = owner.mute ? 0.0f : std::max(owner.volume, 0.0f) * voice.volumeScale;
   glm::vec3 pan(0, 0, 1);
   if (voice.spatial) {
-    float blend = std::clamp(owner.spatialBlend, 0.0f, 1.0f);
+    float blend = std::clamp(owner.positional, 0.0f, 1.0f);
     ListenerPose listener = CurrentListenerPose();
     glm::vec3 offset = listener.present ? glm::inverse(listener.rotation) * (owner.node().position() - listener.position)
                                         : glm::vec3(0.0f);
@@ -372,7 +372,7 @@ void AudioSystem::UpdateVoice(AudioVoice& voice, const AudioSource& owner) {
 // ---- the frame ---------------------------------------------------------------------------
 
 void AudioSystem::BeginFrame() {
-  float dt = Engine::Current().time().deltaTime();
+  float dt = Engine::Current().time().frameTime();
   AdvanceTimekeepingVoices(dt);
   if (initialised_ && output_ == AudioOutput::Loopback) RenderLoopback();
 }

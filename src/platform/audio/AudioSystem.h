@@ -47,7 +47,7 @@ struct AudioVoice {
 // their clip would have ended by the game clock. StartCapture writes that mix to a
 // 16-bit stereo WAV at 48 kHz.
 //
-// Levels: a 2D source (spatialBlend 0) puts volume × sample on both channels. A 3D
+// Levels: a 2D source (positional 0) puts volume × sample on both channels. A 3D
 // source is panned around the active listener and falls off as
 // minDistance / distance between minDistance and maxDistance (and stays at that
 // level beyond). Only the active listener (the last one enabled) hears; with none,

@@ -14,7 +14,7 @@ Component::~Component() {
 void Component::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
-  if (!owner_ || destroyed_ || !owner_->scene().ticking() || !owner_->activeInHierarchy()) return;
+  if (!owner_ || destroyed_ || !owner_->scene().ticking() || !owner_->activeInTree()) return;
   if (enabled) {
     if (!created_) {
       created_ = true;
@@ -42,24 +42,24 @@ bool Component::CallOperation(std::string_view operation) {
   return true;
 }
 
-void Component::StartCoroutine(Coroutine&& routine) { Engine::Current().coroutines().Start(*this, routine.Release()); }
+void Component::StartRoutine(Coroutine&& routine) { Engine::Current().coroutines().Start(*this, routine.Release()); }
 
-void Component::StopAllCoroutines() { Engine::Current().coroutines().StopAll(*this, false); }
+void Component::StopRoutines() { Engine::Current().coroutines().StopAll(*this, false); }
 
-void Component::Invoke(std::string_view operation, float delay) {
-  Engine::Current().coroutines().Invoke(*this, operation, delay, -1);
+void Component::CallLater(std::string_view operation, float delay) {
+  Engine::Current().coroutines().Schedule(*this, operation, delay, -1);
 }
 
-void Component::InvokeRepeating(std::string_view operation, float delay, float rate) {
-  Engine::Current().coroutines().Invoke(*this, operation, delay, rate);
+void Component::CallEvery(std::string_view operation, float delay, float rate) {
+  Engine::Current().coroutines().Schedule(*this, operation, delay, rate);
 }
 
-void Component::CancelInvoke(std::string_view operation) {
-  Engine::Current().coroutines().CancelInvoke(*this, operation);
+void Component::CancelCalls(std::string_view operation) {
+  Engine::Current().coroutines().CancelCalls(*this, operation);
 }
 
-bool Component::IsInvoking(std::string_view operation) const {
-  return Engine::Current().coroutines().IsInvoking(*this, operation);
+bool Component::HasPendingCall(std::string_view operation) const {
+  return Engine::Current().coroutines().HasPendingCall(*this, operation);
 }
 
 }  // namespace engine

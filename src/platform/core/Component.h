@@ -27,7 +27,7 @@ class Component : public Object {
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
-  bool isActiveAndEnabled() const { return enabled_ && owner_->activeInHierarchy(); }
+  bool isLive() const { return enabled_ && owner_->activeInTree(); }
   bool destroyRequested() const { return destroyRequested_; }
 
   template <class T>
@@ -41,13 +41,13 @@ class Component : public Object {
   bool CallOperation(std::string_view operation);
 
   // Timed sequences: they stop when the object is destroyed or deactivated.
-  void StartCoroutine(Coroutine&& routine);
-  void StopAllCoroutines();
+  void StartRoutine(Coroutine&& routine);
+  void StopRoutines();
   // Delayed and repeated calls of named operations, on game time.
-  void Invoke(std::string_view operation, float delay);
-  void InvokeRepeating(std::string_view operation, float delay, float rate);
-  void CancelInvoke(std::string_view operation = {});
-  bool IsInvoking(std::string_view operation = {}) const;
+  void CallLater(std::string_view operation, float delay);
+  void CallEvery(std::string_view operation, float delay, float rate);
+  void CancelCalls(std::string_view operation = {});
+  bool HasPendingCall(std::string_view operation = {}) const;
 
   // Runs OnStart the first time only (the engine calls it before the first frame).
   void RunStartOnce() {

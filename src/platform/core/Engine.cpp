@@ -11,7 +11,7 @@ Engine* current = nullptr;
 
 Engine::Engine(uint64_t seed) : random_(seed), previous_(current) {
   current = this;
-  persistent_ = std::make_unique<Scene>("DontDestroyOnLoad");
+  persistent_ = std::make_unique<Scene>("KeptAcrossScenes");
   holding_ = std::make_unique<Scene>("Templates", false);
   active_ = std::make_unique<Scene>("Untitled");
 }
@@ -63,7 +63,7 @@ void Engine::RunFixedSteps() {
   while (time_.NextFixedStep()) {
     persistent_->RunFixedStep();
     active_->RunFixedStep();
-    for (auto& system : systems_) system->AfterFixedStep(time_.fixedDeltaTime());
+    for (auto& system : systems_) system->AfterFixedStep(time_.fixedStepTime());
   }
   time_.EndFixedSteps();
 }
@@ -76,7 +76,7 @@ void Engine::FlushStarts() {
     pendingStarts_.clear();
     for (auto& ref : batch) {
       Component* c = ref.Get();
-      if (!c || !c->isActiveAndEnabled() || c->destroyRequested()) continue;
+      if (!c || !c->isLive() || c->destroyRequested()) continue;
       c->RunStartOnce();
     }
   }

@@ -6,10 +6,6 @@ namespace {
 std::array<std::string, Layers::kCount> DefaultLayers() {
   std::array<std::string, Layers::kCount> t;
   t[0] = "Default";
-  t[1] = "TransparentFX";
-  t[2] = "Ignore Raycast";
-  t[4] = "Water";
-  t[5] = "UI";
   t[8] = "IgnoreCollision";
   t[9] = "Track";
   t[10] = "Vehicle";

@@ -24,8 +24,8 @@ void Node::SetParent(Node* parent, bool keepWorldPose) {
   if (parent && parent->IsChildOf(this)) return;  // would make a cycle
   glm::vec3 worldPosition = position();
   glm::quat worldRotation = rotation();
-  glm::vec3 worldScale = lossyScale();
-  bool wasActive = owner_->activeInHierarchy();
+  glm::vec3 scaleNow = worldScale();
+  bool wasActive = owner_->activeInTree();
   if (parent_) {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -34,27 +34,27 @@ void Node::SetParent(Node* parent, bool keepWorldPose) {
   if (parent_) parent_->children_.push_back(this);
   if (keepWorldPose) {
     if (parent_) {
-      localPosition_ = parent_->InverseTransformPoint(worldPosition);
+      localPosition_ = parent_->ToLocalPoint(worldPosition);
       localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * worldRotation);
-      glm::vec3 parentScale = parent_->lossyScale();
-      localScale_ = worldScale / glm::max(glm::abs(parentScale), glm::vec3(1e-6f)) * glm::sign(parentScale);
+      glm::vec3 parentScale = parent_->worldScale();
+      localScale_ = scaleNow / glm::max(glm::abs(parentScale), glm::vec3(1e-6f)) * glm::sign(parentScale);
     } else {
       localPosition_ = worldPosition;
       localRotation_ = worldRotation;
-      localScale_ = worldScale;
+      localScale_ = scaleNow;
     }
   }
   MarkMoved();
   owner_->HierarchyActivityMayHaveChanged(wasActive);
 }
 
-int Node::siblingIndex() const {
+int Node::childIndex() const {
   if (!parent_) return 0;
   auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
   return static_cast<int>(it - parent_->children_.begin());
 }
 
-void Node::SetSiblingIndex(int index) {
+void Node::SetChildIndex(int index) {
   if (!parent_) return;
   auto& siblings = parent_->children_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -114,8 +114,8 @@ void Node::SetLocalScale(const glm::vec3& s) {
   MarkMoved();
 }
 
-glm::vec3 Node::localEulerAngles() const { return math::ToEuler(localRotation_); }
-void Node::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(math::Euler(degrees)); }
+glm::vec3 Node::localEuler() const { return math::ToEuler(localRotation_); }
+void Node::SetLocalEuler(const glm::vec3& degrees) { SetLocalRotation(math::Euler(degrees)); }
 
 glm::vec3 Node::position() const {
   UpdateWorld();
@@ -127,16 +127,16 @@ glm::quat Node::rotation() const {
   return worldRotation_;
 }
 
-glm::vec3 Node::eulerAngles() const { return math::ToEuler(rotation()); }
+glm::vec3 Node::euler() const { return math::ToEuler(rotation()); }
 
-glm::vec3 Node::lossyScale() const {
+glm::vec3 Node::worldScale() const {
   glm::vec3 scale = localScale_;
   for (const Node* node = parent_; node; node = node->parent_) scale *= node->localScale_;
   return scale;
 }
 
 void Node::SetPosition(const glm::vec3& p) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  localPosition_ = parent_ ? parent_->ToLocalPoint(p) : p;
   MarkMoved();
 }
 
@@ -145,10 +145,10 @@ void Node::SetRotation(const glm::quat& q) {
   MarkMoved();
 }
 
-void Node::SetEulerAngles(const glm::vec3& degrees) { SetRotation(math::Euler(degrees)); }
+void Node::SetEuler(const glm::vec3& degrees) { SetRotation(math::Euler(degrees)); }
 
-void Node::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+void Node::SetWorldPose(const glm::vec3& p, const glm::quat& q) {
+  localPosition_ = parent_ ? parent_->ToLocalPoint(p) : p;
   localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
   MarkMoved();
 }
@@ -164,14 +164,14 @@ glm::vec3 Node::forward() const { return rotation() * glm::vec3(0, 0, 1); }
 glm::vec3 Node::right() const { return rotation() * glm::vec3(1, 0, 0); }
 glm::vec3 Node::up() const { return rotation() * glm::vec3(0, 1, 0); }
 
-glm::vec3 Node::TransformPoint(const glm::vec3& p) const { return glm::vec3(localToWorld() * glm::vec4(p, 1)); }
-glm::vec3 Node::InverseTransformPoint(const glm::vec3& p) const {
+glm::vec3 Node::ToWorldPoint(const glm::vec3& p) const { return glm::vec3(localToWorld() * glm::vec4(p, 1)); }
+glm::vec3 Node::ToLocalPoint(const glm::vec3& p) const {
   return glm::vec3(worldToLocal() * glm::vec4(p, 1));
 }
-glm::vec3 Node::TransformDirection(const glm::vec3& d) const { return rotation() * d; }
-glm::vec3 Node::InverseTransformDirection(const glm::vec3& d) const { return glm::inverse(rotation()) * d; }
-glm::vec3 Node::TransformVector(const glm::vec3& v) const { return glm::vec3(localToWorld() * glm::vec4(v, 0)); }
-glm::vec3 Node::InverseTransformVector(const glm::vec3& v) const {
+glm::vec3 Node::ToWorldDirection(const glm::vec3& d) const { return rotation() * d; }
+glm::vec3 Node::ToLocalDirection(const glm::vec3& d) const { return glm::inverse(rotation()) * d; }
+glm::vec3 Node::ToWorldVector(const glm::vec3& v) const { return glm::vec3(localToWorld() * glm::vec4(v, 0)); }
+glm::vec3 Node::ToLocalVector(const glm::vec3& v) const {
   return glm::vec3(worldToLocal() * glm::vec4(v, 0));
 }
 
@@ -182,7 +182,7 @@ void Node::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
 }
 
 void Node::Translate(const glm::vec3& delta, Space space) {
-  SetPosition(position() + (space == Space::Self ? TransformDirection(delta) : delta));
+  SetPosition(position() + (space == Space::Self ? ToWorldDirection(delta) : delta));
 }
 
 void Node::Rotate(const glm::vec3& eulerDegrees, Space space) {
@@ -196,7 +196,7 @@ void Node::Rotate(const glm::vec3& eulerDegrees, Space space) {
 
 void Node::RotateAround(const glm::vec3& point, const glm::vec3& axis, float degrees) {
   glm::quat turn = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
-  SetPositionAndRotation(point + turn * (position() - point), turn * rotation());
+  SetWorldPose(point + turn * (position() - point), turn * rotation());
 }
 
 uint64_t Node::poseVersion() const { return ownVersion_; }

@@ -30,8 +30,8 @@ class Node {
   const std::vector<Node*>& children() const { return children_; }
   size_t childCount() const { return children_.size(); }
   Node* GetChild(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
-  int siblingIndex() const;
-  void SetSiblingIndex(int index);
+  int childIndex() const;
+  void SetChildIndex(int index);
   Node* root();
   bool IsChildOf(const Node* ancestor) const;
   // Finds a descendant by a path of names ("Body/Wheel FL").
@@ -46,18 +46,18 @@ class Node {
   void SetLocalPosition(const glm::vec3& p);
   void SetLocalRotation(const glm::quat& q);
   void SetLocalScale(const glm::vec3& s);
-  glm::vec3 localEulerAngles() const;
-  void SetLocalEulerAngles(const glm::vec3& degrees);
+  glm::vec3 localEuler() const;
+  void SetLocalEuler(const glm::vec3& degrees);
 
   // World pose.
   glm::vec3 position() const;
   glm::quat rotation() const;
-  glm::vec3 eulerAngles() const;
-  glm::vec3 lossyScale() const;
+  glm::vec3 euler() const;
+  glm::vec3 worldScale() const;
   void SetPosition(const glm::vec3& p);
   void SetRotation(const glm::quat& q);
-  void SetEulerAngles(const glm::vec3& degrees);
-  void SetPositionAndRotation(const glm::vec3& p, const glm::quat& q);
+  void SetEuler(const glm::vec3& degrees);
+  void SetWorldPose(const glm::vec3& p, const glm::quat& q);
   const glm::mat4& localToWorld() const;
   glm::mat4 worldToLocal() const;
 
@@ -66,12 +66,12 @@ class Node {
   glm::vec3 up() const;
 
   // Conversions between this node's space and the world.
-  glm::vec3 TransformPoint(const glm::vec3& p) const;
-  glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
-  glm::vec3 TransformDirection(const glm::vec3& d) const;  // rotation only
-  glm::vec3 InverseTransformDirection(const glm::vec3& d) const;
-  glm::vec3 TransformVector(const glm::vec3& v) const;  // rotation and scale
-  glm::vec3 InverseTransformVector(const glm::vec3& v) const;
+  glm::vec3 ToWorldPoint(const glm::vec3& p) const;
+  glm::vec3 ToLocalPoint(const glm::vec3& p) const;
+  glm::vec3 ToWorldDirection(const glm::vec3& d) const;  // rotation only
+  glm::vec3 ToLocalDirection(const glm::vec3& d) const;
+  glm::vec3 ToWorldVector(const glm::vec3& v) const;  // rotation and scale
+  glm::vec3 ToLocalVector(const glm::vec3& v) const;
 
   void LookAt(const glm::vec3& target, const glm::vec3& worldUp = {0, 1, 0});
   void Translate(const glm::vec3& delta, Space space = Space::Self);

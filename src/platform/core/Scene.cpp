@@ -23,14 +23,14 @@ SceneObject* Scene::CreateObject(std::string name, Node* parent) {
 
 SceneObject* Scene::Find(std::string_view name) const {
   for (const auto& object : objects_) {
-    if (object->name() == name && !object->destroyRequested() && object->activeInHierarchy()) return object.get();
+    if (object->name() == name && !object->destroyRequested() && object->activeInTree()) return object.get();
   }
   return nullptr;
 }
 
 SceneObject* Scene::FindWithTag(std::string_view tag) const {
   for (const auto& object : objects_) {
-    if (object->tag() == tag && !object->destroyRequested() && object->activeInHierarchy()) return object.get();
+    if (object->tag() == tag && !object->destroyRequested() && object->activeInTree()) return object.get();
   }
   return nullptr;
 }
@@ -38,7 +38,7 @@ SceneObject* Scene::FindWithTag(std::string_view tag) const {
 std::vector<SceneObject*> Scene::FindAllWithTag(std::string_view tag) const {
   std::vector<SceneObject*> found;
   for (const auto& object : objects_) {
-    if (object->tag() == tag && !object->destroyRequested() && object->activeInHierarchy()) {
+    if (object->tag() == tag && !object->destroyRequested() && object->activeInTree()) {
       found.push_back(object.get());
     }
   }
@@ -60,7 +60,7 @@ SceneObject* Scene::CopyTree(const SceneObject& original, Node* parent, CopyMap&
   SceneObject* copy = CreateObject(original.name());
   copy->tag_ = original.tag_;
   copy->layer_ = original.layer_;
-  copy->activeSelf_ = original.activeSelf_;
+  copy->activeOwn_ = original.activeOwn_;
   if (parent) copy->node().SetParent(parent, false);
   const Node& from = original.node();
   copy->node().SetLocalPosition(from.localPosition());
@@ -105,13 +105,13 @@ SceneObject* Scene::Instantiate(const SceneObject& original, Node* parent, bool 
 SceneObject* Scene::Instantiate(const SceneObject& original, const glm::vec3& position, const glm::quat& rotation,
                                 Node* parent) {
   SceneObject* root = CopyWithRemap(original, parent);
-  root->node().SetPositionAndRotation(position, rotation);
+  root->node().SetWorldPose(position, rotation);
   ActivateTree(*root);
   return root;
 }
 
 void Scene::ActivateTree(SceneObject& root) {
-  if (!root.scene().ticking() || !root.activeInHierarchy()) return;
+  if (!root.scene().ticking() || !root.activeInTree()) return;
   root.PropagateActivity(true);
 }
 

@@ -39,7 +39,7 @@ class Scene {
   void CollectComponents(std::vector<T*>& out, bool includeInactive) const {
     for (Component* c : components_) {
       if (!c || c->destroyRequested_ || c->destroyed_) continue;
-      if (!includeInactive && !c->object().activeInHierarchy()) continue;
+      if (!includeInactive && !c->object().activeInTree()) continue;
       if (auto* typed = dynamic_cast<T*>(c)) out.push_back(typed);
     }
   }

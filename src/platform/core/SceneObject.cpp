@@ -18,22 +18,22 @@ void SceneObject::SetLayer(int layer) { layer_ = layer < 0 || layer > 31 ? 0 : l
 
 std::string SceneObject::layerName() const { return Layers::Name(layer_); }
 
-bool SceneObject::activeInHierarchy() const {
+bool SceneObject::activeInTree() const {
   for (const Node* n = &node_; n; n = n->parent()) {
-    if (!n->object().activeSelf_) return false;
+    if (!n->object().activeOwn_) return false;
   }
   return true;
 }
 
 void SceneObject::SetActive(bool active) {
-  if (active == activeSelf_) return;
-  bool wasActive = activeInHierarchy();
-  activeSelf_ = active;
+  if (active == activeOwn_) return;
+  bool wasActive = activeInTree();
+  activeOwn_ = active;
   HierarchyActivityMayHaveChanged(wasActive);
 }
 
 void SceneObject::HierarchyActivityMayHaveChanged(bool wasActive) {
-  bool nowActive = activeInHierarchy();
+  bool nowActive = activeInTree();
   if (nowActive != wasActive) PropagateActivity(nowActive);
 }
 
@@ -46,7 +46,7 @@ void SceneObject::PropagateActivity(bool nowActive) {
   std::function<void(SceneObject&)> collect = [&](SceneObject& object) {
     affected.push_back(&object);
     for (Node* child : object.node_.children()) {
-      if (child->object().activeSelf_) collect(child->object());
+      if (child->object().activeOwn_) collect(child->object());
     }
   };
   collect(*this);
@@ -63,7 +63,7 @@ void SceneObject::PropagateActivity(bool nowActive) {
     for (SceneObject* object : affected) {
       for (size_t i = 0; i < object->components_.size(); ++i) {
         Component& c = *object->components_[i];
-        if (c.enabled_ && !c.running_ && !c.destroyed_ && object->activeInHierarchy()) {
+        if (c.enabled_ && !c.running_ && !c.destroyed_ && object->activeInTree()) {
           c.running_ = true;
           c.OnEnable();
           if (!c.started_) Engine::Current().QueueStart(c);
@@ -101,17 +101,17 @@ void SceneObject::Attach(std::unique_ptr<Component> component, bool runLifecycle
   c.owner_ = this;
   components_.push_back(std::move(component));
   scene_->Register(c);
-  if (!runLifecycle || !scene_->ticking() || !activeInHierarchy()) return;
+  if (!runLifecycle || !scene_->ticking() || !activeInTree()) return;
   c.created_ = true;
   c.OnCreate();
-  if (c.enabled_ && !c.destroyed_ && activeInHierarchy() && !c.running_) {
+  if (c.enabled_ && !c.destroyed_ && activeInTree() && !c.running_) {
     c.running_ = true;
     c.OnEnable();
     Engine::Current().QueueStart(c);
   }
 }
 
-bool SceneObject::SendMessage(std::string_view operation) {
+bool SceneObject::CallByName(std::string_view operation) {
   bool handled = false;
   for (size_t i = 0; i < components_.size(); ++i) {
     if (!components_[i]->destroyed_ && components_[i]->CallOperation(operation)) handled = true;
@@ -120,9 +120,9 @@ bool SceneObject::SendMessage(std::string_view operation) {
 }
 
 void SceneObject::WalkComponents(bool includeInactive, const std::function<void(Component&)>& visit) {
-  if (!includeInactive && !activeInHierarchy()) return;
+  if (!includeInactive && !activeInTree()) return;
   std::function<void(SceneObject&)> walk = [&](SceneObject& object) {
-    if (!includeInactive && !object.activeSelf_) return;
+    if (!includeInactive && !object.activeOwn_) return;
     for (auto& c : object.components_) {
       if (!c->destroyed_) visit(*c);
     }

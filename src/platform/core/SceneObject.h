@@ -23,13 +23,13 @@ class SceneObject final : public Object {
   void SetName(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
   void SetTag(std::string tag) { tag_ = std::move(tag); }
-  bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+  bool HasTag(std::string_view tag) const { return tag_ == tag; }
   int layer() const { return layer_; }
   void SetLayer(int layer);
   std::string layerName() const;
 
-  bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  bool activeOwn() const { return activeOwn_; }
+  bool activeInTree() const;
   void SetActive(bool active);
 
   Node& node() { return node_; }
@@ -54,7 +54,7 @@ class SceneObject final : public Object {
   }
   // This object first, then its children depth-first. Inactive objects only when asked.
   template <class T>
-  T* GetComponentInChildren(bool includeInactive = false) {
+  T* FindInChildren(bool includeInactive = false) {
     T* found = nullptr;
     WalkComponents(includeInactive, [&](Component& c) {
       if (!found) found = dynamic_cast<T*>(&c);
@@ -62,7 +62,7 @@ class SceneObject final : public Object {
     return found;
   }
   template <class T>
-  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) {
+  std::vector<T*> FindAllInChildren(bool includeInactive = false) {
     std::vector<T*> out;
     WalkComponents(includeInactive, [&](Component& c) {
       if (auto* typed = dynamic_cast<T*>(&c)) out.push_back(typed);
@@ -70,7 +70,7 @@ class SceneObject final : public Object {
     return out;
   }
   template <class T>
-  T* GetComponentInParent() {
+  T* FindInParents() {
     for (Node* n = &node_; n; n = n->parent()) {
       if (T* found = n->object().GetComponent<T>()) return found;
     }
@@ -89,7 +89,7 @@ class SceneObject final : public Object {
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   // Calls the named operation on every component of this object that has it.
-  bool SendMessage(std::string_view operation);
+  bool CallByName(std::string_view operation);
 
   // Internal: wiring used by the scene, loaders and instantiation.
   void Attach(std::unique_ptr<Component> component, bool runLifecycle = true);
@@ -105,7 +105,7 @@ class SceneObject final : public Object {
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
-  bool activeSelf_ = true;
+  bool activeOwn_ = true;
   bool destroyRequested_ = false;
   Node node_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -43,7 +43,7 @@ std::string Device::LanguageFromLocale(std::string_view locale) {
   return "Unknown";
 }
 
-std::string Device::SystemLanguage() {
+std::string Device::DeviceLanguage() {
   if (!LanguageOverride().empty()) return LanguageOverride();
   for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = std::getenv(variable);
@@ -54,7 +54,7 @@ std::string Device::SystemLanguage() {
 
 void Device::SetLanguageOverride(std::string language) { LanguageOverride() = std::move(language); }
 
-bool Device::OpenURL(std::string_view url) {
+bool Device::OpenWebAddress(std::string_view url) {
   LastUrl() = std::string(url);
   spdlog::info("Open URL: {}", url);
   if (AppOptions::Current().headless || !SDL_WasInit(SDL_INIT_VIDEO)) return true;
@@ -70,6 +70,6 @@ void Device::Quit(int exitCode) {
   if (Engine::HasCurrent()) Engine::Current().RequestQuit(exitCode);
 }
 
-const std::string& Device::lastOpenedURL() { return LastUrl(); }
+const std::string& Device::lastOpenedWebAddress() { return LastUrl(); }
 
 }  // namespace engine

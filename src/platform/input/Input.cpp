@@ -116,7 +116,7 @@ void Input::BeginFrame() {
   auto events = std::move(pending_);
   pending_.clear();
   for (const SDL_Event& event : events) Apply(event);
-  float dt = std::min(Engine::Current().time().unscaledDeltaTime(), Time::kMaximumDeltaTime);
+  float dt = std::min(Engine::Current().time().realFrameTime(), Time::kMaxFrameTime);
   UpdateKeyAxes(dt);
 }
 
@@ -487,14 +487,14 @@ float Input::StickValue(bool horizontal) const {
   return best;
 }
 
-float Input::GetAxis(std::string_view name) const {
+float Input::Axis(std::string_view name) const {
   if (name == "Horizontal") return LargerMagnitude(horizontalKeys_.value, StickValue(true));
   if (name == "Vertical") return LargerMagnitude(verticalKeys_.value, StickValue(false));
   if (unknownAxes_.insert(std::string(name)).second) spdlog::error("Input axis \"{}\" is not set up", name);
   return 0;
 }
 
-float Input::GetAxisRaw(std::string_view name) const {
+float Input::RawAxis(std::string_view name) const {
   if (name == "Horizontal") return LargerMagnitude(static_cast<float>(horizontalKeys_.direction), StickValue(true));
   if (name == "Vertical") return LargerMagnitude(static_cast<float>(verticalKeys_.direction), StickValue(false));
   if (unknownAxes_.insert(std::string(name)).second) spdlog::error("Input axis \"{}\" is not set up", name);
@@ -515,7 +515,7 @@ bool Input::anyKeyDown() const {
 
 glm::vec3 Input::acceleration() const {
   if (accelerationKnown_) return acceleration_;
-  return glm::vec3(GetAxis("Horizontal"), 0.0f, -1.0f);
+  return glm::vec3(Axis("Horizontal"), 0.0f, -1.0f);
 }
 
 }  // namespace engine

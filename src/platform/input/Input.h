@@ -45,7 +45,7 @@ struct PointerEvent {
 // that follows the event. The axes move like a typical game axis: keys push them
 // towards -1/0/1 at 3 units a second (jumping to 0 first when the direction flips)
 // and let them fall back at 3 units a second; sticks and triggers are read as they
-// are, outside a dead zone of 0.19. GetAxisRaw gives -1, 0 or 1 for keys and the
+// are, outside a dead zone of 0.19. RawAxis gives -1, 0 or 1 for keys and the
 // dead-zoned stick value.
 //
 //   Horizontal: LeftArrow/A and RightArrow/D, the pad's d-pad and left stick x.
@@ -72,8 +72,8 @@ class Input : public EngineSystem {
   bool scriptFinished() const { return scriptNext_ >= script_.events.size(); }
 
   // Axes.
-  float GetAxis(std::string_view name) const;
-  float GetAxisRaw(std::string_view name) const;
+  float Axis(std::string_view name) const;
+  float RawAxis(std::string_view name) const;
 
   // Keys (and pad buttons).
   bool GetKey(Key key) const { return held_[Index(key)]; }

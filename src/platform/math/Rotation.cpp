@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/math/Mathf.h"
+#include "platform/math/Numbers.h"
 
 namespace engine::math {
 
@@ -89,7 +89,7 @@ glm::quat FromToRotation(const glm::vec3& from, const glm::vec3& to) {
   return NormalizedOrIdentity(glm::quat(1.0f + cosine, axis.x, axis.y, axis.z));
 }
 
-glm::quat Slerp(const glm::quat& a, const glm::quat& b, float t) { return SlerpUnclamped(a, b, Clamp01(t)); }
+glm::quat Slerp(const glm::quat& a, const glm::quat& b, float t) { return SlerpUnclamped(a, b, Saturate(t)); }
 
 glm::quat SlerpUnclamped(const glm::quat& a, const glm::quat& b, float t) {
   // glm::slerp flips b when the dot product is negative: the shorter way.
@@ -102,7 +102,7 @@ float Angle(const glm::quat& a, const glm::quat& b) {
   return static_cast<float>(2.0 * std::atan2(vectorLength, std::fabs(delta.w)) * kRad2DegD);
 }
 
-glm::quat RotateTowards(const glm::quat& from, const glm::quat& to, float maxDegrees) {
+glm::quat TurnTowards(const glm::quat& from, const glm::quat& to, float maxDegrees) {
   const float angle = Angle(from, to);
   if (angle == 0.0f) return to;
   return SlerpUnclamped(from, to, std::min(1.0f, maxDegrees / angle));
@@ -139,7 +139,7 @@ glm::vec3 ClampMagnitude(const glm::vec3& v, float maxLength) {
   return Normalized(v) * maxClamped;
 }
 
-glm::vec3 MoveTowards(const glm::vec3& current, const glm::vec3& target, float maxDistance) {
+glm::vec3 StepTowards(const glm::vec3& current, const glm::vec3& target, float maxDistance) {
   const glm::vec3 toTarget = target - current;
   const float distance = glm::length(toTarget);
   if (distance <= maxDistance || distance == 0.0f) return target;
@@ -154,10 +154,10 @@ glm::vec3 Normalized(const glm::vec3& v) {
   return v / length;
 }
 
-glm::vec3 LerpVec(const glm::vec3& a, const glm::vec3& b, float t) { return a + (b - a) * Clamp01(t); }
+glm::vec3 LerpVec(const glm::vec3& a, const glm::vec3& b, float t) { return a + (b - a) * Saturate(t); }
 
 glm::vec3 SlerpVec(const glm::vec3& a, const glm::vec3& b, float t) {
-  t = Clamp01(t);
+  t = Saturate(t);
   const glm::vec3 dirA = Normalized(a);
   const glm::vec3 dirB = Normalized(b);
   if (dirA == glm::vec3(0.0f) || dirB == glm::vec3(0.0f)) return LerpVec(a, b, t);

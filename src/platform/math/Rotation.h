@@ -34,7 +34,7 @@ glm::quat SlerpUnclamped(const glm::quat& a, const glm::quat& b, float t);
 // The angle of the rotation that takes a to b, 0..180.
 float Angle(const glm::quat& a, const glm::quat& b);
 // Turns from towards to by at most maxDegrees, never past it.
-glm::quat RotateTowards(const glm::quat& from, const glm::quat& to, float maxDegrees);
+glm::quat TurnTowards(const glm::quat& from, const glm::quat& to, float maxDegrees);
 glm::quat Inverse(const glm::quat& rotation);
 
 // --- vectors ---
@@ -49,7 +49,7 @@ glm::vec3 ProjectOnPlane(const glm::vec3& v, const glm::vec3& planeNormal);
 // The component of v along onNormal (zero for a zero onNormal).
 glm::vec3 Project(const glm::vec3& v, const glm::vec3& onNormal);
 glm::vec3 ClampMagnitude(const glm::vec3& v, float maxLength);
-glm::vec3 MoveTowards(const glm::vec3& current, const glm::vec3& target, float maxDistance);
+glm::vec3 StepTowards(const glm::vec3& current, const glm::vec3& target, float maxDistance);
 float Distance(const glm::vec3& a, const glm::vec3& b);
 // Unit vector along v; vectors shorter than 1e-5 give zero.
 glm::vec3 Normalized(const glm::vec3& v);

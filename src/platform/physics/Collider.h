@@ -35,7 +35,7 @@ class Collider : public Component {
   const glm::vec3& center() const { return center_; }
   void SetCenter(const glm::vec3& center);
   // The body this collider moves with; null while static (or not in the world).
-  RigidBody* attachedRigidBody() const { return body_; }
+  RigidBody* body() const { return body_; }
 
   void OnEnable() override;
   void OnDisable() override;

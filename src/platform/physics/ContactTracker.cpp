@@ -33,7 +33,7 @@ void ContactTracker::Update(btDispatcher& dispatcher, std::vector<TriggerContact
 }
 
 glm::vec3 ContactTracker::VelocityOf(const Collider& collider) {
-  RigidBody* body = collider.attachedRigidBody();
+  RigidBody* body = collider.body();
   return body ? body->preSolveVelocity_ : glm::vec3(0.0f);
 }
 

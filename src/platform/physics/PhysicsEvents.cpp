@@ -5,9 +5,9 @@
 namespace engine {
 
 SceneObject& TriggerEvent::otherObject() const { return otherCollider->object(); }
-RigidBody* TriggerEvent::otherRigidBody() const { return otherCollider->attachedRigidBody(); }
+RigidBody* TriggerEvent::otherRigidBody() const { return otherCollider->body(); }
 
 SceneObject& CollisionEvent::otherObject() const { return otherCollider->object(); }
-RigidBody* CollisionEvent::otherRigidBody() const { return otherCollider->attachedRigidBody(); }
+RigidBody* CollisionEvent::otherRigidBody() const { return otherCollider->body(); }
 
 }  // namespace engine

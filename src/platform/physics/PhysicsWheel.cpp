@@ -10,7 +10,7 @@
 #include "platform/math/Rotation.h"
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/physics/RaycastHit.h"
+#include "platform/physics/RayHit.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/ShapeFrame.h"
 
@@ -73,12 +73,12 @@ btActionInterface* PhysicsWheel::action() const { return action_.get(); }
 
 float PhysicsWheel::rpm() const { return spinSpeed_ * 60.0f / kTwoPi; }
 
-bool PhysicsWheel::GetGroundHit(WheelHit& hit) const {
-  hit = grounded_ ? hit_ : WheelHit{};
+bool PhysicsWheel::ReadGround(GroundContact& hit) const {
+  hit = grounded_ ? hit_ : GroundContact{};
   return grounded_;
 }
 
-void PhysicsWheel::GetWorldPose(glm::vec3& position, glm::quat& rotation) const {
+void PhysicsWheel::ReadWorldPose(glm::vec3& position, glm::quat& rotation) const {
   position = node().position() - node().up() * travel_;
   rotation = node().rotation() * math::AngleAxis(steerAngle, math::kUp) * glm::angleAxis(spinAngle_, math::kRight);
 }
@@ -94,7 +94,7 @@ void PhysicsWheel::Step(float dt) {
   Frame frame = CurrentFrame();
   uint32_t mask = world_->collisionMatrix().MaskOf(body_->collisionLayer());
   float reach = std::max(suspensionDistance, 0.0f) + std::max(radius, 0.0f);
-  RaycastHit ground;
+  RayHit ground;
   if (world_->CastRay(frame.attach, -frame.up, reach, mask, body_, ground)) {
     TouchGround(frame, ground, dt);
   } else {
@@ -123,13 +123,13 @@ void PhysicsWheel::Lift(float dt) {
   Turn(dt);
 }
 
-void PhysicsWheel::TouchGround(const Frame& frame, const RaycastHit& ground, float dt) {
+void PhysicsWheel::TouchGround(const Frame& frame, const RayHit& ground, float dt) {
   float reachable = std::max(suspensionDistance, 0.0f);
   travel_ = std::clamp(ground.distance - radius, 0.0f, reachable);
   grounded_ = true;
   const glm::vec3& normal = ground.normal;
-  glm::vec3 groundVelocity = ground.rigidBody ? ground.rigidBody->GetPointVelocity(ground.point) : glm::vec3(0.0f);
-  glm::vec3 slide = body_->GetPointVelocity(ground.point) - groundVelocity;
+  glm::vec3 groundVelocity = ground.rigidBody ? ground.rigidBody->VelocityAt(ground.point) : glm::vec3(0.0f);
+  glm::vec3 slide = body_->VelocityAt(ground.point) - groundVelocity;
   float load = SuspensionForce(frame, slide, reachable - travel_);
 
   glm::vec3 forward = math::Normalized(math::ProjectOnPlane(frame.forward, normal));
@@ -146,8 +146,8 @@ void PhysicsWheel::TouchGround(const Frame& frame, const RaycastHit& ground, flo
 
   // Near standstill the tyre holds with its peak grip; faster, the curve sets it.
   float moving = std::min(std::hypot(rolling, drifting) / kSlipSpeed, 1.0f);
-  auto grip = [moving](const WheelFrictionCurve& curve, float slip) {
-    float still = curve.extremumValue * curve.stiffness;
+  auto grip = [moving](const GripCurve& curve, float slip) {
+    float still = curve.peakGrip * curve.stiffness;
     return std::max(still + (curve.Evaluate(slip) - still) * moving, 0.0f);
   };
   float forwardLimit = grip(forwardFriction, demandedSlip) * load * dt;
@@ -203,7 +203,7 @@ float PhysicsWheel::SuspensionForce(const Frame& frame, const glm::vec3& slide, 
 
 // 1 / the effective mass met along a direction at the contact, times the number of
 // wheels that share the body.
-float PhysicsWheel::ImpulseDenominator(const RaycastHit& ground, const glm::vec3& direction) const {
+float PhysicsWheel::ImpulseDenominator(const RayHit& ground, const glm::vec3& direction) const {
   btVector3 at = bullet::ToBt(ground.point);
   btVector3 along = bullet::ToBt(direction);
   float denominator = body_->bullet().computeImpulseDenominator(at, along);
@@ -213,7 +213,7 @@ float PhysicsWheel::ImpulseDenominator(const RaycastHit& ground, const glm::vec3
   return std::max(denominator, 1e-6f) * WheelShare();
 }
 
-void PhysicsWheel::Plan(const glm::vec3& impulse, const RaycastHit& ground) {
+void PhysicsWheel::Plan(const glm::vec3& impulse, const RayHit& ground) {
   if (body_->isKinematic()) return;
   bool pushesBack = ground.rigidBody && !ground.rigidBody->isKinematic();
   push_ = {impulse, ground.point, pushesBack ? ground.rigidBody : nullptr, true};

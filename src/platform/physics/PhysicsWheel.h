@@ -6,7 +6,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "platform/physics/WheelFrictionCurve.h"
+#include "platform/physics/GripCurve.h"
 
 class btActionInterface;
 
@@ -14,11 +14,11 @@ namespace engine {
 
 class Collider;
 class PhysicsWorld;
-struct RaycastHit;
+struct RayHit;
 class RigidBody;
 
 // Where a wheel touches the ground.
-struct WheelHit {
+struct GroundContact {
   glm::vec3 point{0.0f};
   glm::vec3 normal{0.0f};       // zero while the wheel is in the air
   glm::vec3 forwardDir{0.0f};   // the tyre's rolling direction along the ground
@@ -53,8 +53,8 @@ class PhysicsWheel final : public Component {
   float damper = 4500;           // newtons per metre per second of suspension travel
   float targetPosition = 0.5f;   // 0 fully extended .. 1 fully compressed: where the carried weight rests
   float mass = 20;               // sets the wheel's spin inertia
-  WheelFrictionCurve forwardFriction{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};
-  WheelFrictionCurve sidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
+  GripCurve forwardFriction{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};
+  GripCurve sidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
 
   // Driving, read every physics step.
   float motorTorque = 0;  // newton metres; positive drives forwards
@@ -64,12 +64,12 @@ class PhysicsWheel final : public Component {
   float rpm() const;
   bool isGrounded() const { return grounded_; }
   // The last step's ground contact; false (and an empty hit, normal zero) in the air.
-  bool GetGroundHit(WheelHit& hit) const;
+  bool ReadGround(GroundContact& hit) const;
   // Where the visual wheel goes: the hub, turned by the steer angle and the spin.
-  void GetWorldPose(glm::vec3& position, glm::quat& rotation) const;
+  void ReadWorldPose(glm::vec3& position, glm::quat& rotation) const;
   // How far the hub hangs below the wheel's node.
   float suspensionTravel() const { return travel_; }
-  RigidBody* attachedRigidBody() const { return body_; }
+  RigidBody* body() const { return body_; }
 
   void OnEnable() override;
   void OnDisable() override;
@@ -93,11 +93,11 @@ class PhysicsWheel final : public Component {
   void ApplyPendingPush();
   Frame CurrentFrame() const;
   void Lift(float dt);
-  void TouchGround(const Frame& frame, const RaycastHit& ground, float dt);
+  void TouchGround(const Frame& frame, const RayHit& ground, float dt);
   Rolling SolveRolling(float rolling, float limit, float denominator, float dt, float inertia) const;
   float SuspensionForce(const Frame& frame, const glm::vec3& slide, float compression) const;
-  float ImpulseDenominator(const RaycastHit& ground, const glm::vec3& direction) const;
-  void Plan(const glm::vec3& impulse, const RaycastHit& ground);
+  float ImpulseDenominator(const RayHit& ground, const glm::vec3& direction) const;
+  void Plan(const glm::vec3& impulse, const RayHit& ground);
   void Drive(float dt, float inertia);
   void Brake(float dt, float inertia);
   void Turn(float dt);
@@ -113,7 +113,7 @@ class PhysicsWheel final : public Component {
   float spinAngle_ = 0;  // radians
   float travel_ = 0;
   bool grounded_ = false;
-  WheelHit hit_;
+  GroundContact hit_;
   struct Push {
     glm::vec3 impulse{0.0f};
     glm::vec3 point{0.0f};

@@ -28,7 +28,7 @@ constexpr int kAllGroups = btBroadphaseProxy::AllFilter;
 // A collider's shape frame from its node's: moved to its centre and its shape's own offset.
 ShapeFrame ColliderFrame(const ShapeFrame& nodeFrame, const glm::vec3& center, const glm::vec3& shapeOffset) {
   ShapeFrame frame = nodeFrame;
-  frame.position = nodeFrame.TransformPoint(center) + nodeFrame.rotation * shapeOffset;
+  frame.position = nodeFrame.ToWorldPoint(center) + nodeFrame.rotation * shapeOffset;
   return frame;
 }
 
@@ -91,10 +91,7 @@ void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
   matrixChanged_ = true;
 }
 
-uint32_t PhysicsWorld::DefaultRaycastLayers() {
-  int ignored = Layers::Index("Ignore Raycast");
-  return ignored < 0 ? 0xffffffffu : ~(1u << ignored);
-}
+uint32_t PhysicsWorld::DefaultRayLayers() { return 0xffffffffu; }
 
 // ---- the step ------------------------------------------------------------------------------
 
@@ -134,7 +131,7 @@ void PhysicsWorld::PushPoses() {
 template <class Event, class Hook>
 void PhysicsWorld::Send(const Event& event, Hook hook) {
   SceneObject* receivers[2] = {&event.collider->object(), nullptr};
-  if (RigidBody* body = event.collider->attachedRigidBody(); body && &body->object() != receivers[0]) {
+  if (RigidBody* body = event.collider->body(); body && &body->object() != receivers[0]) {
     receivers[1] = &body->object();
   }
   for (SceneObject* receiver : receivers) {
@@ -142,7 +139,7 @@ void PhysicsWorld::Send(const Event& event, Hook hook) {
     const auto& components = receiver->components();
     for (size_t i = 0; i < components.size(); ++i) {
       Component* component = components[i].get();
-      if (component->isActiveAndEnabled() && !component->destroyRequested()) hook(*component, event);
+      if (component->isLive() && !component->destroyRequested()) hook(*component, event);
     }
   }
 }
@@ -184,14 +181,14 @@ void PhysicsWorld::DeliverEvents() {
 // ---- rays ---------------------------------------------------------------------------------------
 
 bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,
-                           RaycastHit& hit) {
+                           RayHit& hit) {
   Sync();
   return CastRay(origin, direction, maxDistance, layerMask, nullptr, hit);
 }
 
 bool PhysicsWorld::CastRay(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,
-                           const RigidBody* ignore, RaycastHit& hit) const {
-  hit = RaycastHit{};
+                           const RigidBody* ignore, RayHit& hit) const {
+  hit = RayHit{};
   float length = glm::length(direction);
   if (!(length > 1e-6f) || !(maxDistance > 0)) return false;
   float reach = std::min(maxDistance, kFarthestRay);

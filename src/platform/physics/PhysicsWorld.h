@@ -9,7 +9,7 @@
 #include "platform/physics/ContactTracker.h"
 #include "platform/physics/PhysicsEvents.h"
 #include "platform/physics/PhysicsSettings.h"
-#include "platform/physics/RaycastHit.h"
+#include "platform/physics/RayHit.h"
 
 class btBroadphaseInterface;
 class btCollisionObject;
@@ -41,13 +41,13 @@ class PhysicsWorld final : public EngineSystem {
   const CollisionMatrix& collisionMatrix() const { return settings_.matrix; }
   // Takes effect in the next step.
   void SetLayersCollide(int a, int b, bool collide);
-  // Every layer but "Ignore Raycast".
-  static uint32_t DefaultRaycastLayers();
+  // Every layer.
+  static uint32_t DefaultRayLayers();
 
   // The closest solid collider on a layer of the mask along the ray; trigger
   // volumes are never hit. A body's solid colliders count on its own object's layer.
   bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,
-               RaycastHit& hit);
+               RayHit& hit);
 
   void AfterFixedStep(float dt) override;
 
@@ -62,7 +62,7 @@ class PhysicsWorld final : public EngineSystem {
   void Remove(PhysicsWheel& wheel);
   // A ray for use inside the step (wheels): it leaves the set-up alone and skips one body.
   bool CastRay(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,
-               const RigidBody* ignore, RaycastHit& hit) const;
+               const RigidBody* ignore, RayHit& hit) const;
 
  private:
   // Bringing Bullet up to date with the scene.

@@ -29,7 +29,7 @@ PhysicsWorld* ExistingWorld() {
 // Bullet scales the velocity by (1 - d)^dt; our drag divides it by (1 + drag * dt) each fixed step.
 float BulletDamping(float drag) {
   if (drag <= 0) return 0;
-  const float dt = Time::kFixedDeltaTime;
+  const float dt = Time::kFixedStepTime;
   return std::clamp(1.0f - std::pow(1.0f + drag * dt, -1.0f / dt), 0.0f, 1.0f);
 }
 
@@ -208,7 +208,7 @@ void RigidBody::SetAngularVelocity(const glm::vec3& angularVelocity) {
 
 float RigidBody::speed() const { return body_->getLinearVelocity().length(); }
 
-glm::vec3 RigidBody::GetPointVelocity(const glm::vec3& worldPoint) const {
+glm::vec3 RigidBody::VelocityAt(const glm::vec3& worldPoint) const {
   return ToGlm(body_->getVelocityInLocalPoint(ToBt(worldPoint - worldCenterOfMass())));
 }
 
@@ -232,9 +232,9 @@ void RigidBody::AddForce(const glm::vec3& force, ForceMode mode) {
   body_->activate();
 }
 
-void RigidBody::AddRelativeForce(const glm::vec3& localForce, ForceMode mode) { AddForce(rotation() * localForce, mode); }
+void RigidBody::AddLocalForce(const glm::vec3& localForce, ForceMode mode) { AddForce(rotation() * localForce, mode); }
 
-void RigidBody::AddForceAtPosition(const glm::vec3& force, const glm::vec3& worldPoint, ForceMode mode) {
+void RigidBody::AddForceAt(const glm::vec3& force, const glm::vec3& worldPoint, ForceMode mode) {
   if (isKinematic_) return;
   btVector3 f = ToBt(force);
   btVector3 arm = ToBt(worldPoint - worldCenterOfMass());
@@ -265,7 +265,7 @@ void RigidBody::AddTorque(const glm::vec3& torque, ForceMode mode) {
       body_->applyTorqueImpulse(ToBt(torque));
       break;
     case ForceMode::Acceleration:
-      AddAngularVelocity(torque * Time::kFixedDeltaTime);
+      AddAngularVelocity(torque * Time::kFixedStepTime);
       break;
     case ForceMode::VelocityChange:
       AddAngularVelocity(torque);
@@ -274,7 +274,7 @@ void RigidBody::AddTorque(const glm::vec3& torque, ForceMode mode) {
   body_->activate();
 }
 
-void RigidBody::AddRelativeTorque(const glm::vec3& localTorque, ForceMode mode) {
+void RigidBody::AddLocalTorque(const glm::vec3& localTorque, ForceMode mode) {
   AddTorque(rotation() * localTorque, mode);
 }
 
@@ -450,7 +450,7 @@ void RigidBody::ApplyMoveTargets() {
 
 void RigidBody::WritePoseToNode() {
   btTransform t = NodeTransform();
-  node().SetPositionAndRotation(ToGlm(t.getOrigin()), ToGlm(t.getRotation()));
+  node().SetWorldPose(ToGlm(t.getOrigin()), ToGlm(t.getRotation()));
   syncedVersion_ = node().poseVersion();
 }
 

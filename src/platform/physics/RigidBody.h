@@ -54,7 +54,7 @@ class RigidBody final : public Component {
   glm::vec3 angularVelocity() const;  // radians per second, world axes
   void SetAngularVelocity(const glm::vec3& angularVelocity);
   float speed() const;
-  glm::vec3 GetPointVelocity(const glm::vec3& worldPoint) const;
+  glm::vec3 VelocityAt(const glm::vec3& worldPoint) const;
 
   // The centre of mass in the body's own frame (turning with it, in metres, not
   // scaled). Until set it is the middle of the colliders, weighted by their size.
@@ -76,10 +76,10 @@ class RigidBody final : public Component {
   bool continuousCollision() const { return continuousCollision_; }
 
   void AddForce(const glm::vec3& force, ForceMode mode = ForceMode::Force);
-  void AddRelativeForce(const glm::vec3& localForce, ForceMode mode = ForceMode::Force);
-  void AddForceAtPosition(const glm::vec3& force, const glm::vec3& worldPoint, ForceMode mode = ForceMode::Force);
+  void AddLocalForce(const glm::vec3& localForce, ForceMode mode = ForceMode::Force);
+  void AddForceAt(const glm::vec3& force, const glm::vec3& worldPoint, ForceMode mode = ForceMode::Force);
   void AddTorque(const glm::vec3& torque, ForceMode mode = ForceMode::Force);
-  void AddRelativeTorque(const glm::vec3& localTorque, ForceMode mode = ForceMode::Force);
+  void AddLocalTorque(const glm::vec3& localTorque, ForceMode mode = ForceMode::Force);
 
   // Moves the body there in the next step; a kinematic body sweeps there (and pushes
   // what is in the way), a dynamic one is put there.

@@ -5,7 +5,7 @@
 namespace engine {
 
 ShapeFrame ShapeFrame::Then(const ShapeFrame& inner) const {
-  return {TransformPoint(inner.position), rotation * inner.rotation, scale * inner.scale};
+  return {ToWorldPoint(inner.position), rotation * inner.rotation, scale * inner.scale};
 }
 
 bool ShapeFrame::NearlyEquals(const ShapeFrame& other) const {
@@ -19,9 +19,9 @@ bool ShapeFrame::NearlyEquals(const ShapeFrame& other) const {
 }
 
 ShapeFrame ShapeFrame::Relative(const Node& node, const Node* ancestor) {
-  if (!ancestor) return {node.position(), node.rotation(), node.lossyScale()};
+  if (!ancestor) return {node.position(), node.rotation(), node.worldScale()};
   if (&node == ancestor || !node.parent()) {
-    return {glm::vec3(0.0f), glm::quat(1, 0, 0, 0), ancestor->lossyScale()};
+    return {glm::vec3(0.0f), glm::quat(1, 0, 0, 0), ancestor->worldScale()};
   }
   ShapeFrame outer = Relative(*node.parent(), ancestor);
   return outer.Then({node.localPosition(), node.localRotation(), node.localScale()});

@@ -12,7 +12,7 @@ struct ShapeFrame {
   glm::quat rotation{1, 0, 0, 0};
   glm::vec3 scale{1.0f};
 
-  glm::vec3 TransformPoint(const glm::vec3& p) const { return position + rotation * (scale * p); }
+  glm::vec3 ToWorldPoint(const glm::vec3& p) const { return position + rotation * (scale * p); }
   // This frame followed by an inner one (the inner frame is expressed in this one).
   ShapeFrame Then(const ShapeFrame& inner) const;
   bool NearlyEquals(const ShapeFrame& other) const;

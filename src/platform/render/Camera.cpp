@@ -13,21 +13,21 @@ namespace engine {
 void Camera::Describe(Fields& f) {
   f.Add("depth", &Camera::depth)
       .Add("fieldOfView", &Camera::fieldOfView)
-      .Add("nearClipPlane", &Camera::nearClipPlane)
-      .Add("farClipPlane", &Camera::farClipPlane)
-      .Add("clearFlags", &Camera::clearFlags)
+      .Add("nearPlane", &Camera::nearPlane)
+      .Add("farPlane", &Camera::farPlane)
+      .Add("clear", &Camera::clear)
       .Add("backgroundColor", &Camera::backgroundColor)
       .Add("rect", &Camera::rect)
       .Add("orthographic", &Camera::orthographic)
       .Add("orthographicSize", &Camera::orthographicSize)
-      .Add("cullingMask", &Camera::cullingMask);
+      .Add("drawLayers", &Camera::drawLayers);
 }
 
 std::vector<Camera*> Camera::InRenderOrder() {
   std::vector<Camera*> cameras;
   if (!Engine::HasCurrent()) return cameras;
   for (Camera* camera : FindComponents<Camera>()) {
-    if (camera->isActiveAndEnabled()) cameras.push_back(camera);
+    if (camera->isLive()) cameras.push_back(camera);
   }
   std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   return cameras;
@@ -36,7 +36,7 @@ std::vector<Camera*> Camera::InRenderOrder() {
 Camera* Camera::Main() {
   auto cameras = InRenderOrder();
   for (Camera* camera : cameras) {
-    if (camera->object().CompareTag("MainCamera")) return camera;
+    if (camera->object().HasTag("MainCamera")) return camera;
   }
   return cameras.empty() ? nullptr : cameras.front();
 }
@@ -69,17 +69,17 @@ glm::mat4 Camera::viewMatrix() const {
 }
 
 glm::mat4 Camera::ProjectionMatrix(float aspectRatio) const {
-  float nearPlane = std::max(nearClipPlane, 1e-4f);
-  float farPlane = std::max(farClipPlane, nearPlane + 1e-3f);
+  float nearZ = std::max(nearPlane, 1e-4f);
+  float farZ = std::max(farPlane, nearZ + 1e-3f);
   if (orthographic) {
     float h = orthographicSize, w = h * aspectRatio;
-    return glm::orthoLH_NO(-w, w, -h, h, nearPlane, farPlane);
+    return glm::orthoLH_NO(-w, w, -h, h, nearZ, farZ);
   }
   float fov = glm::radians(std::clamp(fieldOfView, 0.01f, 179.0f));
-  return glm::perspectiveLH_NO(fov, aspectRatio, nearPlane, farPlane);
+  return glm::perspectiveLH_NO(fov, aspectRatio, nearZ, farZ);
 }
 
-glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world) const {
+glm::vec3 Camera::ToViewport(const glm::vec3& world) const {
   glm::vec4 view = viewMatrix() * glm::vec4(world, 1.0f);
   glm::vec4 clip = projectionMatrix() * view;
   float w = std::abs(clip.w) > 1e-12f ? clip.w : 1e-12f;
@@ -87,7 +87,7 @@ glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world) const {
   return {(ndc.x + 1.0f) * 0.5f, (ndc.y + 1.0f) * 0.5f, view.z};
 }
 
-glm::vec3 Camera::ViewportToWorldPoint(const glm::vec3& viewport) const {
+glm::vec3 Camera::FromViewport(const glm::vec3& viewport) const {
   glm::vec2 ndc = glm::vec2(viewport) * 2.0f - 1.0f;
   glm::mat4 inverseProjection = glm::inverse(projectionMatrix());
   glm::vec3 viewPoint;
@@ -103,26 +103,26 @@ glm::vec3 Camera::ViewportToWorldPoint(const glm::vec3& viewport) const {
   return glm::vec3(glm::inverse(viewMatrix()) * glm::vec4(viewPoint, 1.0f));
 }
 
-Ray Camera::ViewportPointToRay(const glm::vec2& viewport) const {
-  glm::vec3 nearPoint = ViewportToWorldPoint({viewport, nearClipPlane});
-  glm::vec3 farPoint = ViewportToWorldPoint({viewport, nearClipPlane + 1.0f});
+Ray Camera::RayThroughViewport(const glm::vec2& viewport) const {
+  glm::vec3 nearPoint = FromViewport({viewport, nearPlane});
+  glm::vec3 farPoint = FromViewport({viewport, nearPlane + 1.0f});
   return Ray(nearPoint, farPoint - nearPoint);
 }
 
-glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
+glm::vec3 Camera::ToScreen(const glm::vec3& world) const {
   glm::ivec4 r = pixelRect();
-  glm::vec3 v = WorldToViewportPoint(world);
+  glm::vec3 v = ToViewport(world);
   return {r.x + v.x * r.z, r.y + v.y * r.w, v.z};
 }
 
-glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
+glm::vec3 Camera::FromScreen(const glm::vec3& screen) const {
   glm::ivec4 r = pixelRect();
-  return ViewportToWorldPoint({(screen.x - r.x) / r.z, (screen.y - r.y) / r.w, screen.z});
+  return FromViewport({(screen.x - r.x) / r.z, (screen.y - r.y) / r.w, screen.z});
 }
 
-Ray Camera::ScreenPointToRay(const glm::vec2& screen) const {
+Ray Camera::RayThroughScreen(const glm::vec2& screen) const {
   glm::ivec4 r = pixelRect();
-  return ViewportPointToRay({(screen.x - r.x) / r.z, (screen.y - r.y) / r.w});
+  return RayThroughViewport({(screen.x - r.x) / r.z, (screen.y - r.y) / r.w});
 }
 
 MOLTARRA_COMPONENT(Camera);

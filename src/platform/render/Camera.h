@@ -24,14 +24,14 @@ class Camera : public Component {
 
   float depth = 0.0f;          // render order
   float fieldOfView = 60.0f;   // vertical, degrees
-  float nearClipPlane = 0.3f;
-  float farClipPlane = 1000.0f;
-  CameraClear clearFlags = CameraClear::Color;
+  float nearPlane = 0.3f;
+  float farPlane = 1000.0f;
+  CameraClear clear = CameraClear::Color;
   glm::vec4 backgroundColor{0.47f, 0.64f, 0.86f, 1.0f};
   glm::vec4 rect{0.0f, 0.0f, 1.0f, 1.0f};  // x, y, width, height; 0..1 of the screen from bottom-left
   bool orthographic = false;
   float orthographicSize = 5.0f;  // half the view's height in world units
-  uint32_t cullingMask = 0xFFFFFFFFu;  // layers drawn (bit i = layer i)
+  uint32_t drawLayers = 0xFFFFFFFFu;  // layers drawn (bit i = layer i)
 
   // The first enabled camera tagged "MainCamera", else the first in render order; null when none.
   static Camera* Main();
@@ -49,12 +49,12 @@ class Camera : public Component {
   glm::mat4 ProjectionMatrix(float aspectRatio) const;
   glm::mat4 projectionMatrix() const { return ProjectionMatrix(aspect()); }
 
-  glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;
-  glm::vec3 ScreenToWorldPoint(const glm::vec3& screen) const;
-  Ray ScreenPointToRay(const glm::vec2& screen) const;
-  glm::vec3 WorldToViewportPoint(const glm::vec3& world) const;
-  glm::vec3 ViewportToWorldPoint(const glm::vec3& viewport) const;
-  Ray ViewportPointToRay(const glm::vec2& viewport) const;
+  glm::vec3 ToScreen(const glm::vec3& world) const;
+  glm::vec3 FromScreen(const glm::vec3& screen) const;
+  Ray RayThroughScreen(const glm::vec2& screen) const;
+  glm::vec3 ToViewport(const glm::vec3& world) const;
+  glm::vec3 FromViewport(const glm::vec3& viewport) const;
+  Ray RayThroughViewport(const glm::vec2& viewport) const;
 };
 
 }  // namespace engine

@@ -108,15 +108,15 @@ Bounds ItemBounds(const DrawItem& item) { return item.mesh->bounds().Transformed
 
 // Corners of a camera's view out to `farLimit` metres.
 std::array<glm::vec3, 8> ViewCorners(const Camera& camera, float aspect, float farLimit) {
-  float nearPlane = std::max(camera.nearClipPlane, 1e-3f);
-  float farPlane = std::clamp(farLimit, nearPlane + 0.01f, std::max(camera.farClipPlane, nearPlane + 0.01f));
+  float nearZ = std::max(camera.nearPlane, 1e-3f);
+  float farZ = std::clamp(farLimit, nearZ + 0.01f, std::max(camera.farPlane, nearZ + 0.01f));
   glm::mat4 projection;
   if (camera.orthographic) {
     float h = camera.orthographicSize, w = h * aspect;
-    projection = glm::orthoLH_NO(-w, w, -h, h, nearPlane, farPlane);
+    projection = glm::orthoLH_NO(-w, w, -h, h, nearZ, farZ);
   } else {
-    projection = glm::perspectiveLH_NO(glm::radians(std::clamp(camera.fieldOfView, 0.01f, 179.0f)), aspect, nearPlane,
-                                       farPlane);
+    projection = glm::perspectiveLH_NO(glm::radians(std::clamp(camera.fieldOfView, 0.01f, 179.0f)), aspect, nearZ,
+                                       farZ);
   }
   glm::mat4 toWorld = glm::inverse(projection * camera.viewMatrix());
   std::array<glm::vec3, 8> corners;
@@ -265,7 +265,7 @@ GlRenderer::LightSetup GlRenderer::ChooseLights(const SceneFrame& frame) const {
 uint32_t GlRenderer::FeaturesFor(const Material& material, bool receiveShadows, const Mesh* mesh) const {
   uint32_t features = 0;
   if (mesh && !mesh->colors.empty()) features |= kVertexColors;
-  if (material.mainTexture) features |= kTextured;
+  if (material.texture) features |= kTextured;
   if (material.renderMode == RenderMode::Cutout) features |= kCutout;
   if (material.lit) {
     features |= kLit;
@@ -352,8 +352,8 @@ void GlRenderer::SetMaterial(ShaderProgram& program, const Material& material) {
   program.Set("uAlphaCutoff", material.alphaCutoff);
   program.Set("uSpecular", material.specular);
   program.Set("uShininess", std::max(material.shininess, 1.0f));
-  program.Set("uMainTexTransform", glm::vec4(material.mainTextureScale, material.mainTextureOffset));
-  if (material.mainTexture) gpu::BindTexture(*material.mainTexture, kMainUnit);
+  program.Set("uMainTexTransform", glm::vec4(material.textureScale, material.textureOffset));
+  if (material.texture) gpu::BindTexture(*material.texture, kMainUnit);
 }
 
 void GlRenderer::UploadInstances(const std::vector<glm::mat4>& matrices) {
@@ -557,12 +557,12 @@ void GlRenderer::RenderCamera(const Camera& camera, const SceneFrame& frame,
   glEnable(GL_SCISSOR_TEST);
   glScissor(rect.x, rect.y, rect.z, rect.w);
   glDepthMask(GL_TRUE);
-  if (camera.clearFlags == CameraClear::Color) {
+  if (camera.clear == CameraClear::Color) {
     const glm::vec4& bg = camera.backgroundColor;
     glClearColor(bg.x, bg.y, bg.z, 1.0f);
     // Depth and stencil share one buffer: clearing both at once is a plain fill.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  } else if (camera.clearFlags == CameraClear::DepthOnly) {
+  } else if (camera.clear == CameraClear::DepthOnly) {
     glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   }
   ++stats_->cameras;
@@ -578,7 +578,7 @@ void GlRenderer::RenderCamera(const Camera& camera, const SceneFrame& frame,
 
   std::vector<const DrawItem*> opaque, translucent;
   for (const DrawItem& item : frame.draws.items()) {
-    if (!(camera.cullingMask & (1u << (item.layer & 31)))) continue;
+    if (!(camera.drawLayers & (1u << (item.layer & 31)))) continue;
     if (!frustum.Intersects(ItemBounds(item))) continue;
     (item.material->isTranslucent() ? translucent : opaque).push_back(&item);
   }

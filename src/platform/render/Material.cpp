@@ -48,9 +48,9 @@ std::shared_ptr<Material> Fallback(const std::string& name) {
 
 void Material::Describe(Fields& f) {
   f.Add("color", &Material::color)
-      .Add("mainTexture", &Material::mainTexture)
-      .Add("mainTextureScale", &Material::mainTextureScale)
-      .Add("mainTextureOffset", &Material::mainTextureOffset)
+      .Add("texture", &Material::texture)
+      .Add("textureScale", &Material::textureScale)
+      .Add("textureOffset", &Material::textureOffset)
       .Add("renderMode", &Material::renderMode)
       .Add("lit", &Material::lit)
       .Add("doubleSided", &Material::doubleSided)

@@ -37,9 +37,9 @@ class Material {
 
   std::string name = "Default";
   glm::vec4 color{1.0f};
-  std::shared_ptr<Texture> mainTexture;  // none: the colour alone
-  glm::vec2 mainTextureScale{1.0f};
-  glm::vec2 mainTextureOffset{0.0f};
+  std::shared_ptr<Texture> texture;  // none: the colour alone
+  glm::vec2 textureScale{1.0f};
+  glm::vec2 textureOffset{0.0f};
   RenderMode renderMode = RenderMode::Opaque;
   bool lit = true;
   bool doubleSided = false;

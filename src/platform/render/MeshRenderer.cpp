@@ -1,14 +1,14 @@
 #include "platform/render/MeshRenderer.h"
 
 #include "platform/core/ComponentRegistry.h"
-#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshSource.h"
 
 namespace engine {
 
 void MeshRenderer::Describe(Fields& f) { Renderer::Describe(f); }
 
 void MeshRenderer::CollectDraws(DrawList& list) {
-  auto* filter = GetComponent<MeshFilter>();
+  auto* filter = GetComponent<MeshSource>();
   if (!filter || !filter->mesh()) return;
   const Mesh& mesh = *filter->mesh();
   DrawItem item;
@@ -26,7 +26,7 @@ void MeshRenderer::CollectDraws(DrawList& list) {
 }
 
 Bounds MeshRenderer::worldBounds() const {
-  auto* filter = GetComponent<MeshFilter>();
+  auto* filter = GetComponent<MeshSource>();
   if (!filter || !filter->mesh()) return {};
   return filter->mesh()->bounds().Transformed(node().localToWorld());
 }

@@ -3,9 +3,9 @@
 
 namespace engine {
 
-class MeshFilter;
+class MeshSource;
 
-// Draws the mesh of the object's MeshFilter, sub-mesh i with material slot i.
+// Draws the mesh of the object's MeshSource, sub-mesh i with material slot i.
 class MeshRenderer : public Renderer {
  public:
   static void Describe(Fields& f);

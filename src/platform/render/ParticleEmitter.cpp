@@ -26,7 +26,7 @@ void ParticleEmitter::Describe(Fields& f) {
       .Add("texture", &ParticleEmitter::texture);
 }
 
-void ParticleEmitter::OnFrame() { Simulate(Time::Current().deltaTime()); }
+void ParticleEmitter::OnFrame() { Simulate(Time::Current().frameTime()); }
 
 void ParticleEmitter::Simulate(float dt) {
   if (dt <= 0.0f) return;

@@ -22,7 +22,7 @@ Environment RenderSettings::environment() const {
 Environment RenderSettings::Current() {
   if (Engine::HasCurrent()) {
     for (RenderSettings* settings : FindComponents<RenderSettings>()) {
-      if (settings->isActiveAndEnabled()) return settings->environment();
+      if (settings->isLive()) return settings->environment();
     }
   }
   return {};

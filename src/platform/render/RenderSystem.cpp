@@ -32,16 +32,16 @@ void EraseId(std::vector<Hook>& hooks, int id) {
 SceneFrame CollectScene() {
   SceneFrame frame;
   for (Renderer* renderer : FindComponents<Renderer>()) {
-    if (renderer->isActiveAndEnabled()) renderer->CollectDraws(frame.draws);
+    if (renderer->isLive()) renderer->CollectDraws(frame.draws);
   }
   for (Terrain* terrain : FindComponents<Terrain>()) {
-    if (terrain->isActiveAndEnabled()) frame.terrains.push_back(terrain);
+    if (terrain->isLive()) frame.terrains.push_back(terrain);
   }
   for (ParticleEmitter* emitter : FindComponents<ParticleEmitter>()) {
-    if (emitter->isActiveAndEnabled()) frame.emitters.push_back(emitter);
+    if (emitter->isLive()) frame.emitters.push_back(emitter);
   }
   for (Light* light : FindComponents<Light>()) {
-    if (light->isActiveAndEnabled() && light->intensity > 0.0f) frame.lights.push_back(light);
+    if (light->isLive() && light->intensity > 0.0f) frame.lights.push_back(light);
   }
   frame.environment = RenderSettings::Current();
   return frame;
@@ -103,7 +103,7 @@ void RenderSystem::Render() {
 
   SceneFrame frame = CollectScene();
   std::vector<Camera*> cameras = Camera::InRenderOrder();
-  if (cameras.empty() || cameras.front()->clearFlags != CameraClear::Color ||
+  if (cameras.empty() || cameras.front()->clear != CameraClear::Color ||
       cameras.front()->rect != glm::vec4(0, 0, 1, 1)) {
     gl_->ClearFrame({0.0f, 0.0f, 0.0f, 1.0f});
   }

@@ -10,12 +10,12 @@ void Renderer::Describe(Fields& f) {
       .Add("receiveShadows", &Renderer::receiveShadows);
 }
 
-void Renderer::SetSharedMaterials(std::vector<MaterialPtr> materials) {
+void Renderer::SetMaterials(std::vector<MaterialPtr> materials) {
   materials_ = std::move(materials);
   ownCopies_.clear();
 }
 
-void Renderer::SetSharedMaterial(MaterialPtr material) {
+void Renderer::SetMaterial(MaterialPtr material) {
   if (materials_.empty()) {
     materials_.push_back(std::move(material));
   } else {

@@ -17,13 +17,13 @@ class Renderer : public Component {
   static void Describe(Fields& f);
 
   // The material slots, shared with other renderers that use the same materials.
-  const std::vector<MaterialPtr>& sharedMaterials() const { return materials_; }
-  void SetSharedMaterials(std::vector<MaterialPtr> materials);
+  const std::vector<MaterialPtr>& materials() const { return materials_; }
+  void SetMaterials(std::vector<MaterialPtr> materials);
   int materialCount() const { return static_cast<int>(materials_.size()); }
   // Slot 0 (null when there are no slots).
-  MaterialPtr sharedMaterial() const { return materials_.empty() ? nullptr : materials_.front(); }
+  MaterialPtr firstMaterial() const { return materials_.empty() ? nullptr : materials_.front(); }
   // Sets slot 0, making a slot when there is none.
-  void SetSharedMaterial(MaterialPtr material);
+  void SetMaterial(MaterialPtr material);
 
   // This renderer's own copy of a slot's material, made on first use, so changes
   // (a skin texture) reach no other renderer. Null when the slot does not exist.

@@ -97,7 +97,7 @@ void Terrain::Describe(Fields& f) {
 Terrain* Terrain::Active() {
   if (!Engine::HasCurrent()) return nullptr;
   for (Terrain* terrain : FindComponents<Terrain>()) {
-    if (terrain->isActiveAndEnabled()) return terrain;
+    if (terrain->isLive()) return terrain;
   }
   return nullptr;
 }

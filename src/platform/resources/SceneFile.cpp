@@ -163,7 +163,7 @@ class Builder {
       }
     }
     ReadVector(description, "position", [&](glm::vec3 v) { object.node().SetLocalPosition(v); });
-    ReadVector(description, "rotation", [&](glm::vec3 v) { object.node().SetLocalEulerAngles(v); });
+    ReadVector(description, "rotation", [&](glm::vec3 v) { object.node().SetLocalEuler(v); });
     ReadVector(description, "scale", [&](glm::vec3 v) { object.node().SetLocalScale(v); });
   }
 
@@ -276,9 +276,9 @@ Json SceneFile::Dump(const SceneObject& root) {
   out["name"] = root.name();
   out["tag"] = root.tag();
   out["layer"] = root.layerName();
-  out["active"] = root.activeSelf();
+  out["active"] = root.activeOwn();
   out["position"] = FieldOpsFor<glm::vec3>().toJson(&root.node().localPosition());
-  glm::vec3 euler = root.node().localEulerAngles();
+  glm::vec3 euler = root.node().localEuler();
   out["rotation"] = FieldOpsFor<glm::vec3>().toJson(&euler);
   out["scale"] = FieldOpsFor<glm::vec3>().toJson(&root.node().localScale());
   Json components = Json::array();

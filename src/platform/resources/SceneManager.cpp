@@ -86,7 +86,7 @@ void SceneManager::LoadScene(std::string_view name) {
   Engine::Current().RequestSceneSwitch(std::string(name), [file](Scene& scene) { SceneFile::LoadInto(file, scene); });
 }
 
-std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string_view name) {
+std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneInBackground(std::string_view name) {
   auto operation = std::make_shared<SceneLoadOperation>();
   if (!SceneExists(name)) {
     spdlog::error("{}: scene \"{}\" not found", SceneFilePath(name).string(), name);

@@ -27,7 +27,7 @@ class SceneManager {
   // Takes effect at the end of this frame.
   static void LoadScene(std::string_view name);
   // Reads the file over the next frames (progress 0..1) and switches when it has it all.
-  static std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string_view name);
+  static std::shared_ptr<SceneLoadOperation> LoadSceneInBackground(std::string_view name);
   static const std::string& activeSceneName();
   static bool SceneExists(std::string_view name);
 };

@@ -90,7 +90,7 @@ const T* Store::Find(std::string_view key) const {
     return found == values_.end() ? nullptr : std::get_if<T>(&found->second);
 }
 
-bool Store::HasKey(std::string_view key) const {
+bool Store::Has(std::string_view key) const {
     return values_.find(key) != values_.end();
 }
 
@@ -131,7 +131,7 @@ void Store::Set(std::string_view key, StoreValue value) {
     MarkDirty(key);
 }
 
-void Store::DeleteKey(std::string_view key) {
+void Store::Remove(std::string_view key) {
     const auto found = values_.find(key);
     if (found == values_.end()) {
         return;
@@ -140,7 +140,7 @@ void Store::DeleteKey(std::string_view key) {
     MarkDirty(key);
 }
 
-void Store::DeleteAll() {
+void Store::Clear() {
     values_.clear();
     dirtyKeys_.clear();
     clearAll_ = true;

@@ -25,7 +25,7 @@ public:
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    bool HasKey(std::string_view key) const;
+    bool Has(std::string_view key) const;
     int GetInt(std::string_view key, int defaultValue = 0) const;
     float GetFloat(std::string_view key, float defaultValue = 0.f) const;
     std::string GetString(std::string_view key, std::string defaultValue = "") const;
@@ -33,8 +33,8 @@ public:
     void SetInt(std::string_view key, int value);
     void SetFloat(std::string_view key, float value);
     void SetString(std::string_view key, std::string_view value);
-    void DeleteKey(std::string_view key);
-    void DeleteAll();
+    void Remove(std::string_view key);
+    void Clear();
 
     // True once every change is in the file; false (changes kept pending) when
     // the file could not be written.

@@ -31,12 +31,12 @@ Coroutine::~Coroutine() {
   if (handle_) handle_.destroy();
 }
 
-void WaitForSeconds::await_suspend(Coroutine::Handle h) const {
+void Wait::await_suspend(Coroutine::Handle h) const {
   h.promise().wait = {WaitState::Kind::GameSeconds, Time::Current().time() + seconds, 0, {}, {}};
 }
 
-void WaitForSecondsRealtime::await_suspend(Coroutine::Handle h) const {
-  h.promise().wait = {WaitState::Kind::RealSeconds, Time::Current().unscaledTime() + seconds, 0, {}, {}};
+void WaitReal::await_suspend(Coroutine::Handle h) const {
+  h.promise().wait = {WaitState::Kind::RealSeconds, Time::Current().realTime() + seconds, 0, {}, {}};
 }
 
 void NextFrame::await_suspend(Coroutine::Handle h) const {

@@ -16,7 +16,7 @@ struct WaitState {
   std::shared_ptr<bool> childFinished;
 };
 
-// A timed sequence run on a component:  co_await WaitForSeconds(1); co_await NextFrame();
+// A timed sequence run on a component:  co_await Wait(1); co_await NextFrame();
 class Coroutine {
  public:
   struct promise_type {
@@ -57,16 +57,16 @@ class Coroutine {
   Handle handle_;
 };
 
-struct WaitForSeconds {
-  explicit WaitForSeconds(double seconds) : seconds(seconds) {}
+struct Wait {
+  explicit Wait(double seconds) : seconds(seconds) {}
   double seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Coroutine::Handle h) const;
   void await_resume() const noexcept {}
 };
 
-struct WaitForSecondsRealtime {
-  explicit WaitForSecondsRealtime(double seconds) : seconds(seconds) {}
+struct WaitReal {
+  explicit WaitReal(double seconds) : seconds(seconds) {}
   double seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Coroutine::Handle h) const;

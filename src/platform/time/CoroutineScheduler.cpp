@@ -16,7 +16,7 @@ CoroutineScheduler::~CoroutineScheduler() {
 
 void CoroutineScheduler::Start(Component& owner, Coroutine::Handle routine) {
   if (!routine) return;
-  if (!owner.object().activeInHierarchy()) {
+  if (!owner.object().activeInTree()) {
     spdlog::warn("Timed sequence not started: \"{}\" is inactive", owner.name());
     routine.destroy();
     return;
@@ -63,17 +63,17 @@ void CoroutineScheduler::StopAll(const Component& owner, bool alsoDelayedCalls) 
   }
 }
 
-void CoroutineScheduler::Invoke(Component& owner, std::string_view operation, double delay, double rate) {
+void CoroutineScheduler::Schedule(Component& owner, std::string_view operation, double delay, double rate) {
   delayed_.push_back({Ref<Component>(&owner), std::string(operation), Time::Current().time() + delay, rate});
 }
 
-void CoroutineScheduler::CancelInvoke(const Component& owner, std::string_view operation) {
+void CoroutineScheduler::CancelCalls(const Component& owner, std::string_view operation) {
   for (auto& call : delayed_) {
     if (call.owner.Get() == &owner && (operation.empty() || call.operation == operation)) call.cancelled = true;
   }
 }
 
-bool CoroutineScheduler::IsInvoking(const Component& owner, std::string_view operation) const {
+bool CoroutineScheduler::HasPendingCall(const Component& owner, std::string_view operation) const {
   return std::any_of(delayed_.begin(), delayed_.end(), [&](const Delayed& call) {
     return !call.cancelled && call.owner.Get() == &owner && (operation.empty() || call.operation == operation);
   });
@@ -89,7 +89,7 @@ bool CoroutineScheduler::Due(const WaitState& wait) {
     case WaitState::Kind::GameSeconds:
       return time.time() >= wait.until;
     case WaitState::Kind::RealSeconds:
-      return time.unscaledTime() >= wait.until;
+      return time.realTime() >= wait.until;
     case WaitState::Kind::Until:
       return !wait.condition || wait.condition();
     case WaitState::Kind::Child:
@@ -118,7 +118,7 @@ void CoroutineScheduler::Update() {
     Component* owner = routines_[i].owner.Get();
     Coroutine::Handle handle = routines_[i].handle;
     if (!handle) continue;
-    bool stop = !owner || owner->destroyRequested() || !owner->object().activeInHierarchy() ||
+    bool stop = !owner || owner->destroyRequested() || !owner->object().activeInTree() ||
                 owner->object().destroyRequested();
     if (stop) {
       handle.destroy();
@@ -144,7 +144,7 @@ void CoroutineScheduler::Update() {
   for (size_t i = 0; i < callCount; ++i) {
     if (delayed_[i].cancelled || now < delayed_[i].due) continue;
     Component* owner = delayed_[i].owner.Get();
-    if (!owner || owner->destroyRequested() || !owner->object().activeInHierarchy()) {
+    if (!owner || owner->destroyRequested() || !owner->object().activeInTree()) {
       delayed_[i].cancelled = true;
       continue;
     }

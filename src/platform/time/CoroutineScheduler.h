@@ -19,9 +19,9 @@ class CoroutineScheduler {
   void StartChild(Coroutine::Handle parent, Coroutine::Handle child);
   void StopAll(const Component& owner, bool alsoDelayedCalls = true);
 
-  void Invoke(Component& owner, std::string_view operation, double delay, double rate);
-  void CancelInvoke(const Component& owner, std::string_view operation);
-  bool IsInvoking(const Component& owner, std::string_view operation) const;
+  void Schedule(Component& owner, std::string_view operation, double delay, double rate);
+  void CancelCalls(const Component& owner, std::string_view operation);
+  bool HasPendingCall(const Component& owner, std::string_view operation) const;
 
   // Resumes what is due; stops sequences whose object is gone or inactive.
   void Update();

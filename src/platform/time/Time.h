@@ -4,21 +4,20 @@
 namespace engine {
 
 // The game clock. Game time is real time times the time scale; at scale 0 nothing
-// advances. Inside a fixed step, deltaTime() and time() read the fixed-step clock.
+// advances. Inside a fixed step, frameTime() and time() read the fixed-step clock.
 class Time {
  public:
-  static constexpr float kFixedDeltaTime = 0.02f;
-  static constexpr float kMaximumDeltaTime = 1.0f / 3.0f;
+  static constexpr float kFixedStepTime = 0.02f;
+  static constexpr float kMaxFrameTime = 1.0f / 3.0f;
 
   static Time& Current();
 
-  float deltaTime() const { return inFixedStep_ ? fixedDeltaTime() : deltaTime_; }
-  float unscaledDeltaTime() const { return unscaledDeltaTime_; }
-  float fixedDeltaTime() const { return kFixedDeltaTime; }
+  float frameTime() const { return inFixedStep_ ? fixedStepTime() : frameTime_; }
+  float realFrameTime() const { return realFrameTime_; }
+  float fixedStepTime() const { return kFixedStepTime; }
   double time() const { return inFixedStep_ ? fixedTime_ : time_; }
   double fixedTime() const { return fixedTime_; }
-  double unscaledTime() const { return unscaledTime_; }
-  double realtimeSinceStartup() const { return unscaledTime_; }
+  double realTime() const { return realTime_; }
   float timeScale() const { return timeScale_; }
   void SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
   uint64_t frameCount() const { return frameCount_; }
@@ -30,10 +29,10 @@ class Time {
   void EndFixedSteps() { inFixedStep_ = false; }
 
  private:
-  float deltaTime_ = 0;
-  float unscaledDeltaTime_ = 0;
+  float frameTime_ = 0;
+  float realFrameTime_ = 0;
   double time_ = 0;
-  double unscaledTime_ = 0;
+  double realTime_ = 0;
   double fixedTime_ = 0;
   float timeScale_ = 1;
   uint64_t frameCount_ = 0;

@@ -15,8 +15,8 @@ void Button::OnPointerClick(const PointerEvent&) { Press(); }
 
 void Button::Press() {
   if (!IsInteractable()) return;
-  onClick.Invoke();
-  InvokeCalls(onClickCalls);
+  onClick.Fire();
+  RunCalls(onClickCalls);
 }
 
 }  // namespace engine::ui

@@ -1,13 +1,13 @@
 #pragma once
 #include <vector>
 
-#include "platform/ui/Selectable.h"
+#include "platform/ui/UiControl.h"
 
 namespace engine::ui {
 
 // A push button: a click (press and release over it) calls the listeners added in code
 // and then the operations set up in the scene (onClickCalls), while interactable.
-class Button : public Selectable {
+class Button : public UiControl {
  public:
   UiEvent<> onClick;
   std::vector<UiCall> onClickCalls;

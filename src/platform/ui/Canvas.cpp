@@ -6,8 +6,8 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/SceneObject.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiVisual.h"
+#include "platform/ui/UiPlacement.h"
 #include "platform/ui/UiBatch.h"
 
 namespace engine::ui {
@@ -24,7 +24,7 @@ void Canvas::Layout(glm::ivec2 screenSize) {
   scale_ = std::min(screen_.x / reference.x, screen_.y / reference.y);
   graphics_.clear();
   const glm::vec2 canvasSize = size();
-  RectTransform* own = GetComponent<RectTransform>();
+  UiPlacement* own = GetComponent<UiPlacement>();
   const glm::vec2 pivot = own ? own->pivot : glm::vec2(0.0f);
   const UiRect rect{-pivot * canvasSize, (1.0f - pivot) * canvasSize};
   const glm::mat4 toCanvas = glm::translate(glm::mat4(1.0f), glm::vec3(pivot * canvasSize, 0));
@@ -35,20 +35,20 @@ void Canvas::Layout(glm::ivec2 screenSize) {
 
 void Canvas::LayoutNode(Node& node, const UiRect& parentRect, const glm::mat4& parentToCanvas) {
   SceneObject& object = node.object();
-  if (!object.activeSelf()) return;
+  if (!object.activeOwn()) return;
   if (auto* nested = object.GetComponent<UiRoot>(); nested && nested->enabled()) return;  // lays itself out
-  RectTransform* element = object.GetComponent<RectTransform>();
+  UiPlacement* element = object.GetComponent<UiPlacement>();
   const glm::vec2 parentSize = parentRect.size();
-  glm::vec2 anchorMin{0, 0}, anchorMax{1, 1}, pivot{0.5f, 0.5f}, sizeDelta{0, 0};
+  glm::vec2 anchorMin{0, 0}, anchorMax{1, 1}, pivot{0.5f, 0.5f}, sizeBeyondAnchors{0, 0};
   if (element) {
     anchorMin = element->anchorMin;
     anchorMax = element->anchorMax;
     pivot = element->pivot;
-    sizeDelta = element->sizeDelta;
+    sizeBeyondAnchors = element->size;
   }
   const glm::vec2 cornerMin = parentRect.min + anchorMin * parentSize;
   const glm::vec2 cornerMax = parentRect.min + anchorMax * parentSize;
-  const glm::vec2 size = cornerMax - cornerMin + sizeDelta;
+  const glm::vec2 size = cornerMax - cornerMin + sizeBeyondAnchors;
   const glm::vec2 pivotAt = cornerMin + (cornerMax - cornerMin) * pivot + glm::vec2(node.localPosition());
   glm::mat4 toCanvas = glm::translate(parentToCanvas, glm::vec3(pivotAt, 0));
   toCanvas = toCanvas * glm::mat4_cast(node.localRotation());
@@ -61,7 +61,7 @@ void Canvas::LayoutNode(Node& node, const UiRect& parentRect, const glm::mat4& p
 
 void Canvas::CollectGraphics(SceneObject& object) {
   for (const auto& component : object.components()) {
-    if (auto* graphic = dynamic_cast<Graphic*>(component.get()); graphic && graphic->isActiveAndEnabled()) {
+    if (auto* graphic = dynamic_cast<UiVisual*>(component.get()); graphic && graphic->isLive()) {
       graphics_.push_back(graphic);
     }
   }
@@ -72,9 +72,9 @@ void Canvas::Emit(UiBatch& batch) {
   toScreen[0][0] = scale_;
   toScreen[1][1] = -scale_;
   toScreen[3][1] = static_cast<float>(screen_.y);
-  for (Graphic* graphic : graphics_) {
-    if (!graphic->isActiveAndEnabled()) continue;
-    RectTransform* element = graphic->rectTransform();
+  for (UiVisual* graphic : graphics_) {
+    if (!graphic->isLive()) continue;
+    UiPlacement* element = graphic->placement();
     if (!element) continue;
     graphic->Emit(batch, toScreen * element->toCanvas(), element->rect(), scale_);
   }
@@ -88,16 +88,16 @@ glm::vec2 Canvas::CanvasToScreen(glm::vec2 canvas) const {
   return {canvas.x * scale_, static_cast<float>(screen_.y) - canvas.y * scale_};
 }
 
-glm::vec2 Canvas::ScreenToLocal(const RectTransform& element, glm::vec2 screen) const {
+glm::vec2 Canvas::ScreenToLocal(const UiPlacement& element, glm::vec2 screen) const {
   const glm::vec4 local = glm::inverse(element.toCanvas()) * glm::vec4(ScreenToCanvas(screen), 0, 1);
   return glm::vec2(local);
 }
 
 SceneObject* Canvas::HitTest(glm::vec2 screenPoint) {
   for (auto it = graphics_.rbegin(); it != graphics_.rend(); ++it) {
-    Graphic* graphic = *it;
-    if (!graphic->raycastTarget || !graphic->isActiveAndEnabled()) continue;
-    RectTransform* element = graphic->rectTransform();
+    UiVisual* graphic = *it;
+    if (!graphic->catchesPointer || !graphic->isLive()) continue;
+    UiPlacement* element = graphic->placement();
     if (element && element->rect().Contains(ScreenToLocal(*element, screenPoint))) return &graphic->object();
   }
   return nullptr;

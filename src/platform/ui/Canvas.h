@@ -12,8 +12,8 @@ class Node;
 
 namespace engine::ui {
 
-class Graphic;
-class RectTransform;
+class UiVisual;
+class UiPlacement;
 
 // A screen-space canvas. Its layout is made for referenceResolution (1280x720) and scaled
 // to the window by the smaller of the two ratios, so the whole reference layout always
@@ -37,15 +37,15 @@ class Canvas : public UiRoot {
   glm::vec2 ScreenToCanvas(glm::vec2 screen) const;
   glm::vec2 CanvasToScreen(glm::vec2 canvas) const;
   // A screen point in an element's own units (relative to its pivot).
-  glm::vec2 ScreenToLocal(const RectTransform& element, glm::vec2 screen) const;
+  glm::vec2 ScreenToLocal(const UiPlacement& element, glm::vec2 screen) const;
   // Graphics in drawing order (from the last layout).
-  const std::vector<Graphic*>& graphics() const { return graphics_; }
+  const std::vector<UiVisual*>& graphics() const { return graphics_; }
 
  private:
   void LayoutNode(Node& node, const UiRect& parentRect, const glm::mat4& parentToCanvas);
   void CollectGraphics(SceneObject& object);
 
-  std::vector<Graphic*> graphics_;
+  std::vector<UiVisual*> graphics_;
   glm::ivec2 screen_{1280, 720};
   float scale_ = 1.0f;
 };

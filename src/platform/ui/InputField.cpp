@@ -29,7 +29,7 @@ void InputField::SetText(std::string_view value) {
   if (limited == text) return;
   text = std::move(limited);
   UpdateDisplay();
-  onValueChanged.Invoke(text);
+  onValueChanged.Fire(text);
 }
 
 void InputField::Insert(std::string_view utf8Text) {
@@ -55,16 +55,16 @@ void InputField::SetFocused(bool focused) {
   if (focused_ == focused) return;
   focused_ = focused;
   UpdateDisplay();
-  if (!focused_) onEndEdit.Invoke(text);
+  if (!focused_) onEndEdit.Fire(text);
 }
 
 void InputField::OnDisable() {
-  Selectable::OnDisable();
+  UiControl::OnDisable();
   if (focused_) UiSystem::Current().Focus(nullptr);
 }
 
 void InputField::OnLateFrame() {
-  Selectable::OnLateFrame();
+  UiControl::OnLateFrame();
   UpdateDisplay();
 }
 
@@ -81,7 +81,7 @@ void InputField::UpdateDisplay() {
   }
   if (SceneObject* hint = placeholder.Get()) {
     const bool show = text.empty() && !focused_;
-    if (hint->activeSelf() != show) hint->SetActive(show);
+    if (hint->activeOwn() != show) hint->SetActive(show);
   }
 }
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ui/Selectable.h"
+#include "platform/ui/UiControl.h"
 
 namespace engine::ui {
 
@@ -11,7 +11,7 @@ class Text;
 // A one-line text entry. A click focuses it; typed text goes to the focused field until
 // Enter, Escape or a click elsewhere ends the edit. The text component shows the text
 // (with a caret while focused); the placeholder object shows while it is empty.
-class InputField : public Selectable {
+class InputField : public UiControl {
  public:
   std::string text;
   Ref<Text> textComponent;

@@ -7,13 +7,13 @@
 namespace engine::ui {
 
 // A text label of the toolkit. With a width (and height) set it wraps in that box;
-// otherwise the text sits at the node, placed by its alignment (MiddleCenter: centred).
+// otherwise the text sits at the node, placed by its alignment (Center: centred).
 class Label2D : public Widget2D {
  public:
   std::string text;
   std::string font = "DejaVuSans";
   int fontSize = 24;
-  TextAnchor alignment = TextAnchor::MiddleCenter;
+  TextAlign alignment = TextAlign::Center;
   float lineSpacing = 1.0f;
 
   static void Describe(Fields& f);

@@ -1,14 +1,14 @@
 #pragma once
-#include "platform/ui/Image.h"
+#include "platform/ui/UiImage.h"
 
 namespace engine::ui {
 
 // A background for a group of widgets: an image that starts as a translucent white
 // rectangle and blocks the pointer from what lies behind it.
-class Panel : public Image {
+class Panel : public UiImage {
  public:
   Panel() { color = {1.0f, 1.0f, 1.0f, 0.39f}; }
-  static void Describe(Fields& f) { Image::Describe(f); }
+  static void Describe(Fields& f) { UiImage::Describe(f); }
 };
 
 }  // namespace engine::ui

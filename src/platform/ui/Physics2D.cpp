@@ -30,7 +30,7 @@ bool OnLayers(const Collider2D& collider, uint32_t mask) {
 
 }  // namespace
 
-SceneObject* RaycastHit2D::object() const { return collider ? &collider->object() : nullptr; }
+SceneObject* RayHit2D::object() const { return collider ? &collider->object() : nullptr; }
 
 void Physics2DWorld::Add(Collider2D& collider) {
   if (std::find(colliders_.begin(), colliders_.end(), &collider) == colliders_.end()) colliders_.push_back(&collider);
@@ -40,29 +40,29 @@ void Physics2DWorld::Remove(Collider2D& collider) { std::erase(colliders_, &coll
 
 Physics2DWorld& Physics2D::World() { return Engine::Current().System<Physics2DWorld>(); }
 
-RaycastHit2D Physics2D::Raycast(glm::vec2 worldPoint, const std::function<bool(const Collider2D&)>& filter) {
+RayHit2D Physics2D::Raycast(glm::vec2 worldPoint, const std::function<bool(const Collider2D&)>& filter) {
   Collider2D* best = nullptr;
   for (Collider2D* collider : World().colliders()) {
-    if (!collider->isActiveAndEnabled() || (filter && !filter(*collider))) continue;
+    if (!collider->isLive() || (filter && !filter(*collider))) continue;
     if (!collider->OverlapPoint(worldPoint)) continue;
     if (!best || InFront(*collider, *best)) best = collider;
   }
   return {best, worldPoint};
 }
 
-RaycastHit2D Physics2D::Raycast(glm::vec2 worldPoint, uint32_t layerMask) {
+RayHit2D Physics2D::Raycast(glm::vec2 worldPoint, uint32_t layerMask) {
   return Raycast(worldPoint, [layerMask](const Collider2D& c) { return OnLayers(c, layerMask); });
 }
 
-std::vector<RaycastHit2D> Physics2D::RaycastAll(glm::vec2 worldPoint, uint32_t layerMask) {
-  std::vector<RaycastHit2D> hits;
+std::vector<RayHit2D> Physics2D::RaycastAll(glm::vec2 worldPoint, uint32_t layerMask) {
+  std::vector<RayHit2D> hits;
   for (Collider2D* collider : World().colliders()) {
-    if (collider->isActiveAndEnabled() && OnLayers(*collider, layerMask) && collider->OverlapPoint(worldPoint)) {
+    if (collider->isLive() && OnLayers(*collider, layerMask) && collider->OverlapPoint(worldPoint)) {
       hits.push_back({collider, worldPoint});
     }
   }
   std::reverse(hits.begin(), hits.end());  // among equals the later-enabled one is in front
-  std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit2D& a, const RaycastHit2D& b) {
+  std::stable_sort(hits.begin(), hits.end(), [](const RayHit2D& a, const RayHit2D& b) {
     const int da = DepthOf(*a.collider), db = DepthOf(*b.collider);
     if (da != db) return da > db;
     return a.collider->node().position().z < b.collider->node().position().z;

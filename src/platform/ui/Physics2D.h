@@ -15,7 +15,7 @@ namespace engine::ui {
 
 class Collider2D;
 
-struct RaycastHit2D {
+struct RayHit2D {
   Collider2D* collider = nullptr;
   glm::vec2 point{0.0f};
   explicit operator bool() const { return collider != nullptr; }
@@ -38,11 +38,11 @@ class Physics2DWorld : public EngineSystem {
 // then the one nearest the viewer (smallest z), then the one enabled last.
 class Physics2D {
  public:
-  static RaycastHit2D Raycast(glm::vec2 worldPoint, uint32_t layerMask = ~0u);
+  static RayHit2D Raycast(glm::vec2 worldPoint, uint32_t layerMask = ~0u);
   // Like Raycast, among the colliders the filter accepts.
-  static RaycastHit2D Raycast(glm::vec2 worldPoint, const std::function<bool(const Collider2D&)>& filter);
+  static RayHit2D Raycast(glm::vec2 worldPoint, const std::function<bool(const Collider2D&)>& filter);
   // Every collider containing the point, front-most first.
-  static std::vector<RaycastHit2D> RaycastAll(glm::vec2 worldPoint, uint32_t layerMask = ~0u);
+  static std::vector<RayHit2D> RaycastAll(glm::vec2 worldPoint, uint32_t layerMask = ~0u);
   static Physics2DWorld& World();
 };
 

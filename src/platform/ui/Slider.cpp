@@ -6,7 +6,7 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiPlacement.h"
 
 namespace engine::ui {
 
@@ -37,7 +37,7 @@ void Slider::SetValueWithoutNotify(float v) {
 void Slider::SetValue(float v) {
   const float before = value;
   SetValueWithoutNotify(v);
-  if (value != before) onValueChanged.Invoke(value);
+  if (value != before) onValueChanged.Fire(value);
 }
 
 float Slider::normalizedValue() const {
@@ -48,7 +48,7 @@ float Slider::normalizedValue() const {
 void Slider::SetNormalizedValue(float t) { SetValue(minValue + (maxValue - minValue) * t); }
 
 void Slider::OnPointerDown(const PointerEvent& event) {
-  Selectable::OnPointerDown(event);
+  UiControl::OnPointerDown(event);
   if (IsInteractable()) ValueFromPointer(event.position);
 }
 
@@ -57,8 +57,8 @@ void Slider::OnPointerDrag(const PointerEvent& event) {
 }
 
 void Slider::ValueFromPointer(glm::vec2 screen) {
-  auto* canvas = object().GetComponentInParent<Canvas>();
-  auto* element = GetComponent<RectTransform>();
+  auto* canvas = object().FindInParents<Canvas>();
+  auto* element = GetComponent<UiPlacement>();
   if (!canvas || !element) return;
   const glm::vec2 local = canvas->ScreenToLocal(*element, screen);
   const UiRect& rect = element->rect();
@@ -72,7 +72,7 @@ void Slider::ValueFromPointer(glm::vec2 screen) {
 }
 
 void Slider::OnLateFrame() {
-  Selectable::OnLateFrame();
+  UiControl::OnLateFrame();
   UpdateVisuals();
 }
 
@@ -82,13 +82,13 @@ void Slider::UpdateVisuals() {
   const bool reversed = direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
   const int axis = vertical ? 1 : 0;
   if (SceneObject* fill = fillRect.Get()) {
-    if (auto* rect = fill->GetComponent<RectTransform>()) {
+    if (auto* rect = fill->GetComponent<UiPlacement>()) {
       rect->anchorMin[axis] = reversed ? 1.0f - t : 0.0f;
       rect->anchorMax[axis] = reversed ? 1.0f : t;
     }
   }
   if (SceneObject* handle = handleRect.Get()) {
-    if (auto* rect = handle->GetComponent<RectTransform>()) {
+    if (auto* rect = handle->GetComponent<UiPlacement>()) {
       rect->anchorMin[axis] = rect->anchorMax[axis] = reversed ? 1.0f - t : t;
     }
   }

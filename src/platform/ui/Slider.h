@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "platform/ui/Selectable.h"
+#include "platform/ui/UiControl.h"
 
 namespace engine::ui {
 
@@ -9,7 +9,7 @@ enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom 
 
 // A value between minValue and maxValue that the player drags. The fill object's
 // rectangle is stretched from the start to the value, the handle object sits at it.
-class Slider : public Selectable {
+class Slider : public UiControl {
  public:
   float minValue = 0.0f;
   float maxValue = 1.0f;

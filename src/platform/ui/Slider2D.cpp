@@ -17,7 +17,7 @@ void Slider2D::SetValue(float v) {
   if (v == value) return;
   value = v;
   UpdateBar();
-  onValueChanged.Invoke(value);
+  onValueChanged.Fire(value);
 }
 
 void Slider2D::UpdateBar() {

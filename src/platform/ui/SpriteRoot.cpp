@@ -37,11 +37,11 @@ void SpriteRoot::Layout(glm::ivec2 screenSize) {
 
 void SpriteRoot::Collect(Node& at, float alpha) {
   SceneObject& object = at.object();
-  if (!object.activeSelf()) return;
+  if (!object.activeOwn()) return;
   if (auto* nested = object.GetComponent<UiRoot>(); nested && nested != this && nested->enabled()) return;
   if (auto* animator = object.GetComponent<Alpha2D>(); animator && animator->enabled()) alpha *= animator->alpha;
   for (const auto& component : object.components()) {
-    if (auto* widget = dynamic_cast<Widget2D*>(component.get()); widget && widget->isActiveAndEnabled()) {
+    if (auto* widget = dynamic_cast<Widget2D*>(component.get()); widget && widget->isLive()) {
       entries_.push_back({widget, alpha});
     }
   }
@@ -57,23 +57,23 @@ glm::mat4 SpriteRoot::WorldToScreen() const {
 void SpriteRoot::Emit(UiBatch& batch) {
   const glm::mat4 worldToScreen = WorldToScreen();
   for (const Entry& entry : entries_) {
-    if (!entry.widget->isActiveAndEnabled()) continue;
+    if (!entry.widget->isLive()) continue;
     entry.widget->Emit(batch, worldToScreen * entry.widget->node().localToWorld(), entry.alpha, scale_);
   }
 }
 
-glm::vec3 SpriteRoot::ScreenToWorldPoint(glm::vec2 screen) const {
+glm::vec3 SpriteRoot::FromScreen(glm::vec2 screen) const {
   const glm::vec2 local{(screen.x - screen_.x * 0.5f) / scale_, (screen_.y * 0.5f - screen.y) / scale_};
-  return node().TransformPoint(glm::vec3(local, 0));
+  return node().ToWorldPoint(glm::vec3(local, 0));
 }
 
-glm::vec2 SpriteRoot::WorldToScreenPoint(const glm::vec3& world) const {
+glm::vec2 SpriteRoot::ToScreen(const glm::vec3& world) const {
   return glm::vec2(WorldToScreen() * glm::vec4(world, 1));
 }
 
 SceneObject* SpriteRoot::HitTest(glm::vec2 screenPoint) {
-  const glm::vec3 world = ScreenToWorldPoint(screenPoint);
-  RaycastHit2D hit = Physics2D::Raycast(glm::vec2(world), [this](const Collider2D& collider) {
+  const glm::vec3 world = FromScreen(screenPoint);
+  RayHit2D hit = Physics2D::Raycast(glm::vec2(world), [this](const Collider2D& collider) {
     return collider.node().IsChildOf(&node()) || &collider.node() == &node();
   });
   return hit.object();

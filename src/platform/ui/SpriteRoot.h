@@ -30,8 +30,8 @@ class SpriteRoot : public UiRoot {
   // Screen pixels per unit.
   float pixelsPerUnit() const { return scale_; }
   // Between screen pixels (origin top-left) and world points on the root's plane.
-  glm::vec3 ScreenToWorldPoint(glm::vec2 screen) const;
-  glm::vec2 WorldToScreenPoint(const glm::vec3& world) const;
+  glm::vec3 FromScreen(glm::vec2 screen) const;
+  glm::vec2 ToScreen(const glm::vec3& world) const;
 
   struct Entry {
     Widget2D* widget;

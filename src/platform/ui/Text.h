@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Graphic.h"
+#include "platform/ui/UiVisual.h"
 #include "platform/ui/TextCache.h"
 
 namespace engine::ui {
@@ -10,16 +10,16 @@ namespace engine::ui {
 // A text label on a canvas. Glyphs missing from its font come from the Japanese font
 // (or the default one). The layout is kept until the text, font, size, rectangle or
 // canvas scale changes, so a label that stays the same costs no allocation per frame.
-class Text : public Graphic {
+class Text : public UiVisual {
  public:
   std::string text;
   std::string font = "DejaVuSans";
   int fontSize = 14;
-  TextAnchor alignment = TextAnchor::UpperLeft;
+  TextAlign alignment = TextAlign::TopLeft;
   bool wrap = true;  // wrap lines at the rectangle's width; else they run on
   float lineSpacing = 1.0f;
 
-  Text() { raycastTarget = false; }
+  Text() { catchesPointer = false; }
   static void Describe(Fields& f);
 
   void SetText(std::string_view value) {

@@ -17,7 +17,7 @@ class TextCache {
     const std::string* font = nullptr;
     int pixelSize = 14;
     glm::vec2 box{0.0f};
-    TextAnchor anchor = TextAnchor::UpperLeft;
+    TextAlign anchor = TextAlign::TopLeft;
     bool wrap = true;
     float lineSpacing = 1.0f;
   };
@@ -33,7 +33,7 @@ class TextCache {
   const Font* font_ = nullptr;
   int pixels_ = 0;
   glm::vec2 box_{-1.0f};
-  TextAnchor anchor_ = TextAnchor::UpperLeft;
+  TextAlign anchor_ = TextAlign::TopLeft;
   bool wrap_ = true;
   float spacing_ = 1.0f;
   uint64_t generation_ = 0;

@@ -24,7 +24,7 @@ struct TextLayoutSettings {
   int pixelSize = 14;
   glm::vec2 boxSize{0.0f};  // pixels; the width wraps when wrap is set
   bool wrap = true;
-  TextAnchor anchor = TextAnchor::UpperLeft;
+  TextAlign anchor = TextAlign::TopLeft;
   float lineSpacing = 1.0f;
 };
 

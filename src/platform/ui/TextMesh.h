@@ -18,7 +18,7 @@ class TextMesh : public Component, public ColorTarget {
   std::string font = "DejaVuSans";
   int fontSize = 48;  // pixels the glyphs are rendered at
   float characterSize = 0.5f;
-  TextAnchor anchor = TextAnchor::MiddleCenter;
+  TextAlign anchor = TextAlign::Center;
   float lineSpacing = 1.0f;
   glm::vec4 color{1.0f};
 

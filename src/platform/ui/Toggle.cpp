@@ -20,8 +20,8 @@ void Toggle::SetIsOnWithoutNotify(bool on) {
 void Toggle::SetIsOn(bool on) {
   if (isOn == on) return;
   SetIsOnWithoutNotify(on);
-  onValueChanged.Invoke(isOn);
-  InvokeCalls(onValueChangedCalls);
+  onValueChanged.Fire(isOn);
+  RunCalls(onValueChangedCalls);
 }
 
 void Toggle::OnPointerClick(const PointerEvent&) {
@@ -31,12 +31,12 @@ void Toggle::OnPointerClick(const PointerEvent&) {
 void Toggle::OnEnable() { ShowGraphic(); }
 
 void Toggle::OnLateFrame() {
-  Selectable::OnLateFrame();
+  UiControl::OnLateFrame();
   ShowGraphic();
 }
 
 void Toggle::ShowGraphic() {
-  if (SceneObject* mark = graphic.Get(); mark && mark->activeSelf() != isOn) mark->SetActive(isOn);
+  if (SceneObject* mark = graphic.Get(); mark && mark->activeOwn() != isOn) mark->SetActive(isOn);
 }
 
 }  // namespace engine::ui

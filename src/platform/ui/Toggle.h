@@ -1,13 +1,13 @@
 #pragma once
 #include <vector>
 
-#include "platform/ui/Selectable.h"
+#include "platform/ui/UiControl.h"
 
 namespace engine::ui {
 
 // An on/off switch: a click flips isOn; the graphic object (a check mark) is shown while
 // on. Listeners hear every change.
-class Toggle : public Selectable {
+class Toggle : public UiControl {
  public:
   bool isOn = true;
   Ref<SceneObject> graphic;

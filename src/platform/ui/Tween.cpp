@@ -219,7 +219,7 @@ void TweenSystem::AfterFrame() {
   for (size_t i = 0; i < records_.size(); ++i) {
     if (records_[i].done || records_[i].createdFrame == frame) continue;
     Record& r = records_[i];
-    float dt = r.unscaled ? time.unscaledDeltaTime() : time.deltaTime();
+    float dt = r.unscaled ? time.realFrameTime() : time.frameTime();
     if (r.delay > 0) {
       r.delay -= dt;
       if (r.delay > 0) continue;

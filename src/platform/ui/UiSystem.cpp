@@ -11,7 +11,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Collider2D.h"
 #include "platform/ui/InputField.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiPlacement.h"
 #include "platform/ui/SpriteRoot.h"
 #include "platform/ui/TextMesh.h"
 #include "platform/ui/UiRenderer.h"
@@ -28,13 +28,13 @@ void Deliver(SceneObject& target, Call call) {
   for (size_t i = 0; i < target.components().size(); ++i) {
     Component* component = target.components()[i].get();
     auto* handler = dynamic_cast<PointerHandler*>(component);
-    if (handler && component->isActiveAndEnabled()) call(*handler);
+    if (handler && component->isLive()) call(*handler);
   }
 }
 
 bool HasActiveHandler(const SceneObject& object) {
   for (const auto& component : object.components()) {
-    if (dynamic_cast<PointerHandler*>(component.get()) && component->isActiveAndEnabled()) return true;
+    if (dynamic_cast<PointerHandler*>(component.get()) && component->isLive()) return true;
   }
   return false;
 }
@@ -93,14 +93,14 @@ const UiBatch& UiSystem::BuildBatch() {
 const UiBatch& UiSystem::BuildWorldBatch() {
   worldBatch_.Clear();
   for (TextMesh* text : textMeshes_) {
-    if (text->isActiveAndEnabled()) text->Emit(worldBatch_);
+    if (text->isLive()) text->Emit(worldBatch_);
   }
   return worldBatch_;
 }
 
 SceneObject* UiSystem::TopObjectAt(glm::vec2 screenPoint) {
   for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) {
-    if (!(*it)->isActiveAndEnabled()) continue;
+    if (!(*it)->isLive()) continue;
     if (SceneObject* hit = (*it)->HitTest(screenPoint)) return hit;
   }
   return nullptr;
@@ -184,21 +184,21 @@ bool UiSystem::Click(glm::vec2 screenPoint, int64_t pointerId) {
 
 bool UiSystem::ScreenCenterOf(SceneObject& object, glm::vec2& out) {
   UpdateLayout();
-  if (auto* element = object.GetComponent<RectTransform>()) {
-    if (auto* canvas = object.GetComponentInParent<Canvas>()) {
+  if (auto* element = object.GetComponent<UiPlacement>()) {
+    if (auto* canvas = object.FindInParents<Canvas>()) {
       const glm::vec4 centre = element->toCanvas() * glm::vec4(element->rect().center(), 0, 1);
       out = canvas->CanvasToScreen(glm::vec2(centre));
       return true;
     }
   }
-  if (auto* root = object.GetComponentInParent<SpriteRoot>()) {
+  if (auto* root = object.FindInParents<SpriteRoot>()) {
     glm::vec3 centre = object.node().position();
     if (auto* widget = object.GetComponent<Widget2D>()) {
-      centre = object.node().TransformPoint(glm::vec3(widget->localRect().center(), 0));
+      centre = object.node().ToWorldPoint(glm::vec3(widget->localRect().center(), 0));
     } else if (auto* collider = object.GetComponent<Collider2D>()) {
       centre = collider->worldCenter();
     }
-    out = root->WorldToScreenPoint(centre);
+    out = root->ToScreen(centre);
     return true;
   }
   return false;

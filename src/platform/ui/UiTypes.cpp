@@ -8,11 +8,11 @@ namespace engine::ui {
 
 void UiCall::Describe(Fields& f) { f.Add("target", &UiCall::target).Add("operation", &UiCall::operation); }
 
-void InvokeCalls(const std::vector<UiCall>& calls) {
+void RunCalls(const std::vector<UiCall>& calls) {
   for (const UiCall& call : calls) {
     SceneObject* target = call.target.Get();
     if (!target) continue;
-    if (!target->SendMessage(call.operation)) {
+    if (!target->CallByName(call.operation)) {
       spdlog::error("\"{}\" has no operation \"{}\"", target->name(), call.operation);
     }
   }

@@ -69,7 +69,7 @@ class UiEvent {
   }
   void RemoveAllListeners() { listeners_.clear(); }
   size_t listenerCount() const { return listeners_.size(); }
-  void Invoke(Args... args) const {
+  void Fire(Args... args) const {
     // A listener may add or remove listeners; call the ones present when the event fired.
     auto snapshot = listeners_;
     for (auto& entry : snapshot) entry.second(args...);
@@ -87,7 +87,7 @@ struct UiCall {
   std::string operation;
   static void Describe(Fields& f);
 };
-void InvokeCalls(const std::vector<UiCall>& calls);
+void RunCalls(const std::vector<UiCall>& calls);
 
 // Axis-aligned rectangle.
 struct UiRect {
@@ -99,16 +99,16 @@ struct UiRect {
 };
 
 // Where text sits in its rectangle.
-enum class TextAnchor {
-  UpperLeft,
-  UpperCenter,
-  UpperRight,
-  MiddleLeft,
-  MiddleCenter,
-  MiddleRight,
-  LowerLeft,
-  LowerCenter,
-  LowerRight
+enum class TextAlign {
+  TopLeft,
+  Top,
+  TopRight,
+  Left,
+  Center,
+  Right,
+  BottomLeft,
+  Bottom,
+  BottomRight
 };
 
 // How an image is drawn: whole, or filled partially.
@@ -128,7 +128,7 @@ struct FillSettings {
 
 }  // namespace engine::ui
 
-MOLTARRA_ENUM_NAMES(engine::ui::TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-                    "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight");
+MOLTARRA_ENUM_NAMES(engine::ui::TextAlign, "TopLeft", "Top", "TopRight", "Left", "Center",
+                    "Right", "BottomLeft", "Bottom", "BottomRight");
 MOLTARRA_ENUM_NAMES(engine::ui::ImageType, "Simple", "Filled");
 MOLTARRA_ENUM_NAMES(engine::ui::FillMethod, "Horizontal", "Vertical", "Radial360");

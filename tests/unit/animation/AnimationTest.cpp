@@ -55,7 +55,7 @@ TEST_F(AnimationTest, CrossFadeBlendsLinearlyFromOneClipToTheOther) {
   Frames(1);
   EXPECT_FLOAT_EQ(rider().x, -1);
 
-  ASSERT_TRUE(animation().CrossFade("drive-right", 0.5f));
+  ASSERT_TRUE(animation().BlendTo("drive-right", 0.5f));
   Frames(15);  // a quarter second: half way
   EXPECT_NEAR(rider().x, 0.0f, 1e-4f);
   EXPECT_TRUE(animation().IsPlaying("drive-left"));
@@ -67,7 +67,7 @@ TEST_F(AnimationTest, CrossFadeBlendsLinearlyFromOneClipToTheOther) {
 
   // Cross-fading to the clip already playing keeps it going without a restart.
   float time = animation().State("drive-right")->time;
-  animation().CrossFade("drive-right", 0.3f);
+  animation().BlendTo("drive-right", 0.3f);
   Frames(1);
   EXPECT_NEAR(animation().State("drive-right")->time, time + 1.0f / 60, 1e-5f);
 }
@@ -83,12 +83,12 @@ TEST_F(AnimationTest, QueuedClipStartsWhenTheFirstEnds) {
   animation().AddClip(start);
   animation().AddClip(loop);
 
-  animation().CrossFade("drive-start", 0.0f);
+  animation().BlendTo("drive-start", 0.0f);
   animation().PlayQueued("drive-loop");
   Frames(30);
   EXPECT_TRUE(animation().IsPlaying("drive-start"));
   EXPECT_FALSE(animation().IsPlaying("drive-loop"));
-  EXPECT_NEAR(rider_->node().localEulerAngles().y, 45.0f, 0.01f);
+  EXPECT_NEAR(rider_->node().localEuler().y, 45.0f, 0.01f);
   Frames(29);
   EXPECT_FALSE(animation().IsPlaying("drive-loop"));
   Frames(1);  // one second: the start has played
@@ -97,7 +97,7 @@ TEST_F(AnimationTest, QueuedClipStartsWhenTheFirstEnds) {
   Frames(15);
   EXPECT_NEAR(animation().State("drive-loop")->time, 0.25f, 1e-3f);
   EXPECT_NEAR(rider().y, 0.5f, 1e-3f);
-  EXPECT_NEAR(rider_->node().localEulerAngles().y, 90.0f, 0.01f) << "the start clip left its last pose";
+  EXPECT_NEAR(rider_->node().localEuler().y, 90.0f, 0.01f) << "the start clip left its last pose";
   Frames(30);  // loops round
   EXPECT_NEAR(rider().y, 0.5f, 1e-2f);
 }
@@ -128,7 +128,7 @@ TEST_F(AnimationTest, WrapModesDecideWhatHappensAtTheEnd) {
 TEST_F(AnimationTest, FadingInFromRestBlendsWithThePoseBeforeTheClip) {
   rider_->node().SetLocalPosition({0, 2, 0});
   animation().AddClip(Hold("lean", {0, 0, 0}));
-  animation().CrossFade("lean", 1.0f);
+  animation().BlendTo("lean", 1.0f);
   Frames(30);
   EXPECT_NEAR(rider().y, 1.0f, 1e-3f);
 }
@@ -160,7 +160,7 @@ TEST_F(AnimationTest, FieldTracksDriveComponentNumbers) {
 TEST_F(AnimationTest, UnknownClipsAndNodesAreReportedOnce) {
   testing_support::LogCapture log;
   EXPECT_FALSE(animation().Play("wheelie"));
-  EXPECT_FALSE(animation().CrossFade("wheelie", 0.3f));
+  EXPECT_FALSE(animation().BlendTo("wheelie", 0.3f));
   auto clip = std::make_shared<AnimationClip>();
   clip->name = "ghost";
   clip->Position("Nobody/Here", {{0.0f, {0, 1, 0}}});
@@ -216,7 +216,7 @@ TEST_F(AnimationFileTest, LibraryClipsLoadFromJsonAndPlayAutomatically) {
   EXPECT_TRUE(animation->IsPlaying("drive-loop"));
   engine::Node* body = rider->node().Find("Body");
   EXPECT_NEAR(body->localPosition().y, 0.5f, 1e-3f);
-  EXPECT_NEAR(body->localEulerAngles().z, 10.0f, 0.01f);
+  EXPECT_NEAR(body->localEuler().z, 10.0f, 0.01f);
 }
 
 TEST_F(AnimationFileTest, AnimatorPlaysStatesByNameAndMovesOnWhenOneEnds) {

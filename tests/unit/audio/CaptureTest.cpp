@@ -66,7 +66,7 @@ TEST_F(CaptureTest, GlobalVolumeZeroSilencesEverythingAndOneBringsItBack) {
   auto& music = MakeSource("Music", Tone("music", 200, 0.5, 0.5));
   music.loop = true;
   auto& effect = MakeSource("Effect", Tone("effect", 900, 0.5, 0.5), {3, 0, 4});
-  effect.spatialBlend = 1;
+  effect.positional = 1;
   effect.loop = true;
   music.Play();
   effect.Play();
@@ -85,9 +85,9 @@ TEST_F(CaptureTest, GlobalVolumeZeroSilencesEverythingAndOneBringsItBack) {
 TEST_F(CaptureTest, OneShotsOverlapAndAddUp) {
   auto tone = Tone("tone", 480, 0.5, 0.3);
   auto& source = MakeSource("Speaker", tone);
-  source.PlayOneShot(tone);
+  source.PlayOnce(tone);
   Seconds(0.25);
-  source.PlayOneShot(tone, 0.5f);
+  source.PlayOnce(tone, 0.5f);
   Seconds(0.5);
   EXPECT_FALSE(source.isPlaying());
   Capture capture = Finish();
@@ -101,7 +101,7 @@ TEST_F(CaptureTest, OneShotsOverlapAndAddUp) {
 TEST_F(CaptureTest, PositionalSoundFallsOffWithDistanceAndPansToItsSide) {
   auto tone = Tone("tone", 480, 2.0, 0.8);
   auto& source = MakeSource("Engine", tone, {0, 0, 1});
-  source.spatialBlend = 1;
+  source.positional = 1;
   source.minDistance = 1;
   source.Play();
   Seconds(0.25);
@@ -109,7 +109,7 @@ TEST_F(CaptureTest, PositionalSoundFallsOffWithDistanceAndPansToItsSide) {
   Seconds(0.25);
   source.node().SetPosition({2, 0, 0});  // to the listener's right
   Seconds(0.25);
-  source.spatialBlend = 0;  // back to plain 2D level (panning stays with the 3D kind)
+  source.positional = 0;  // back to plain 2D level (panning stays with the 3D kind)
   Seconds(0.25);
   Capture capture = Finish();
 
@@ -124,7 +124,7 @@ TEST_F(CaptureTest, PositionalSoundFallsOffWithDistanceAndPansToItsSide) {
 TEST_F(CaptureTest, OnlyTheActiveListenerHears) {
   auto tone = Tone("tone", 480, 2.0, 0.8);
   auto& source = MakeSource("Engine", tone, {0, 0, 1});
-  source.spatialBlend = 1;
+  source.positional = 1;
   source.loop = true;
   auto* farCamera = engine::CreateObject("Far camera");
   farCamera->node().SetPosition({0, 0, -39});
@@ -146,11 +146,11 @@ TEST_F(CaptureTest, OnlyTheActiveListenerHears) {
 
 TEST_F(CaptureTest, PlayClipAtPointLeavesWhenTheClipHasPlayed) {
   auto tone = Tone("crash", 480, 0.3, 0.8);
-  engine::AudioSource* shot = engine::AudioSource::PlayClipAtPoint(tone, {0, 0, 2}, 0.5f);
+  engine::AudioSource* shot = engine::AudioSource::PlayAt(tone, {0, 0, 2}, 0.5f);
   ASSERT_NE(shot, nullptr);
   engine::Ref<engine::SceneObject> object(&shot->object());
   EXPECT_EQ(object->name(), "One shot audio");
-  EXPECT_EQ(shot->spatialBlend, 1.0f);
+  EXPECT_EQ(shot->positional, 1.0f);
   Seconds(0.25);
   EXPECT_TRUE(object);
   EXPECT_TRUE(shot->isPlaying());
@@ -174,7 +174,7 @@ TEST_F(CaptureTest, ShippedGameSoundsLoadAndSound) {
     engine::AudioClip clip = engine::AudioClip::Load(name);
     ASSERT_TRUE(clip) << name;
     double start = engine().time().time();
-    source.PlayOneShot(clip);
+    source.PlayOnce(clip);
     double length = std::min<double>(clip.length(), 1.0);
     Seconds(length + 0.1);
     windows.emplace_back(start, start + length);

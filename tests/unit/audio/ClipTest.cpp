@@ -73,7 +73,7 @@ TEST_F(ClipTest, MissingOrBrokenClipGivesOneErrorLineAndSilence) {
   engine::CreateObject("Camera")->AddComponent<engine::AudioListener>();
   source->clip = engine::AudioClip::Load(broken.string());
   source->Play();
-  source->PlayOneShot(source->clip);
+  source->PlayOnce(source->clip);
   Frames(3);
   EXPECT_FALSE(source->isPlaying());
 }
@@ -83,8 +83,8 @@ TEST_F(ClipTest, SceneFilesSetClipsByNameAndSourcesPlayOnAwake) {
   std::string text = R"({"objects": [
     {"name": "Camera", "components": [{"type": "AudioListener"}]},
     {"name": "Engine", "position": [0, 0, 3], "components": [{"type": "AudioSource", "clip": ")" +
-                     tone.string() + R"(", "volume": 0.7, "pitch": 1.5, "loop": true, "spatialBlend": 1,
-       "minDistance": 5, "maxDistance": 100, "playOnAwake": true}]},
+                     tone.string() + R"(", "volume": 0.7, "pitch": 1.5, "loop": true, "positional": 1,
+       "minDistance": 5, "maxDistance": 100, "playOnEnable": true}]},
     {"name": "Quiet", "components": [{"type": "AudioSource", "clip": "no-such-sound"}]}
   ]})";
   testing_support::LogCapture log;
@@ -116,7 +116,7 @@ TEST_F(ClipTest, DisablingASourceStopsItAndDestroyingItFreesItsVoice) {
   EXPECT_TRUE(source->isPlaying());
   source->SetEnabled(false);
   EXPECT_FALSE(source->isPlaying());
-  source->SetEnabled(true);  // playOnAwake starts it again
+  source->SetEnabled(true);  // playOnEnable starts it again
   EXPECT_TRUE(source->isPlaying());
   engine::Destroy(&source->object());
   Frames(2);

@@ -15,7 +15,7 @@ class Sequencer : public engine::Component {
   engine::Coroutine Countdown() {
     for (int i = 3; i > 0; --i) {
       events.emplace_back(std::to_string(i), engine::Time::Current().time());
-      co_await engine::WaitForSeconds(1);
+      co_await engine::Wait(1);
     }
     events.emplace_back("go", engine::Time::Current().time());
   }
@@ -34,7 +34,7 @@ using CoroutineTest = testing_support::EngineTest;
 
 TEST_F(CoroutineTest, WaitsRunOnGameTimeAndFreezeAtTimeScaleZero) {
   auto* s = engine::CreateObject("S")->AddComponent<Sequencer>();
-  s->StartCoroutine(s->Countdown());
+  s->StartRoutine(s->Countdown());
   ASSERT_EQ(s->events.size(), 1u);  // runs at once to its first wait
   Seconds(1.5);
   EXPECT_EQ(s->events.size(), 2u);
@@ -52,12 +52,12 @@ TEST_F(CoroutineTest, WaitsRunOnGameTimeAndFreezeAtTimeScaleZero) {
 
 TEST_F(CoroutineTest, StopsOnDeactivationAndDestructionButNotOnDisable) {
   auto* disabled = engine::CreateObject("D")->AddComponent<Sequencer>();
-  disabled->StartCoroutine(disabled->Countdown());
+  disabled->StartRoutine(disabled->Countdown());
   disabled->SetEnabled(false);
   auto* deactivated = engine::CreateObject("X")->AddComponent<Sequencer>();
-  deactivated->StartCoroutine(deactivated->Countdown());
+  deactivated->StartRoutine(deactivated->Countdown());
   auto* destroyed = engine::CreateObject("Y")->AddComponent<Sequencer>();
-  destroyed->StartCoroutine(destroyed->Countdown());
+  destroyed->StartRoutine(destroyed->Countdown());
   engine::Ref<Sequencer> destroyedRef(destroyed);
   deactivated->object().SetActive(false);
   engine::Destroy(&destroyed->object());
@@ -73,7 +73,7 @@ TEST_F(CoroutineTest, StopsOnDeactivationAndDestructionButNotOnDisable) {
 
 TEST_F(CoroutineTest, ConditionsNextFrameAndNestedSequences) {
   auto* s = engine::CreateObject("S")->AddComponent<Sequencer>();
-  s->StartCoroutine(s->Gated());
+  s->StartRoutine(s->Gated());
   Frames(5);
   EXPECT_TRUE(s->events.empty());
   s->gate = true;

@@ -83,20 +83,20 @@ TEST(NodeTest, WorldLocalConversionsAndLookAt) {
   engine::Engine engine;
   auto* parent = engine::CreateObject("P");
   parent->node().SetPosition({10, 0, 0});
-  parent->node().SetEulerAngles({0, 90, 0});  // forward now points to +x
+  parent->node().SetEuler({0, 90, 0});  // forward now points to +x
   auto* child = engine::CreateObject("C", &parent->node());
   child->node().SetLocalPosition({0, 0, 2});
   glm::vec3 world = child->node().position();
   EXPECT_NEAR(world.x, 12.0f, 1e-4f);
   EXPECT_NEAR(world.z, 0.0f, 1e-4f);
-  glm::vec3 back = parent->node().InverseTransformPoint(world);
+  glm::vec3 back = parent->node().ToLocalPoint(world);
   EXPECT_NEAR(back.z, 2.0f, 1e-4f);
-  EXPECT_NEAR(parent->node().TransformDirection({0, 0, 1}).x, 1.0f, 1e-4f);
+  EXPECT_NEAR(parent->node().ToWorldDirection({0, 0, 1}).x, 1.0f, 1e-4f);
   child->node().SetParent(nullptr, true);
   EXPECT_NEAR(child->node().position().x, 12.0f, 1e-4f);
   child->node().LookAt({12, 0, 10});
   EXPECT_NEAR(child->node().forward().z, 1.0f, 1e-4f);
-  EXPECT_NEAR(child->node().eulerAngles().y, 0.0f, 1e-3f);
+  EXPECT_NEAR(child->node().euler().y, 0.0f, 1e-3f);
   uint64_t version = child->node().poseVersion();
   child->node().Translate({0, 0, 1});
   EXPECT_GT(child->node().poseVersion(), version);

@@ -54,7 +54,7 @@ TEST_F(LifecycleTest, FixedStepsFollowGameTime) {
   engine().time().SetTimeScale(0);
   Frames(10, 0.05f);
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "r.Fixed"), 0);
-  EXPECT_EQ(engine().time().deltaTime(), 0.0f);
+  EXPECT_EQ(engine().time().frameTime(), 0.0f);
 }
 
 TEST_F(LifecycleTest, InactiveObjectWaitsForActivationAndDisablingStopsHooks) {
@@ -106,8 +106,8 @@ TEST_F(LifecycleTest, FindAndOperationsByName) {
   EXPECT_EQ(engine::FindComponents<Recorder>().size(), 1u);
   EXPECT_EQ(engine::FindComponents<Recorder>(true).size(), 2u);
   journal.clear();
-  EXPECT_TRUE(a->SendMessage("Ping"));
-  EXPECT_FALSE(a->SendMessage("Pong"));
+  EXPECT_TRUE(a->CallByName("Ping"));
+  EXPECT_FALSE(a->CallByName("Pong"));
   EXPECT_EQ(journal, (std::vector<std::string>{"p.Ping"}));
   EXPECT_NE(a->AddComponent("Recorder"), nullptr);
   EXPECT_EQ(a->AddComponent("NoSuchThing"), nullptr);
@@ -117,8 +117,8 @@ TEST_F(LifecycleTest, DelayedAndRepeatedCallsRunOnGameTime) {
   auto* recorder = engine::CreateObject("A")->AddComponent<Recorder>();
   Frames(1);
   journal.clear();
-  recorder->Invoke("Ping", 0.5f);
-  recorder->InvokeRepeating("Ping", 1.0f, 1.0f);
+  recorder->CallLater("Ping", 0.5f);
+  recorder->CallEvery("Ping", 1.0f, 1.0f);
   Seconds(0.45);
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "r.Ping"), 0);
   Seconds(0.1);
@@ -129,7 +129,7 @@ TEST_F(LifecycleTest, DelayedAndRepeatedCallsRunOnGameTime) {
   engine().time().SetTimeScale(1);
   Seconds(3.0);
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "r.Ping"), 4);  // 1.0, 2.0 and 3.0
-  recorder->CancelInvoke("Ping");
+  recorder->CancelCalls("Ping");
   Seconds(2.0);
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "r.Ping"), 4);
 }

@@ -65,7 +65,7 @@ TEST_F(SceneFileTest, LoadsObjectsFieldsAndReferences) {
   auto* race = result.roots[0];
   EXPECT_EQ(race->tag(), "GameController");
   EXPECT_EQ(race->layer(), engine::Layers::Index("IgnoreCollision"));
-  EXPECT_NEAR(race->node().eulerAngles().y, 90.0f, 1e-3f);
+  EXPECT_NEAR(race->node().euler().y, 90.0f, 1e-3f);
   auto* settings = race->GetComponent<Settings>();
   EXPECT_EQ(settings->totalLaps, 5);
   EXPECT_FLOAT_EQ(settings->speed, 2.0f);
@@ -75,7 +75,7 @@ TEST_F(SceneFileTest, LoadsObjectsFieldsAndReferences) {
   EXPECT_EQ(settings->rewards[1].amount, 500);
   ASSERT_TRUE(settings->finish);
   EXPECT_EQ(settings->finish->name(), "Finish");
-  EXPECT_FALSE(settings->finish->activeSelf());
+  EXPECT_FALSE(settings->finish->activeOwn());
   ASSERT_TRUE(settings->other);
   EXPECT_FALSE(settings->other->enabled());
   EXPECT_EQ(settings->other->mode, Mode::LapKnockout);
@@ -138,7 +138,7 @@ TEST_F(SceneFileTest, TemplatesNestAndScenesSwitchByName) {
   EXPECT_EQ(front->object().GetComponent<Settings>()->totalLaps, 9);
   EXPECT_EQ(bike->GetComponent<Settings>()->finish->name(), "Rim");
 
-  auto operation = engine::SceneManager::LoadSceneAsync("Level");
+  auto operation = engine::SceneManager::LoadSceneInBackground("Level");
   EXPECT_FALSE(operation->isDone());
   for (int i = 0; i < 5 && !operation->isDone(); ++i) Frames(1);
   EXPECT_TRUE(operation->isDone());

@@ -12,6 +12,6 @@ TEST(DeviceTest, LanguageNamesComeFromTheLocale) {
 
 TEST(DeviceTest, OverrideWinsOverTheEnvironment) {
   engine::Device::SetLanguageOverride("Japanese");
-  EXPECT_EQ(engine::Device::SystemLanguage(), "Japanese");
+  EXPECT_EQ(engine::Device::DeviceLanguage(), "Japanese");
   engine::Device::SetLanguageOverride("");
 }

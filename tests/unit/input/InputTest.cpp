@@ -46,7 +46,7 @@ TEST_F(InputTest, ScriptedKeyIsDownOnExactlyOneFrameHeldAfterAndMovesTheAxis) {
     if (input().GetKeyDown(Key::UpArrow)) downFrames.push_back(t);
     if (input().GetKeyUp(Key::UpArrow)) upFrames.push_back(t);
     if (input().GetKey(Key::UpArrow)) heldFrames.push_back(t);
-    vertical.push_back(input().GetAxis("Vertical"));
+    vertical.push_back(input().Axis("Vertical"));
   }
   ASSERT_EQ(downFrames.size(), 1u);
   EXPECT_NEAR(downFrames[0], 0.5, 1.0 / 120);
@@ -73,8 +73,8 @@ TEST_F(InputTest, RealEventsCountFromTheNextFrameAndRawAxisIgnoresSmoothing) {
   EXPECT_FALSE(input().GetKey(Key::A)) << "not before the frame it belongs to";
   Frames(1);
   EXPECT_TRUE(input().GetKeyDown(Key::A));
-  EXPECT_FLOAT_EQ(input().GetAxisRaw("Horizontal"), -1.0f);
-  EXPECT_NEAR(input().GetAxis("Horizontal"), -0.05f, 1e-5f);
+  EXPECT_FLOAT_EQ(input().RawAxis("Horizontal"), -1.0f);
+  EXPECT_NEAR(input().Axis("Horizontal"), -0.05f, 1e-5f);
   event.key.repeat = 1;  // key repeat is no new press
   input().HandleEvent(event);
   Frames(1);
@@ -89,9 +89,9 @@ TEST_F(InputTest, TurningRoundStartsTheAxisFromRest) {
       "0.5 key down LeftArrow\n",
       "test");
   AdvanceTo(0.5 - 1.0 / 60);
-  EXPECT_FLOAT_EQ(input().GetAxis("Horizontal"), 1.0f);
+  EXPECT_FLOAT_EQ(input().Axis("Horizontal"), 1.0f);
   AdvanceTo(0.5);
-  EXPECT_NEAR(input().GetAxis("Horizontal"), -0.05f, 1e-5f);
+  EXPECT_NEAR(input().Axis("Horizontal"), -0.05f, 1e-5f);
 }
 
 TEST_F(InputTest, PressesLastOneFrameAndFramesCanTimeEvents) {
@@ -222,8 +222,8 @@ TEST_F(InputTest, BadScriptLinesAreReportedAndTheRestPlays) {
 
   EXPECT_FALSE(input().LoadScript(tempDir() / "missing.txt"));
   EXPECT_TRUE(log.Contains("missing.txt"));
-  EXPECT_EQ(input().GetAxis("Throttle"), 0.0f);
-  EXPECT_EQ(input().GetAxis("Throttle"), 0.0f);
+  EXPECT_EQ(input().Axis("Throttle"), 0.0f);
+  EXPECT_EQ(input().Axis("Throttle"), 0.0f);
   EXPECT_EQ(log.CountOf("\"Throttle\""), 1);
 }
 

@@ -147,9 +147,9 @@ TEST(Rotation, AngleBetweenRotations) {
 TEST(Rotation, RotateTowardsStepsAndStopsAtTheTarget) {
   const glm::quat from = Euler({0, 0, 0});
   const glm::quat to = Euler({0, 90, 0});
-  ExpectSameRotation(RotateTowards(from, to, 30), Euler({0, 30, 0}));
-  ExpectSameRotation(RotateTowards(from, to, 120), to);
-  ExpectSameRotation(RotateTowards(to, to, 5), to);
+  ExpectSameRotation(TurnTowards(from, to, 30), Euler({0, 30, 0}));
+  ExpectSameRotation(TurnTowards(from, to, 120), to);
+  ExpectSameRotation(TurnTowards(to, to, 5), to);
 }
 
 TEST(Rotation, InverseUndoes) {
@@ -186,8 +186,8 @@ TEST(Vectors, Projections) {
 TEST(Vectors, LengthsAndSteps) {
   ExpectVecNear(ClampMagnitude({3, 4, 0}, 2.5f), {1.5f, 2, 0});
   ExpectVecNear(ClampMagnitude({0.3f, 0.4f, 0}, 2.5f), {0.3f, 0.4f, 0});
-  ExpectVecNear(MoveTowards(glm::vec3(0), {10, 0, 0}, 3), {3, 0, 0});
-  ExpectVecNear(MoveTowards(glm::vec3(0), {1, 0, 0}, 3), {1, 0, 0});
+  ExpectVecNear(StepTowards(glm::vec3(0), {10, 0, 0}, 3), {3, 0, 0});
+  ExpectVecNear(StepTowards(glm::vec3(0), {1, 0, 0}, 3), {1, 0, 0});
   EXPECT_FLOAT_EQ(Distance({1, 2, 3}, {4, 6, 3}), 5.0f);
   ExpectVecNear(Normalized({0, 3, 4}), {0, 0.6f, 0.8f});
   ExpectVecNear(Normalized(glm::vec3(0)), glm::vec3(0));

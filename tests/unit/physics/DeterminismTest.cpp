@@ -19,7 +19,7 @@ class ScriptedDriver : public engine::Component {
   TestVehicle vehicle;
   int step = 0;
   void OnFixedStep() override {
-    float t = static_cast<float>(step++) * engine::Time::kFixedDeltaTime;
+    float t = static_cast<float>(step++) * engine::Time::kFixedStepTime;
     bool braking = std::fmod(t, 15.0f) > 12.0f;
     vehicle.SetMotorTorque(braking ? 0 : 250 + 150 * std::sin(t * 0.7f));
     vehicle.SetBrakeTorque(braking ? 900 : 0);
@@ -48,7 +48,7 @@ std::vector<Pose> DriveOneMinute() {
   }
   std::vector<Pose> poses;
   for (int i = 0; i < 3000; ++i) {
-    engine.Tick(engine::Time::kFixedDeltaTime);
+    engine.Tick(engine::Time::kFixedStepTime);
     for (engine::SceneObject* root : {car.root, bike.root}) {
       poses.push_back({root->node().position(), root->node().rotation()});
     }

@@ -22,7 +22,7 @@ class LifecycleTest : public physics_test::PhysicsTest {
     if (body) box->AddComponent<RigidBody>();
     return box;
   }
-  bool Hits(const glm::vec3& from, engine::RaycastHit& hit) {
+  bool Hits(const glm::vec3& from, engine::RayHit& hit) {
     return engine::PhysicsWorld::Current().Raycast(from, {0, -1, 0}, 10, 0xffffffffu, hit);
   }
 };
@@ -34,7 +34,7 @@ TEST_F(LifecycleTest, ABodyTakenAwayLeavesItsColliderStatic) {
   engine::Destroy(lower->GetComponent<RigidBody>());
   SceneObject* upper = MakeBox({0, 3, 0});
   Steps(150);
-  EXPECT_EQ(lower->GetComponent<engine::BoxCollider>()->attachedRigidBody(), nullptr);
+  EXPECT_EQ(lower->GetComponent<engine::BoxCollider>()->body(), nullptr);
   EXPECT_NEAR(upper->node().position().y, 1.5f, 0.03f);
   EXPECT_NEAR(lower->node().position().y, 0.5f, 1e-4f);
 }
@@ -51,7 +51,7 @@ TEST_F(LifecycleTest, TakingAColliderOffABodyReshapesIt) {
   }
   root->AddComponent<RigidBody>();
   Steps(100);
-  engine::RaycastHit hit;
+  engine::RayHit hit;
   ASSERT_TRUE(Hits({1, 3, 0}, hit));
   EXPECT_EQ(hit.object, parts[1]);
   engine::Destroy(parts[1]);
@@ -79,7 +79,7 @@ TEST_F(LifecycleTest, AnInactiveVehicleLeavesTheWorldAndComesBack) {
   Steps(50);
   car.root->SetActive(false);
   Steps(10);
-  engine::RaycastHit hit;
+  engine::RayHit hit;
   ASSERT_TRUE(Hits({0, 3, 0}, hit));
   EXPECT_EQ(hit.object->name(), "Ground");
   car.root->SetActive(true);

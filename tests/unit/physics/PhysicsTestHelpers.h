@@ -30,7 +30,7 @@ class PhysicsTest : public testing_support::EngineTest {
  protected:
   // One fixed step per frame.
   void Steps(int count) {
-    for (int i = 0; i < count; ++i) engine().Tick(engine::Time::kFixedDeltaTime);
+    for (int i = 0; i < count; ++i) engine().Tick(engine::Time::kFixedStepTime);
   }
 };
 

@@ -12,10 +12,10 @@
 namespace {
 
 using engine::PhysicsWorld;
-using engine::RaycastHit;
+using engine::RayHit;
 using engine::SceneObject;
 
-// Along +z from the origin: a trigger at z = 2, a box on "Water" at z = 5, a wall
+// Along +z from the origin: a trigger at z = 2, a box on "Vehicle" at z = 5, a wall
 // mesh of two triangles at z = 10.
 class RaycastTest : public physics_test::PhysicsTest {
  protected:
@@ -25,9 +25,9 @@ class RaycastTest : public physics_test::PhysicsTest {
     auto* volume = trigger->AddComponent<engine::BoxCollider>();
     volume->SetTrigger(true);
 
-    SceneObject* box = engine::CreateObject("WaterBox");
+    SceneObject* box = engine::CreateObject("VehicleBox");
     box->node().SetPosition({0, 0, 5});
-    box->SetLayer(engine::Layers::Index("Water"));
+    box->SetLayer(engine::Layers::Index("Vehicle"));
     box->AddComponent<engine::BoxCollider>();
 
     SceneObject* wall = engine::CreateObject("Wall");
@@ -37,33 +37,33 @@ class RaycastTest : public physics_test::PhysicsTest {
                                                           {0, 1, 2, 0, 2, 3});
   }
 
-  bool Cast(const glm::vec3& origin, uint32_t mask, RaycastHit& hit, float reach = 100) {
+  bool Cast(const glm::vec3& origin, uint32_t mask, RayHit& hit, float reach = 100) {
     return PhysicsWorld::Current().Raycast(origin, {0, 0, 1}, reach, mask, hit);
   }
 };
 
 TEST_F(RaycastTest, TheClosestHitOnALayerOfTheMaskSkippingTriggers) {
-  RaycastHit hit;
+  RayHit hit;
   ASSERT_TRUE(Cast({0, 0, 0}, 0xffffffffu, hit));
-  EXPECT_EQ(hit.object->name(), "WaterBox");
+  EXPECT_EQ(hit.object->name(), "VehicleBox");
   EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
   EXPECT_NEAR(hit.point.z, 4.5f, 1e-3f);
   EXPECT_NEAR(hit.normal.z, -1, 1e-4f);
   EXPECT_EQ(hit.triangleIndex, -1);
   EXPECT_EQ(hit.rigidBody, nullptr);
 
-  uint32_t withoutWater = ~engine::Layers::Mask({"Water"});
-  ASSERT_TRUE(Cast({0, 0, 0}, withoutWater, hit));
+  uint32_t withoutVehicles = ~engine::Layers::Mask({"Vehicle"});
+  ASSERT_TRUE(Cast({0, 0, 0}, withoutVehicles, hit));
   EXPECT_EQ(hit.object->name(), "Wall");
   EXPECT_NEAR(hit.distance, 10, 1e-3f);
 
-  EXPECT_FALSE(Cast({0, 0, 0}, withoutWater, hit, 9.5f));
+  EXPECT_FALSE(Cast({0, 0, 0}, withoutVehicles, hit, 9.5f));
   EXPECT_FALSE(Cast({0, 0, 0}, engine::Layers::Mask({"Track"}), hit));
 }
 
 TEST_F(RaycastTest, AMeshHitNamesItsTriangle) {
   uint32_t wallOnly = engine::Layers::Mask({"Default"});
-  RaycastHit hit;
+  RayHit hit;
   ASSERT_TRUE(Cast({-2, 1, 0}, wallOnly, hit));
   EXPECT_EQ(hit.triangleIndex, 0);
   ASSERT_TRUE(Cast({2, -1, 0}, wallOnly, hit));
@@ -83,7 +83,7 @@ TEST_F(RaycastTest, ABodysHitNamesTheChildColliderAndItsBody) {
   right->node().SetLocalPosition({2, 0, 0});
   right->AddComponent<engine::SphereCollider>();
 
-  RaycastHit hit;
+  RayHit hit;
   ASSERT_TRUE(Cast({2, 20, 0}, 0xffffffffu, hit));
   EXPECT_EQ(hit.object, right);
   EXPECT_EQ(hit.rigidBody, body);
@@ -97,7 +97,7 @@ TEST_F(RaycastTest, RaysFindATerrainsHeights) {
   terrain->node().SetPosition({100, 0, 100});
   // 3 x 3 samples over 20 x 20 m: a ridge along x = 110 that is 4 m high.
   terrain->AddComponent<engine::TerrainCollider>()->SetHeights(3, {20, 4, 20}, {0, 1, 0, 0, 1, 0, 0, 1, 0});
-  RaycastHit hit;
+  RayHit hit;
   auto down = [&](float x, float z) {
     EXPECT_TRUE(PhysicsWorld::Current().Raycast({x, 50, z}, {0, -1, 0}, 100, 0xffffffffu, hit));
     return hit.point.y;
@@ -115,7 +115,7 @@ TEST_F(RaycastTest, RaysMeetLargeBoxesAndBallsExactly) {
   SceneObject* ball = engine::CreateObject("Ball");
   ball->node().SetPosition({300, -50, 300});
   ball->AddComponent<engine::SphereCollider>()->SetRadius(10);
-  RaycastHit hit;
+  RayHit hit;
   for (float x : {0.8f, 17.1f, 250.0f}) {
     for (float height : {0.3f, 0.55f, 5.0f}) {
       ASSERT_TRUE(PhysicsWorld::Current().Raycast({x, -100 + height, x}, {0, -1, 0}, 10, 0xffffffffu, hit));
@@ -130,7 +130,7 @@ TEST_F(RaycastTest, RaysMeetLargeBoxesAndBallsExactly) {
 }
 
 TEST_F(RaycastTest, AZeroDirectionOrReachMeetsNothing) {
-  RaycastHit hit;
+  RayHit hit;
   EXPECT_FALSE(PhysicsWorld::Current().Raycast({0, 0, 0}, {0, 0, 0}, 100, 0xffffffffu, hit));
   EXPECT_FALSE(Cast({0, 0, 0}, 0xffffffffu, hit, 0));
 }

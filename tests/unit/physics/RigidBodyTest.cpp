@@ -23,7 +23,7 @@ class RigidBodyTest : public testing_support::EngineTest {
  protected:
   // One fixed step per frame.
   void Steps(int count) {
-    for (int i = 0; i < count; ++i) engine().Tick(engine::Time::kFixedDeltaTime);
+    for (int i = 0; i < count; ++i) engine().Tick(engine::Time::kFixedStepTime);
   }
 
   SceneObject* MakeBox(const std::string& name, const glm::vec3& position, float mass = 1) {
@@ -45,7 +45,7 @@ TEST_F(RigidBodyTest, DroppedBoxComesToRestOnTheGround) {
   EXPECT_NEAR(box->node().position().y, 0.5f, 0.02f);
   EXPECT_NEAR(box->node().position().x, 0, 1e-3f);
   EXPECT_LT(body->speed(), 0.05f);
-  EXPECT_NEAR(box->node().eulerAngles().y, 30, 0.1f);
+  EXPECT_NEAR(box->node().euler().y, 30, 0.1f);
 }
 
 TEST_F(RigidBodyTest, EachShapeComesToRestOnItsLowestPoint) {
@@ -157,9 +157,9 @@ TEST_F(RigidBodyTest, ForceAtAPointSpinsTheBodyAndAtItsCentreItDoesNot) {
   SceneObject* pushed = MakeBox("Pushed", {5, 10, 0});
   for (SceneObject* box : {spun, pushed}) box->GetComponent<RigidBody>()->SetUseGravity(false);
   Steps(1);
-  spun->GetComponent<RigidBody>()->AddForceAtPosition({0, 0, 1}, {1, 10, 0}, ForceMode::Impulse);
+  spun->GetComponent<RigidBody>()->AddForceAt({0, 0, 1}, {1, 10, 0}, ForceMode::Impulse);
   auto* centred = pushed->GetComponent<RigidBody>();
-  centred->AddForceAtPosition({0, 0, 1}, centred->worldCenterOfMass(), ForceMode::Impulse);
+  centred->AddForceAt({0, 0, 1}, centred->worldCenterOfMass(), ForceMode::Impulse);
   Steps(1);
   // An arm along +x and a push along +z make a torque about -y (arm x push).
   EXPECT_LT(spun->GetComponent<RigidBody>()->angularVelocity().y, -0.1f);

@@ -89,7 +89,7 @@ TEST_F(TriggerTest, ATriggerCarriedByABodyMeetsAnotherTrigger) {
     sensorSeen = sensorSeen || entry.ownCollider == "Sensor";
   }
   EXPECT_TRUE(sensorSeen);
-  EXPECT_EQ(volume->attachedRigidBody(), vehicle->GetComponent<RigidBody>());
+  EXPECT_EQ(volume->body(), vehicle->GetComponent<RigidBody>());
 }
 
 TEST_F(TriggerTest, StaticThingsNeverTriggerEachOther) {

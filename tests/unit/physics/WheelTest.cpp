@@ -13,7 +13,7 @@
 namespace {
 
 using engine::PhysicsWheel;
-using engine::WheelHit;
+using engine::GroundContact;
 using testing_support::TestVehicle;
 
 constexpr float kPi = 3.14159265f;
@@ -37,14 +37,14 @@ TEST_F(WheelTest, ACarRestsOnItsSuspensionAtTheTargetPosition) {
   EXPECT_NEAR(car.root->node().position().y, 0.5f, 0.01f);
   for (PhysicsWheel* wheel : car.wheels) {
     EXPECT_NEAR(wheel->suspensionTravel(), 0.15f, 0.01f);
-    WheelHit hit;
-    ASSERT_TRUE(wheel->GetGroundHit(hit));
+    GroundContact hit;
+    ASSERT_TRUE(wheel->ReadGround(hit));
     EXPECT_EQ(hit.collider->object().name(), "Ground");
     EXPECT_NEAR(hit.normal.y, 1, 1e-4f);
     EXPECT_NEAR(hit.force, 1000 * 9.81f / 4, 50);
     glm::vec3 pose;
     glm::quat turn;
-    wheel->GetWorldPose(pose, turn);
+    wheel->ReadWorldPose(pose, turn);
     EXPECT_NEAR(pose.y, 0.35f, 0.01f);  // the hub, one radius above the ground
   }
   EXPECT_LT(car.body->speed(), 0.01f);
@@ -58,13 +58,13 @@ TEST_F(WheelTest, ACopiedVehicleKeepsItsPhysicsSettings) {
   auto* body = copy->GetComponent<engine::RigidBody>();
   ASSERT_NE(body, nullptr);
   EXPECT_FLOAT_EQ(body->mass(), 1000);
-  auto wheels = copy->GetComponentsInChildren<PhysicsWheel>();
+  auto wheels = copy->FindAllInChildren<PhysicsWheel>();
   ASSERT_EQ(wheels.size(), 4u);
   EXPECT_FLOAT_EQ(wheels[0]->sidewaysFriction.stiffness, 1.5f);
   for (PhysicsWheel* wheel : wheels) {
     EXPECT_TRUE(wheel->isGrounded());
     EXPECT_FLOAT_EQ(wheel->radius, 0.35f);
-    EXPECT_EQ(wheel->attachedRigidBody(), body);
+    EXPECT_EQ(wheel->body(), body);
   }
   EXPECT_NEAR(copy->node().position().y, original.root->node().position().y, 0.02f);
 }
@@ -75,8 +75,8 @@ TEST_F(WheelTest, MotorTorqueAcceleratesAndBrakeTorqueStops) {
   car.SetMotorTorque(300);  // 1200 N m over four 0.35 m wheels: about 3.4 m/s² on 1000 kg
   Steps(50);
   for (PhysicsWheel* wheel : car.wheels) {
-    WheelHit hit;
-    wheel->GetGroundHit(hit);
+    GroundContact hit;
+    wheel->ReadGround(hit);
     EXPECT_LT(std::abs(hit.forwardSlip), 0.05f);  // well within the tyres' grip
   }
   Steps(50);
@@ -111,8 +111,8 @@ TEST_F(WheelTest, RollingWithoutSlipTheWheelsSpinAtGroundSpeed) {
   ASSERT_GT(speed, 3.0f);
   for (PhysicsWheel* wheel : car.wheels) {
     EXPECT_NEAR(GroundSpeedOfSpin(*wheel) / speed, 1, 0.02) << wheel->object().name();
-    WheelHit hit;
-    wheel->GetGroundHit(hit);
+    GroundContact hit;
+    wheel->ReadGround(hit);
     EXPECT_LT(std::abs(hit.forwardSlip), 0.02f);
   }
 }
@@ -126,8 +126,8 @@ TEST_F(WheelTest, TorqueBeyondTheTyresGripSpinsTheWheels) {
   EXPECT_LT(speed, 9.81f * 1.0f);  // no more than peak grip can give in a second
   for (PhysicsWheel* wheel : car.wheels) {
     EXPECT_GT(GroundSpeedOfSpin(*wheel), 2 * speed);
-    WheelHit hit;
-    wheel->GetGroundHit(hit);
+    GroundContact hit;
+    wheel->ReadGround(hit);
     EXPECT_GT(hit.forwardSlip, 0.5f);
   }
 }
@@ -164,8 +164,8 @@ TEST_F(WheelTest, AWheelInTheAirReportsNoGroundHit) {
   TestVehicle car = testing_support::MakeTestCar({0, 3, 0});
   Steps(1);
   for (PhysicsWheel* wheel : car.wheels) {
-    WheelHit hit;
-    EXPECT_FALSE(wheel->GetGroundHit(hit));
+    GroundContact hit;
+    EXPECT_FALSE(wheel->ReadGround(hit));
     EXPECT_FALSE(wheel->isGrounded());
     EXPECT_EQ(hit.normal, glm::vec3(0.0f));
     EXPECT_EQ(hit.collider, nullptr);
@@ -177,8 +177,8 @@ TEST_F(WheelTest, AWheelInTheAirReportsNoGroundHit) {
   EXPECT_NEAR(car.wheels[0]->rpm(), 10 * 0.02f * 60 / (2 * kPi), 1e-3f);
   car.wheels[0]->motorTorque = 0;
   Settle();
-  WheelHit landed;
-  EXPECT_TRUE(car.wheels[0]->GetGroundHit(landed));
+  GroundContact landed;
+  EXPECT_TRUE(car.wheels[0]->ReadGround(landed));
 }
 
 TEST_F(WheelTest, PushedSidewaysTheSidewaysSlipGrows) {
@@ -190,8 +190,8 @@ TEST_F(WheelTest, PushedSidewaysTheSidewaysSlipGrows) {
       car.body->AddForce({force, 0, 0});  // towards the car's right
       Steps(1);
       for (PhysicsWheel* wheel : car.wheels) {
-        WheelHit hit;
-        wheel->GetGroundHit(hit);
+        GroundContact hit;
+        wheel->ReadGround(hit);
         sum += hit.sidewaysSlip;
       }
     }

@@ -158,7 +158,7 @@ TEST_F(RaceFlowTest, FinishPaysTheRewardOfThePositionAndStoresItsUnlocks) {
   // A position of 0 (never ranked) pays nothing either.
   for (const Case& c : std::vector<Case>{{1, 1500, "1,500"}, {2, 1000, "1,000"}, {4, 0, ""}, {0, 0, ""}}) {
     SCOPED_TRACE(c.rank);
-    store().DeleteAll();
+    store().Clear();
     moltarra::PlayerData::currency = 200;
     RaceManager& fresh = race();
     testing_support::LogCapture log;
@@ -166,8 +166,8 @@ TEST_F(RaceFlowTest, FinishPaysTheRewardOfThePositionAndStoresItsUnlocks) {
     EXPECT_TRUE(fresh.raceCompleted);
     EXPECT_TRUE(log.Contains("You finished " + std::to_string(c.rank) + " in Circuit race"));
     EXPECT_EQ(moltarra::PlayerData::currency, 200 + c.paid);
-    EXPECT_EQ(store().HasKey("TestBike"), c.rank == 1);
-    EXPECT_EQ(store().HasKey("TestTrack2"), c.rank == 1);
+    EXPECT_EQ(store().Has("TestBike"), c.rank == 1);
+    EXPECT_EQ(store().Has("TestTrack2"), c.rank == 1);
     if (c.paid > 0) {
       EXPECT_EQ(store().GetInt("Currency"), 200 + c.paid);
       EXPECT_EQ(hud().rewardText->text, std::string("Race Rewards : \nCurrency - $") + c.text +
@@ -190,7 +190,7 @@ TEST_F(RaceFlowTest, FinishSwitchesTheMinimapOff) {
   engine::SceneObject* minimap = engine::Find("Minimap_Camera");
   ASSERT_NE(minimap, nullptr);
   race().EndRace(3);
-  EXPECT_FALSE(minimap->activeSelf());
+  EXPECT_FALSE(minimap->activeOwn());
 }
 
 TEST_F(RaceFlowTest, KnockedOutRacerIsAnnouncedRenamedAndLeavesTheRanking) {

@@ -37,14 +37,14 @@ TEST_F(SoundManagerTest, PublishesItselfAndBringsItsOwnSource) {
 
 TEST_F(SoundManagerTest, UnknownNameIsSilentButSetsTheBlend) {
   sounds->PlaySound("nothing", false);
-  EXPECT_EQ(source->spatialBlend, 1.0f);
+  EXPECT_EQ(source->positional, 1.0f);
   EXPECT_FALSE(source->isPlaying());
   EXPECT_EQ(sounds->playedSounds().back().clips, 0);
 }
 
 TEST_F(SoundManagerTest, EveryEntryOfTheNameSounds) {
   sounds->PlaySound("start", true);
-  EXPECT_EQ(source->spatialBlend, 0.0f);
+  EXPECT_EQ(source->positional, 0.0f);
   EXPECT_TRUE(source->isPlaying());
   EXPECT_EQ(sounds->playedSounds().back().name, "start");
   EXPECT_EQ(sounds->playedSounds().back().clips, 2);
@@ -63,7 +63,7 @@ TEST_F(SoundManagerTest, CollisionSoundPlaysAtTheShellsEffectsLevel) {
   ASSERT_NE(shot, nullptr);
   auto* shotSource = shot->GetComponent<engine::AudioSource>();
   EXPECT_EQ(shotSource->volume, 0.3f);
-  EXPECT_EQ(shotSource->spatialBlend, 1.0f);
+  EXPECT_EQ(shotSource->positional, 1.0f);
   EXPECT_EQ(shotSource->clip, crash);
   EXPECT_EQ(shot->node().position(), glm::vec3(4, 0, 2));
   Seconds(0.6);
@@ -84,7 +84,7 @@ TEST_F(SoundManagerTest, StartGameSwitchesTheShellMusicToTheRaceMusic) {
 
 TEST_F(SoundManagerTest, SoundAtALocationPlaysOnceThere) {
   sounds->PlaySoundAtLocation("countdown", {1, 2, 3});
-  EXPECT_EQ(source->spatialBlend, 1.0f);
+  EXPECT_EQ(source->positional, 1.0f);
   engine::SceneObject* shot = engine::Find("One shot audio");
   ASSERT_NE(shot, nullptr);
   EXPECT_EQ(shot->node().position(), glm::vec3(1, 2, 3));

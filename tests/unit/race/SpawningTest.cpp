@@ -34,7 +34,7 @@ class SpawningTest : public testing_support::RaceTrackTest {
   static int TemplateMark(const Statistics& racer) { return static_cast<int>(racer.node().localScale().x); }
   int CountNamed(const std::string& name) {
     int count = 0;
-    for (const auto& object : scene().objects()) count += object->name() == name && object->activeInHierarchy();
+    for (const auto& object : scene().objects()) count += object->name() == name && object->activeInTree();
     return count;
   }
 };
@@ -253,20 +253,20 @@ TEST_F(HierarchyHelpersTest, ChangeLayerMovesEveryNodeBelowButNotTheGivenOne) {
 TEST_F(HierarchyHelpersTest, ChangeMaterialFillsEverySlotOfTheActiveRenderers) {
   engine::SceneObject* root = engine::CreateObject("Racer");
   auto* single = root->AddComponent<engine::MeshRenderer>();
-  single->SetSharedMaterials({engine::Material::Default()});
+  single->SetMaterials({engine::Material::Default()});
   engine::SceneObject* body = engine::CreateObject("Body", &root->node());
   auto* multi = body->AddComponent<engine::MeshRenderer>();
-  multi->SetSharedMaterials({engine::Material::Default(), engine::Material::Default(), engine::Material::Default()});
+  multi->SetMaterials({engine::Material::Default(), engine::Material::Default(), engine::Material::Default()});
   engine::SceneObject* hidden = engine::CreateObject("Hidden", &root->node());
   auto* untouched = hidden->AddComponent<engine::MeshRenderer>();
-  untouched->SetSharedMaterials({engine::Material::Default()});
+  untouched->SetMaterials({engine::Material::Default()});
   hidden->SetActive(false);
 
   RaceManager::ChangeMaterial(root->node(), "GhostMaterial");
   auto ghost = engine::Material::Load("Material/GhostMaterial");
-  EXPECT_EQ(single->sharedMaterials(), std::vector<engine::MaterialPtr>{ghost});
-  EXPECT_EQ(multi->sharedMaterials(), std::vector<engine::MaterialPtr>(3, ghost));
-  EXPECT_EQ(untouched->sharedMaterial(), engine::Material::Default());
+  EXPECT_EQ(single->materials(), std::vector<engine::MaterialPtr>{ghost});
+  EXPECT_EQ(multi->materials(), std::vector<engine::MaterialPtr>(3, ghost));
+  EXPECT_EQ(untouched->firstMaterial(), engine::Material::Default());
 }
 
 }  // namespace

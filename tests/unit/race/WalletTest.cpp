@@ -42,7 +42,7 @@ TEST_F(WalletTest, DeductingIsNotCheckedButAnEmptyWalletStaysAsItIs) {
 TEST_F(WalletTest, UnlockStoresOneUnderExactlyThatName) {
   PlayerData::Unlock("Bike 2");
   EXPECT_EQ(store().GetInt("Bike 2"), 1);
-  EXPECT_FALSE(store().HasKey("bike 2"));
+  EXPECT_FALSE(store().Has("bike 2"));
 }
 
 TEST_F(WalletTest, ClearDataForgetsEverythingAndStartsAfresh) {
@@ -51,8 +51,8 @@ TEST_F(WalletTest, ClearDataForgetsEverythingAndStartsAfresh) {
   PlayerData::currency = 42;
   testing_support::LogCapture log;
   PlayerData::ClearData();
-  EXPECT_FALSE(store().HasKey("Bike 2"));
-  EXPECT_FALSE(store().HasKey("BestTimeGame"));
+  EXPECT_FALSE(store().Has("Bike 2"));
+  EXPECT_FALSE(store().Has("BestTimeGame"));
   EXPECT_EQ(PlayerData::currency, 5000);
   EXPECT_EQ(store().GetInt("Currency"), 5000);
   EXPECT_TRUE(log.Contains("Player data has been reset."));

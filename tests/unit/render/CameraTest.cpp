@@ -32,23 +32,23 @@ TEST_F(CameraTest, HeadlessScreenIsTheDefaultWindowSize) {
 TEST_F(CameraTest, WorldPointsLandWhereTheEyeWouldSeeThem) {
   Camera* camera = MakeCamera("Camera", {0, 0, 0}, {0, 0, 1});
   // Straight ahead: the middle of the screen, z = distance in front.
-  ExpectNear(camera->WorldToScreenPoint({0, 0, 10}), {640, 360, 10});
+  ExpectNear(camera->ToScreen({0, 0, 10}), {640, 360, 10});
   // Right of the view is +x, up is +y (screen y grows upwards).
-  glm::vec3 right = camera->WorldToScreenPoint({1, 0, 10});
-  glm::vec3 up = camera->WorldToScreenPoint({0, 1, 10});
+  glm::vec3 right = camera->ToScreen({1, 0, 10});
+  glm::vec3 up = camera->ToScreen({0, 1, 10});
   EXPECT_GT(right.x, 640.0f);
   EXPECT_GT(up.y, 360.0f);
   // The top edge is tan(30 degrees) x distance above the middle for a 60 degree view.
-  ExpectNear(camera->WorldToScreenPoint({0, 10 * std::tan(glm::radians(30.0f)), 10}), {640, 720, 10}, 1e-2f);
+  ExpectNear(camera->ToScreen({0, 10 * std::tan(glm::radians(30.0f)), 10}), {640, 720, 10}, 1e-2f);
 }
 
 TEST_F(CameraTest, ScreenAndWorldPointsConvertBothWays) {
   Camera* camera = MakeCamera("Camera", {3, 4, -5}, {0, 1, 2});
   camera->fieldOfView = 45.0f;
   for (glm::vec3 world : {glm::vec3(0, 1, 2), glm::vec3(-2, 0, 4), glm::vec3(5, 6, 10)}) {
-    glm::vec3 screen = camera->WorldToScreenPoint(world);
-    ExpectNear(camera->ScreenToWorldPoint(screen), world);
-    engine::Ray ray = camera->ScreenPointToRay(glm::vec2(screen));
+    glm::vec3 screen = camera->ToScreen(world);
+    ExpectNear(camera->FromScreen(screen), world);
+    engine::Ray ray = camera->RayThroughScreen(glm::vec2(screen));
     float along = glm::dot(world - ray.origin, ray.direction);
     ExpectNear(ray.GetPoint(along), world);
   }
@@ -56,30 +56,30 @@ TEST_F(CameraTest, ScreenAndWorldPointsConvertBothWays) {
 
 TEST_F(CameraTest, RayThroughTheMiddleGoesForwardFromTheNearPlane) {
   Camera* camera = MakeCamera("Camera", {1, 2, 3}, {1, 2, 10});
-  engine::Ray ray = camera->ScreenPointToRay({640, 360});
+  engine::Ray ray = camera->RayThroughScreen({640, 360});
   ExpectNear(ray.direction, {0, 0, 1});
-  ExpectNear(ray.origin, {1, 2, 3 + camera->nearClipPlane});
+  ExpectNear(ray.origin, {1, 2, 3 + camera->nearPlane});
 }
 
 TEST_F(CameraTest, ViewportRectangleMapsIntoItsCornerOfTheScreen) {
   Camera* minimap = MakeCamera("Minimap_Camera", {0, 100, 0}, {0, 0, 0});
   minimap->rect = {0.75f, 0.75f, 0.25f, 0.25f};
   EXPECT_EQ(minimap->pixelRect(), glm::ivec4(960, 540, 320, 180));
-  glm::vec3 centre = minimap->WorldToScreenPoint({0, 0, 0});
+  glm::vec3 centre = minimap->ToScreen({0, 0, 0});
   EXPECT_NEAR(centre.x, 1120.0f, 1e-2f);
   EXPECT_NEAR(centre.y, 630.0f, 1e-2f);
   EXPECT_NEAR(centre.z, 100.0f, 1e-3f);
-  ExpectNear(minimap->ViewportToWorldPoint({0.5f, 0.5f, 100.0f}), {0, 0, 0});
+  ExpectNear(minimap->FromViewport({0.5f, 0.5f, 100.0f}), {0, 0, 0});
 }
 
 TEST_F(CameraTest, OrthographicViewKeepsSizesWithDistance) {
   Camera* camera = MakeCamera("Camera", {0, 0, 0}, {0, 0, 1});
   camera->orthographic = true;
   camera->orthographicSize = 10.0f;
-  EXPECT_NEAR(camera->WorldToScreenPoint({0, 10, 5}).y, 720.0f, 1e-2f);
-  EXPECT_NEAR(camera->WorldToScreenPoint({0, 10, 500}).y, 720.0f, 1e-2f);
-  ExpectNear(camera->ScreenToWorldPoint({1280, 0, 7}), {10 * 16.0f / 9.0f, -10, 7});
-  engine::Ray ray = camera->ScreenPointToRay({0, 720});
+  EXPECT_NEAR(camera->ToScreen({0, 10, 5}).y, 720.0f, 1e-2f);
+  EXPECT_NEAR(camera->ToScreen({0, 10, 500}).y, 720.0f, 1e-2f);
+  ExpectNear(camera->FromScreen({1280, 0, 7}), {10 * 16.0f / 9.0f, -10, 7});
+  engine::Ray ray = camera->RayThroughScreen({0, 720});
   ExpectNear(ray.direction, {0, 0, 1});
 }
 

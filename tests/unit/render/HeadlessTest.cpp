@@ -8,7 +8,7 @@
 #include "support/LogCapture.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
-#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshSource.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshShapes.h"
 #include "platform/render/RenderSystem.h"
@@ -53,7 +53,7 @@ TEST(Headless, RendererWithoutAWindowDrawsNothingAndSavesNothing) {
   auto* camera = engine::CreateObject("Camera");
   camera->AddComponent<engine::Camera>();
   auto* box = engine::CreateObject("Box");
-  box->AddComponent<engine::MeshFilter>()->SetMesh(engine::MeshShapes::Box());
+  box->AddComponent<engine::MeshSource>()->SetMesh(engine::MeshShapes::Box());
   box->AddComponent<engine::MeshRenderer>();
   auto& renderer = engine.System<engine::RenderSystem>();
   int overlayCalls = 0;

@@ -5,7 +5,7 @@
 #include "RenderFixture.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
-#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshSource.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEmitter.h"
 #include "platform/render/RenderSettings.h"
@@ -19,16 +19,16 @@ namespace {
 
 constexpr const char* kScene = R"({"objects": [
   {"name": "Minimap_Camera", "components": [{"type": "Camera", "depth": 2, "fieldOfView": 40,
-      "clearFlags": "DepthOnly", "rect": [0.75, 0.75, 0.25, 0.25], "orthographic": true, "orthographicSize": 80,
-      "backgroundColor": [0, 0, 0, 1], "cullingMask": 5}]},
+      "clear": "DepthOnly", "rect": [0.75, 0.75, 0.25, 0.25], "orthographic": true, "orthographicSize": 80,
+      "backgroundColor": [0, 0, 0, 1], "drawLayers": 5}]},
   {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light", "lightType": "Directional",
       "color": [1, 0.9, 0.8], "intensity": 1.2, "shadows": true, "shadowDistance": 60}]},
   {"name": "World", "components": [{"type": "RenderSettings", "fogMode": "Linear", "fogStart": 20, "fogEnd": 300,
       "ambientColor": [0.3, 0.3, 0.4]}]},
   {"name": "Chassis", "components": [
-      {"type": "MeshFilter", "mesh": {"shape": "Box", "size": [1, 0.5, 2]}},
+      {"type": "MeshSource", "mesh": {"shape": "Box", "size": [1, 0.5, 2]}},
       {"type": "MeshRenderer", "materials": ["Material/Paint", "Paint"], "castShadows": false}]},
-  {"name": "Wheel", "components": [{"type": "MeshFilter", "mesh": "Cylinder"}, {"type": "MeshRenderer"}]},
+  {"name": "Wheel", "components": [{"type": "MeshSource", "mesh": "Cylinder"}, {"type": "MeshRenderer"}]},
   {"name": "Nitro", "components": [{"type": "ParticleEmitter", "emissionRate": 0, "lifetime": 0.3,
       "startColor": [0.3, 0.6, 1, 1], "additive": true}]},
   {"name": "Ground", "components": [{"type": "Terrain", "size": [500, 30, 400],
@@ -48,10 +48,10 @@ TEST_F(RenderSceneFileTest, EveryRenderComponentLoadsItsDesignerFields) {
 
   auto* minimap = engine::Find("Minimap_Camera")->GetComponent<engine::Camera>();
   EXPECT_EQ(minimap->depth, 2.0f);
-  EXPECT_EQ(minimap->clearFlags, engine::CameraClear::DepthOnly);
+  EXPECT_EQ(minimap->clear, engine::CameraClear::DepthOnly);
   EXPECT_EQ(minimap->rect, glm::vec4(0.75f, 0.75f, 0.25f, 0.25f));
   EXPECT_TRUE(minimap->orthographic);
-  EXPECT_EQ(minimap->cullingMask, 5u);
+  EXPECT_EQ(minimap->drawLayers, 5u);
 
   auto* sun = engine::Find("Sun")->GetComponent<engine::Light>();
   EXPECT_EQ(sun->lightType, engine::LightType::Directional);
@@ -63,13 +63,13 @@ TEST_F(RenderSceneFileTest, EveryRenderComponentLoadsItsDesignerFields) {
   EXPECT_FLOAT_EQ(environment.fogEnd, 300.0f);
 
   auto* chassis = engine::Find("Chassis");
-  EXPECT_EQ(chassis->GetComponent<engine::MeshFilter>()->mesh()->bounds().size(), glm::vec3(1, 0.5f, 2));
+  EXPECT_EQ(chassis->GetComponent<engine::MeshSource>()->mesh()->bounds().size(), glm::vec3(1, 0.5f, 2));
   auto* paint = chassis->GetComponent<engine::MeshRenderer>();
   ASSERT_EQ(paint->materialCount(), 2);
-  EXPECT_EQ(paint->sharedMaterials()[0], paint->sharedMaterials()[1]);
-  EXPECT_EQ(paint->sharedMaterial()->color, glm::vec4(0.8f, 0.1f, 0.1f, 1));
+  EXPECT_EQ(paint->materials()[0], paint->materials()[1]);
+  EXPECT_EQ(paint->firstMaterial()->color, glm::vec4(0.8f, 0.1f, 0.1f, 1));
   EXPECT_FALSE(paint->castShadows);
-  EXPECT_EQ(engine::Find("Wheel")->GetComponent<engine::MeshFilter>()->mesh()->name, "Cylinder");
+  EXPECT_EQ(engine::Find("Wheel")->GetComponent<engine::MeshSource>()->mesh()->name, "Cylinder");
   EXPECT_EQ(engine::Find("Wheel")->GetComponent<engine::Renderer>()->materialCount(), 0);
 
   auto* nitro = engine::Find("Nitro")->GetComponent<engine::ParticleEmitter>();

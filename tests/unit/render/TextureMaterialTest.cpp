@@ -3,7 +3,7 @@
 #include "support/LogCapture.h"
 #include "RenderFixture.h"
 #include "platform/render/Material.h"
-#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshSource.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshShapes.h"
 #include "platform/render/Texture.h"
@@ -62,13 +62,13 @@ class MaterialTest : public RenderFixture {};
 TEST_F(MaterialTest, ReadsItsFileUnderAnyOfItsNames) {
   WritePng("textures/ghost.png", Image(2, 2, {255, 255, 255, 255}));
   WriteFile("materials/GhostMaterial.json", R"({"color": [0.5, 0.8, 1.0, 0.4], "renderMode": "Transparent",
-      "mainTexture": "ghost", "mainTextureScale": [2, 3], "lit": false, "doubleSided": true})");
+      "texture": "ghost", "textureScale": [2, 3], "lit": false, "doubleSided": true})");
   auto ghost = Material::Load("Material/GhostMaterial");
   EXPECT_EQ(ghost->name, "GhostMaterial");
   EXPECT_EQ(ghost->color, glm::vec4(0.5f, 0.8f, 1.0f, 0.4f));
   EXPECT_EQ(ghost->renderMode, engine::RenderMode::Transparent);
-  EXPECT_EQ(ghost->mainTexture, Texture::Load("ghost"));
-  EXPECT_EQ(ghost->mainTextureScale, glm::vec2(2, 3));
+  EXPECT_EQ(ghost->texture, Texture::Load("ghost"));
+  EXPECT_EQ(ghost->textureScale, glm::vec2(2, 3));
   EXPECT_FALSE(ghost->lit);
   EXPECT_TRUE(ghost->doubleSided);
   EXPECT_FALSE(ghost->castsShadows());
@@ -101,7 +101,7 @@ class RendererMaterialTest : public RenderFixture {
  protected:
   engine::MeshRenderer* MakeRenderer(const char* name) {
     auto* object = engine::CreateObject(name);
-    object->AddComponent<engine::MeshFilter>()->SetMesh(engine::MeshShapes::Box());
+    object->AddComponent<engine::MeshSource>()->SetMesh(engine::MeshShapes::Box());
     return object->AddComponent<engine::MeshRenderer>();
   }
 };
@@ -110,27 +110,27 @@ TEST_F(RendererMaterialTest, OwnMaterialCopiesLeaveOtherRenderersAlone) {
   auto shared = std::make_shared<Material>();
   auto* bike = MakeRenderer("bike");
   auto* rider = MakeRenderer("rider");
-  bike->SetSharedMaterial(shared);
-  rider->SetSharedMaterial(shared);
+  bike->SetMaterial(shared);
+  rider->SetMaterial(shared);
 
   engine::Material* own = bike->material();
-  own->mainTexture = Texture::White();
+  own->texture = Texture::White();
   EXPECT_EQ(bike->material(), own) << "the copy is made once";
-  EXPECT_EQ(shared->mainTexture, nullptr);
-  EXPECT_EQ(rider->sharedMaterial(), shared);
+  EXPECT_EQ(shared->texture, nullptr);
+  EXPECT_EQ(rider->firstMaterial(), shared);
   EXPECT_EQ(bike->material(1), nullptr);
 }
 
 TEST_F(RendererMaterialTest, CopiesShareMeshAndMaterialsUntilTheyMakeTheirOwn) {
   auto* bike = MakeRenderer("bike");
   auto paint = std::make_shared<Material>();
-  bike->SetSharedMaterials({paint, paint});
+  bike->SetMaterials({paint, paint});
   auto* copy = engine::Instantiate(bike->object());
   auto* copiedRenderer = copy->GetComponent<engine::MeshRenderer>();
   ASSERT_NE(copiedRenderer, nullptr);
-  EXPECT_EQ(copy->GetComponent<engine::MeshFilter>()->mesh(), bike->GetComponent<engine::MeshFilter>()->mesh());
+  EXPECT_EQ(copy->GetComponent<engine::MeshSource>()->mesh(), bike->GetComponent<engine::MeshSource>()->mesh());
   ASSERT_EQ(copiedRenderer->materialCount(), 2);
-  EXPECT_EQ(copiedRenderer->sharedMaterials()[1], paint);
+  EXPECT_EQ(copiedRenderer->materials()[1], paint);
 
   bike->material()->color = {1, 0, 0, 1};
   engine::Material* copyOwn = copiedRenderer->material();
@@ -144,9 +144,9 @@ TEST_F(RendererMaterialTest, SubMeshesTakeTheirOwnSlots) {
   mesh->Append(*engine::MeshShapes::Box());
   mesh->Append(*engine::MeshShapes::Sphere());
   mesh->Append(*engine::MeshShapes::Cone());
-  renderer->GetComponent<engine::MeshFilter>()->SetMesh(mesh);
+  renderer->GetComponent<engine::MeshSource>()->SetMesh(mesh);
   auto road = std::make_shared<Material>(), grass = std::make_shared<Material>();
-  renderer->SetSharedMaterials({road, grass});
+  renderer->SetMaterials({road, grass});
   engine::DrawList list;
   renderer->CollectDraws(list);
   ASSERT_EQ(list.items().size(), 3u);

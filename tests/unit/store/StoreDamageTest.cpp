@@ -118,7 +118,7 @@ TEST_P(DamagedStore, IsMovedAsideAndAFreshStoreTakesOver) {
     LogCapture log;
     {
         Store store(file);
-        EXPECT_FALSE(store.HasKey("Track0"));
+        EXPECT_FALSE(store.Has("Track0"));
         store.SetInt("Currency", 250);
         EXPECT_TRUE(store.Save());
     }

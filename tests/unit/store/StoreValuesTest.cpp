@@ -51,7 +51,7 @@ void Put(Store& store, const std::string& key, const StoreValue& value) {
 // Each getter gives the value when the types match and its default otherwise.
 void ExpectReads(const Store& store, const std::string& key, const StoreValue& value) {
     SCOPED_TRACE("key \"" + key + "\"");
-    EXPECT_TRUE(store.HasKey(key));
+    EXPECT_TRUE(store.Has(key));
     const int* number = std::get_if<int>(&value);
     const float* real = std::get_if<float>(&value);
     const std::string* text = std::get_if<std::string>(&value);
@@ -88,8 +88,8 @@ TEST_F(StoreValues, ValuesKeepTheirTypeInMemoryAndAfterReopen) {
 
 TEST_F(StoreValues, MissingKeyGivesDefaults) {
     store_->SetInt("Laps", 3);
-    EXPECT_FALSE(store_->HasKey("Opponents"));
-    EXPECT_FALSE(store_->HasKey("laps"));
+    EXPECT_FALSE(store_->Has("Opponents"));
+    EXPECT_FALSE(store_->Has("laps"));
     EXPECT_EQ(store_->GetInt("Opponents"), 0);
     EXPECT_EQ(store_->GetFloat("Opponents"), 0.f);
     EXPECT_EQ(store_->GetString("Opponents"), "");
@@ -115,13 +115,13 @@ TEST_F(StoreValues, DeleteKeyRemovesItForGood) {
     store_->SetInt("Currency", 500);
     store_->SetInt("Laps", 3);
     ASSERT_TRUE(store_->Save());
-    store_->DeleteKey("Currency");
-    store_->DeleteKey("NeverWritten");
-    EXPECT_FALSE(store_->HasKey("Currency"));
+    store_->Remove("Currency");
+    store_->Remove("NeverWritten");
+    EXPECT_FALSE(store_->Has("Currency"));
     EXPECT_EQ(store_->GetInt("Currency", kNoInt), kNoInt);
     ASSERT_TRUE(store_->Save());
     Reopen();
-    EXPECT_FALSE(store_->HasKey("Currency"));
+    EXPECT_FALSE(store_->Has("Currency"));
     EXPECT_EQ(store_->GetInt("Laps"), 3);
 }
 
@@ -130,14 +130,14 @@ TEST_F(StoreValues, DeleteAllThenSaveLeavesAnEmptyStore) {
         Put(*store_, c.key, c.value);
     }
     ASSERT_TRUE(store_->Save());
-    store_->DeleteAll();
+    store_->Clear();
     for (const StoredCase& c : kCases) {
-        EXPECT_FALSE(store_->HasKey(c.key)) << c.key;
+        EXPECT_FALSE(store_->Has(c.key)) << c.key;
     }
     ASSERT_TRUE(store_->Save());
     Reopen();
     for (const StoredCase& c : kCases) {
-        EXPECT_FALSE(store_->HasKey(c.key)) << c.key;
+        EXPECT_FALSE(store_->Has(c.key)) << c.key;
     }
 }
 
@@ -146,19 +146,19 @@ TEST_F(StoreValues, KeysWrittenAfterDeleteAllAreKept) {
     store_->SetString("PlayerName", "Ada");
     ASSERT_TRUE(store_->Save());
     store_->SetInt("Laps", 4);
-    store_->DeleteAll();
+    store_->Clear();
     store_->SetInt("Currency", 0);
     ASSERT_TRUE(store_->Save());
     Reopen();
     EXPECT_EQ(store_->GetInt("Currency", kNoInt), 0);
-    EXPECT_FALSE(store_->HasKey("PlayerName"));
-    EXPECT_FALSE(store_->HasKey("Laps"));
+    EXPECT_FALSE(store_->Has("PlayerName"));
+    EXPECT_FALSE(store_->Has("Laps"));
 }
 
 TEST_F(StoreValues, SaveIsWhatPutsChangesInTheFile) {
     store_->SetInt("Currency", 750);
     store_->SetString("PlayerName", "Ada");
-    EXPECT_FALSE(Store(file_).HasKey("Currency"));
+    EXPECT_FALSE(Store(file_).Has("Currency"));
     ASSERT_TRUE(store_->Save());
     const Store reader(file_);
     EXPECT_EQ(reader.GetInt("Currency"), 750);
@@ -180,11 +180,11 @@ TEST_F(StoreValues, QuotesAndSqlInKeysAndValuesRoundTrip) {
     store_->SetString("\"quoted\"", "it's");
     store_->SetInt("Laps", 3);
     ASSERT_TRUE(store_->Save());
-    store_->DeleteKey("\"quoted\"");
+    store_->Remove("\"quoted\"");
     ASSERT_TRUE(store_->Save());
     Reopen();
     EXPECT_EQ(store_->GetString(key), value);
-    EXPECT_FALSE(store_->HasKey("\"quoted\""));
+    EXPECT_FALSE(store_->Has("\"quoted\""));
     EXPECT_EQ(store_->GetInt("Laps"), 3);
 }
 

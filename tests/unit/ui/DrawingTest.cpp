@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "platform/ui/Image.h"
+#include "platform/ui/UiImage.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/Sprite2D.h"
 #include "platform/ui/SpriteRoot.h"
@@ -48,7 +48,7 @@ class DrawingTest : public UiTest {
 };
 
 TEST_F(DrawingTest, FilledImageDrawsTheFilledPartInItsColour) {
-  auto* image = Widget<Image>("nitroBar", {0.5f, 0.5f}, {0, 0}, {200, 40});
+  auto* image = Widget<UiImage>("nitroBar", {0.5f, 0.5f}, {0, 0}, {200, 40});
   image->color = {0, 1, 0, 1};
   image->imageType = ImageType::Filled;
   image->fillAmount = 0.5f;
@@ -73,7 +73,7 @@ TEST_F(DrawingTest, FilledImageDrawsTheFilledPartInItsColour) {
 }
 
 TEST_F(DrawingTest, RadialFillCoversItsShareOfTheRectangle) {
-  auto* image = Widget<Image>("gauge", {0.5f, 0.5f}, {0, 0}, {100, 60});
+  auto* image = Widget<UiImage>("gauge", {0.5f, 0.5f}, {0, 0}, {100, 60});
   image->imageType = ImageType::Filled;
   image->fillMethod = FillMethod::Radial360;
   for (float amount : {0.125f, 0.25f, 0.5f, 0.625f, 1.0f}) {
@@ -97,9 +97,9 @@ TEST_F(DrawingTest, WidgetsDrawInHierarchyOrderAndCanvasesBySortingOrder) {
   overlay->AddComponent<Canvas>()->sortingOrder = 2;
   auto* top = Widget<Panel>("fade", {0.5f, 0.5f}, {0, 0}, {10, 10}, overlay);
   top->color = {0, 0, 0, 1};
-  auto* first = Widget<Image>("first", {0.5f, 0.5f}, {0, 0}, {10, 10});
+  auto* first = Widget<UiImage>("first", {0.5f, 0.5f}, {0, 0}, {10, 10});
   first->color = {1, 0, 0, 1};
-  auto* second = Widget<Image>("second", {0.5f, 0.5f}, {0, 0}, {10, 10}, &first->object());
+  auto* second = Widget<UiImage>("second", {0.5f, 0.5f}, {0, 0}, {10, 10}, &first->object());
   second->color = {0, 0, 1, 1};
   const UiBatch& batch = ui().BuildBatch();
   ASSERT_EQ(batch.vertices().size(), 18u);
@@ -114,7 +114,7 @@ TEST_F(DrawingTest, SteadyUiBuildsItsFrameWithoutHeapAllocations) {
   for (int i = 0; i < 50; ++i) {
     auto* label = Widget<Text>("label", {0, 1}, {100.0f + i, -20.0f - i * 10}, {300, 30});
     label->text = "Pos " + std::to_string(i) + "/50 Şükrü タイム";
-    auto* bar = Widget<Image>("bar", {0, 0}, {200.0f + i, 20}, {100, 10});
+    auto* bar = Widget<UiImage>("bar", {0, 0}, {200.0f + i, 20}, {100, 10});
     bar->imageType = ImageType::Filled;
     bar->fillAmount = 0.5f;
     CreateObject("sprite", &rootObject->node())->AddComponent<Sprite2D>();

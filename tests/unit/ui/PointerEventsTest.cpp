@@ -3,7 +3,7 @@
 #include "platform/core/ComponentRegistry.h"
 
 #include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/UiImage.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/Slider.h"
@@ -45,7 +45,7 @@ class PointerEventsTest : public UiTest {
   void Release(glm::vec2 p) { ui().HandlePointer(At(PointerEvent::Kind::Up, p)); }
 
   Button* MakeButton(int& clicks) {
-    auto* image = Widget<Image>("Button", {0.5f, 0.5f}, {0, 0}, {200, 80});
+    auto* image = Widget<UiImage>("Button", {0.5f, 0.5f}, {0, 0}, {200, 80});
     auto* button = image->object().AddComponent<Button>();
     button->onClick.AddListener([&clicks] { ++clicks; });
     return button;
@@ -86,10 +86,10 @@ TEST_F(PointerEventsTest, ButtonThatIsNotInteractableOrHiddenIgnoresClicks) {
 }
 
 TEST_F(PointerEventsTest, DownDragUpAndClickReachTheHandlerThroughAChildLabel) {
-  auto* image = Widget<Image>("Item", {0.5f, 0.5f}, {0, 0}, {200, 80});
+  auto* image = Widget<UiImage>("Item", {0.5f, 0.5f}, {0, 0}, {200, 80});
   auto* probe = image->object().AddComponent<PointerProbe>();
   auto* label = Widget<Text>("Label", {0.5f, 0.5f}, {0, 0}, {200, 80}, &image->object());
-  label->raycastTarget = true;  // the label is hit; the event goes up to its parent's handler
+  label->catchesPointer = true;  // the label is hit; the event goes up to its parent's handler
   Press({640, 360});
   Move({650, 360});
   Release({650, 360});
@@ -103,7 +103,7 @@ TEST_F(PointerEventsTest, APanelOnTopTakesThePointerFromTheButtonBelow) {
   EXPECT_EQ(ui().ObjectAt(Screen({640, 360})), &cover->object());
   ui().Click(Screen({640, 360}));
   EXPECT_EQ(clicks, 0);
-  cover->raycastTarget = false;
+  cover->catchesPointer = false;
   ui().Click(Screen({640, 360}));
   EXPECT_EQ(clicks, 1);
 }
@@ -113,7 +113,7 @@ TEST_F(PointerEventsTest, HigherSortingOrderCanvasIsHitFirst) {
   MakeButton(lowClicks);
   SceneObject* top = CreateObject("Popup Canvas");
   top->AddComponent<Canvas>()->sortingOrder = 5;
-  auto* image = Widget<Image>("Popup Button", {0.5f, 0.5f}, {0, 0}, {100, 100}, top);
+  auto* image = Widget<UiImage>("Popup Button", {0.5f, 0.5f}, {0, 0}, {100, 100}, top);
   image->object().AddComponent<Button>()->onClick.AddListener([&] { ++highClicks; });
   ui().Click(Screen({640, 360}));
   EXPECT_EQ(highClicks, 1);
@@ -133,7 +133,7 @@ TEST_F(PointerEventsTest, ButtonCallsTheOperationsSetUpInTheScene) {
 TEST_F(PointerEventsTest, PressedButtonIsTintedAndTheTintDoesNotChangeItsColour) {
   int clicks = 0;
   Button* button = MakeButton(clicks);
-  auto* image = button->GetComponent<Image>();
+  auto* image = button->GetComponent<UiImage>();
   image->color = {1, 0, 0, 1};
   Press({640, 360});
   EXPECT_EQ(image->drawColor(), glm::vec4(0.78f, 0, 0, 1));
@@ -146,7 +146,7 @@ TEST_F(PointerEventsTest, PressedButtonIsTintedAndTheTintDoesNotChangeItsColour)
 }
 
 TEST_F(PointerEventsTest, ToggleFlipsOnClickAndShowsItsMark) {
-  auto* image = Widget<Image>("Toggle", {0.5f, 0.5f}, {0, 0}, {40, 40});
+  auto* image = Widget<UiImage>("Toggle", {0.5f, 0.5f}, {0, 0}, {40, 40});
   auto* toggle = image->object().AddComponent<Toggle>();
   SceneObject* mark = CreateObject("Checkmark", &image->node());
   toggle->graphic = mark;
@@ -154,18 +154,18 @@ TEST_F(PointerEventsTest, ToggleFlipsOnClickAndShowsItsMark) {
   toggle->onValueChanged.AddListener([&](bool on) { heard.push_back(on); });
   ui().ClickObject(image->object());
   EXPECT_FALSE(toggle->isOn);
-  EXPECT_FALSE(mark->activeSelf());
+  EXPECT_FALSE(mark->activeOwn());
   ui().ClickObject(image->object());
   EXPECT_TRUE(toggle->isOn);
-  EXPECT_TRUE(mark->activeSelf());
+  EXPECT_TRUE(mark->activeOwn());
   EXPECT_EQ(heard, (std::vector<bool>{false, true}));
 }
 
 TEST_F(PointerEventsTest, SliderFollowsThePointerAndMovesItsFill) {
-  auto* background = Widget<Image>("Slider", {0.5f, 0.5f}, {0, 0}, {400, 20});
+  auto* background = Widget<UiImage>("Slider", {0.5f, 0.5f}, {0, 0}, {400, 20});
   auto* slider = background->object().AddComponent<Slider>();
   SceneObject* fill = CreateObject("Fill", &background->node());
-  fill->AddComponent<RectTransform>()->Stretch();
+  fill->AddComponent<UiPlacement>()->Stretch();
   slider->fillRect = fill;
   float heard = -1;
   slider->onValueChanged.AddListener([&](float v) { heard = v; });
@@ -176,11 +176,11 @@ TEST_F(PointerEventsTest, SliderFollowsThePointerAndMovesItsFill) {
   EXPECT_FLOAT_EQ(heard, 1.0f);
   Release({900, 360});
   slider->SetValue(0.5f);
-  EXPECT_FLOAT_EQ(fill->GetComponent<RectTransform>()->anchorMax.x, 0.5f);
+  EXPECT_FLOAT_EQ(fill->GetComponent<UiPlacement>()->anchorMax.x, 0.5f);
 }
 
 TEST_F(PointerEventsTest, InputFieldTakesTypedTextWhileFocused) {
-  auto* frame = Widget<Image>("Name Field", {0.5f, 0.5f}, {0, 0}, {300, 40});
+  auto* frame = Widget<UiImage>("Name Field", {0.5f, 0.5f}, {0, 0}, {300, 40});
   auto* field = frame->object().AddComponent<InputField>();
   auto* label = Widget<Text>("Text", {0.5f, 0.5f}, {0, 0}, {300, 40}, &frame->object());
   field->textComponent = label;

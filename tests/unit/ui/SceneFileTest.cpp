@@ -3,8 +3,8 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/resources/SceneFile.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiPlacement.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "support/EngineFixture.h"
@@ -27,23 +27,23 @@ TEST_F(UiSceneFileTest, WidgetsLoadFromASceneFileAndItsButtonsCallTheirOperation
   const char* text = R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas", "sortingOrder": 1}],
     "children": [
       {"name": "nitroBar", "position": [-20, 30, 0], "components": [
-        {"type": "RectTransform", "anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [1, 0], "sizeDelta": [200, 20]},
-        {"type": "Image", "color": [0, 1, 0, 1], "imageType": "Filled", "fillAmount": 0.25, "sprite": "bar"}]},
+        {"type": "UiPlacement", "anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [1, 0], "size": [200, 20]},
+        {"type": "UiImage", "color": [0, 1, 0, 1], "imageType": "Filled", "fillAmount": 0.25, "sprite": "bar"}]},
       {"name": "btn_start", "components": [
-        {"type": "RectTransform", "sizeDelta": [300, 90]},
-        {"type": "Image"},
+        {"type": "UiPlacement", "size": [300, 90]},
+        {"type": "UiImage"},
         {"type": "Button", "onClickCalls": [{"target": "Canvas/btn_start", "operation": "OnClick"}]},
         {"type": "StartClickProbe"}],
        "children": [{"name": "Label", "components": [
-         {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-         {"type": "Text", "text": "START", "fontSize": 32, "alignment": "MiddleCenter"}]}]}]}]})";
+         {"type": "UiPlacement", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
+         {"type": "Text", "text": "START", "fontSize": 32, "alignment": "Center"}]}]}]}]})";
   auto result = SceneFile::LoadText(text, "ui test", scene());
   ASSERT_EQ(result.errors, 0);
   Frames(1);
 
   SceneObject* bar = Find("nitroBar");
   ASSERT_NE(bar, nullptr);
-  auto* image = bar->GetComponent<Image>();
+  auto* image = bar->GetComponent<UiImage>();
   EXPECT_EQ(image->imageType, ImageType::Filled);
   EXPECT_FLOAT_EQ(image->fillAmount, 0.25f);
   glm::vec2 centre;
@@ -53,7 +53,7 @@ TEST_F(UiSceneFileTest, WidgetsLoadFromASceneFileAndItsButtonsCallTheirOperation
   SceneObject* start = Find("btn_start");
   ASSERT_TRUE(UiSystem::Current().ClickObject(*start));
   EXPECT_EQ(start->GetComponent<StartClickProbe>()->clicks, 1);
-  EXPECT_EQ(Find("Label")->GetComponent<Text>()->alignment, TextAnchor::MiddleCenter);
+  EXPECT_EQ(Find("Label")->GetComponent<Text>()->alignment, TextAlign::Center);
 }
 
 }  // namespace

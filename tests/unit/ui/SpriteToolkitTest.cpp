@@ -92,8 +92,8 @@ TEST_F(SpriteToolkitTest, PointerTapsTheTopMostColliderUnderTheRoot) {
   EXPECT_EQ(ui().ObjectAt({640 + 100 + 18, 360 - 50 + 18}), &back->object());  // outside the circle
   EXPECT_EQ(ui().ObjectAt({640 + 300, 360}), nullptr);
 
-  const glm::vec3 world = root->ScreenToWorldPoint({640 + 100, 360 - 50});
-  RaycastHit2D hit = Physics2D::Raycast(glm::vec2(world));
+  const glm::vec3 world = root->FromScreen({640 + 100, 360 - 50});
+  RayHit2D hit = Physics2D::Raycast(glm::vec2(world));
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit.object()->name(), "heart_btn");
   EXPECT_EQ(Physics2D::RaycastAll(glm::vec2(world)).size(), 2u);

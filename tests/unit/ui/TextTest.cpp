@@ -79,7 +79,7 @@ TEST(TextLayoutTest, AlignmentPlacesTheTextInItsBox) {
   s.font = FontLibrary::Get().Default();
   s.pixelSize = 20;
   s.boxSize = {300, 100};
-  auto bounds = [&](TextAnchor anchor) {
+  auto bounds = [&](TextAlign anchor) {
     s.anchor = anchor;
     LayoutText("Lap 1/3", s, glyphs);
     UiRect b{glm::vec2(1e9f), glm::vec2(-1e9f)};
@@ -89,13 +89,13 @@ TEST(TextLayoutTest, AlignmentPlacesTheTextInItsBox) {
     }
     return b;
   };
-  const UiRect upperLeft = bounds(TextAnchor::UpperLeft);
+  const UiRect upperLeft = bounds(TextAlign::TopLeft);
   EXPECT_LT(upperLeft.min.x, 5);
   EXPECT_GT(upperLeft.max.y, 85);
-  const UiRect centre = bounds(TextAnchor::MiddleCenter);
+  const UiRect centre = bounds(TextAlign::Center);
   EXPECT_NEAR(centre.center().x, 150, 3);
   EXPECT_NEAR(centre.center().y, 50, 5);
-  const UiRect lowerRight = bounds(TextAnchor::LowerRight);
+  const UiRect lowerRight = bounds(TextAlign::BottomRight);
   EXPECT_GT(lowerRight.max.x, 295);
   EXPECT_LT(lowerRight.min.y, 10);
 }

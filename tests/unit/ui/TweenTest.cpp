@@ -2,7 +2,7 @@
 
 #include "platform/ui/Alpha2D.h"
 #include "platform/ui/Easing.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/UiImage.h"
 #include "platform/ui/Slider2D.h"
 #include "platform/ui/Sprite2D.h"
 #include "platform/ui/Tween.h"
@@ -49,7 +49,7 @@ TEST_F(TweenTest, ScaleAlphaAndSliderValueTween) {
   auto* fader = CreateObject("onoffPaner")->AddComponent<Alpha2D>();
   auto* bar = CreateObject("greenBar")->AddComponent<Slider2D>();
   bar->value = 0;
-  auto* image = Widget<Image>("screenFade", {0.5f, 0.5f}, {0, 0}, {10, 10});
+  auto* image = Widget<UiImage>("screenFade", {0.5f, 0.5f}, {0, 0}, {10, 10});
 
   Tween::Scale(*popup, {1, 1, 1}, 0.5f, Ease::Linear);
   Tween::Alpha(*fader, 0.0f, 0.5f, Ease::InOutCubic);

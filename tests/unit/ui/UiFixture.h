@@ -4,7 +4,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiPlacement.h"
 #include "platform/ui/UiSystem.h"
 #include "support/EngineFixture.h"
 
@@ -25,7 +25,7 @@ class UiTest : public testing_support::EngineTest {
   template <class W>
   W* Widget(const char* name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size, SceneObject* parent = nullptr) {
     SceneObject* object = CreateObject(name, &(parent ? parent : canvasObject)->node());
-    auto* rect = object->AddComponent<RectTransform>();
+    auto* rect = object->AddComponent<UiPlacement>();
     rect->Place(anchor, position, size);
     return object->AddComponent<W>();
   }

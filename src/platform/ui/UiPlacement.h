@@ -10,19 +10,19 @@ namespace engine::ui {
 // canvas units (the canvas is laid out for 1280x720), y up. The anchors are fractions of
 // the parent's rectangle; the element's pivot sits at the point between them given by
 // the pivot fractions, moved by the node's local position (the anchored position). Its
-// size is the distance between the anchors plus sizeDelta. The node's local rotation and
+// size is the distance between the anchors plus size. The node's local rotation and
 // scale turn and scale the element about its pivot.
-class RectTransform : public Component {
+class UiPlacement : public Component {
  public:
   glm::vec2 anchorMin{0.5f, 0.5f};
   glm::vec2 anchorMax{0.5f, 0.5f};
   glm::vec2 pivot{0.5f, 0.5f};
-  glm::vec2 sizeDelta{100.0f, 100.0f};
+  glm::vec2 size{100.0f, 100.0f};
 
   static void Describe(Fields& f);
 
-  glm::vec2 anchoredPosition() const;
-  void SetAnchoredPosition(glm::vec2 position);
+  glm::vec2 offset() const;
+  void SetOffset(glm::vec2 position);
   void SetAnchors(glm::vec2 min, glm::vec2 max) {
     anchorMin = min;
     anchorMax = max;

@@ -8,7 +8,7 @@ class RigidBody;
 class SceneObject;
 
 // The closest thing a ray met.
-struct RaycastHit {
+struct RayHit {
   glm::vec3 point{0.0f};
   glm::vec3 normal{0.0f};
   float distance = 0;

@@ -9,17 +9,17 @@ namespace engine::ui {
 // Base of the widgets the player presses (buttons, toggles, sliders, input fields). It
 // tints its target graphic (the widget on its own object unless set) while pressed or
 // not interactable; a widget that is not interactable ignores the pointer.
-class Selectable : public Component, public PointerHandler {
+class UiControl : public Component, public PointerHandler {
  public:
   bool interactable = true;
-  Ref<SceneObject> targetGraphic;
+  Ref<SceneObject> tintTarget;
   glm::vec4 normalColor{1.0f};
   glm::vec4 pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
   glm::vec4 disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
 
   static void DescribeSelectable(Fields& f);
 
-  bool IsInteractable() const { return interactable && isActiveAndEnabled(); }
+  bool IsInteractable() const { return interactable && isLive(); }
   bool pressed() const { return pressed_; }
 
   void OnPointerDown(const PointerEvent& event) override;

@@ -23,7 +23,7 @@ double MillisecondsPerFrame(int voices, bool capture) {
     auto* source = object->AddComponent<engine::AudioSource>();
     source->clip = clip;
     source->loop = true;
-    source->spatialBlend = 1;
+    source->positional = 1;
     source->minDistance = 5;
     source->pitch = 1.0f + 0.03f * static_cast<float>(i);
     source->Play();

@@ -1,23 +1,23 @@
-#include "platform/ui/Image.h"
+#include "platform/ui/UiImage.h"
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/ui/UiBatch.h"
 
 namespace engine::ui {
 
-MOLTARRA_COMPONENT(Image);
+MOLTARRA_COMPONENT(UiImage);
 
-void Image::Describe(Fields& f) {
+void UiImage::Describe(Fields& f) {
   DescribeGraphic(f);
-  f.Add("sprite", &Image::sprite)
-      .Add("imageType", &Image::imageType)
-      .Add("fillMethod", &Image::fillMethod)
-      .Add("fillOrigin", &Image::fillOrigin)
-      .Add("fillAmount", &Image::fillAmount)
-      .Add("fillClockwise", &Image::fillClockwise);
+  f.Add("sprite", &UiImage::sprite)
+      .Add("imageType", &UiImage::imageType)
+      .Add("fillMethod", &UiImage::fillMethod)
+      .Add("fillOrigin", &UiImage::fillOrigin)
+      .Add("fillAmount", &UiImage::fillAmount)
+      .Add("fillClockwise", &UiImage::fillClockwise);
 }
 
-const SpriteFrame* Image::frame() {
+const SpriteFrame* UiImage::frame() {
   SpriteLibrary& library = SpriteLibrary::Get();
   if (resolvedGeneration_ != library.generation() || resolvedName_ != sprite) {
     resolvedName_ = sprite;
@@ -27,7 +27,7 @@ const SpriteFrame* Image::frame() {
   return frame_;
 }
 
-void Image::Emit(UiBatch& batch, const glm::mat4& toScreen, const UiRect& rect, float) {
+void UiImage::Emit(UiBatch& batch, const glm::mat4& toScreen, const UiRect& rect, float) {
   EmitSprite(batch, toScreen, rect, frame(), drawColor(), fill());
 }
 

@@ -6,21 +6,21 @@
 
 namespace engine::ui {
 
-class RectTransform;
+class UiPlacement;
 class UiBatch;
 
-// Base of the canvas widgets that draw (images, panels, texts). Each has a RectTransform
+// Base of the canvas widgets that draw (images, panels, texts). Each has a UiPlacement
 // on its object (one is added when missing).
-class Graphic : public Component, public ColorTarget, public Tintable {
+class UiVisual : public Component, public ColorTarget, public Tintable {
  public:
   glm::vec4 color{1.0f};
   // Whether the pointer can hit this widget (and so the widget or its parents get events).
-  bool raycastTarget = true;
+  bool catchesPointer = true;
 
   static void DescribeGraphic(Fields& f);
 
   void OnCreate() override;
-  RectTransform* rectTransform();
+  UiPlacement* placement();
 
   glm::vec4 GetColor() const override { return color; }
   void SetColor(const glm::vec4& c) override { color = c; }

@@ -6,7 +6,7 @@ namespace engine {
 
 // Holds the mesh that the object's MeshRenderer draws (and that the wheels read
 // sub-meshes from). Copies share the mesh.
-class MeshFilter : public Component {
+class MeshSource : public Component {
  public:
   static void Describe(Fields& f);
 

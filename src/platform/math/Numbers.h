@@ -17,7 +17,7 @@ constexpr T Clamp(T x, std::type_identity_t<T> lo, std::type_identity_t<T> hi) {
   return x;
 }
 
-float Clamp01(float x);
+float Saturate(float x);
 
 // a + (b - a) * t with t clamped to 0..1.
 float Lerp(float a, float b, float t);
@@ -37,15 +37,15 @@ float PingPong(float t, float length);
 float PingPong(float value, float min, float max);
 
 // Moves current towards target by at most maxDelta, never past it.
-float MoveTowards(float current, float target, float maxDelta);
+float StepTowards(float current, float target, float maxDelta);
 
 // Shortest signed turn from angle a to angle b, in -180..180 (180 rather than -180).
 float DeltaAngle(float a, float b);
 float LerpAngle(float a, float b, float t);
-float MoveTowardsAngle(float current, float target, float maxDelta);
+float StepTowardsAngle(float current, float target, float maxDelta);
 
 // Equal up to a relative 1e-6 (or an absolute hair above zero near 0).
-bool Approximately(float a, float b);
+bool NearlyEqual(float a, float b);
 
 // Smooth 2D gradient noise of about 0..1, exactly 0.5 on whole-number points.
 // A pure function of (x, y): the same point gives the same value in every run.
@@ -53,15 +53,15 @@ float Perlin(float x, float y);
 
 // Critically damped spring towards goal, without a speed limit. velocity is the
 // smoother's state and must persist between calls; the result never overshoots goal.
-float SmoothDamp(float current, float goal, float& velocity, float smoothTime, float dt);
-// SmoothDamp for angles in degrees: heads for goal the shortest way round. The
+float SmoothApproach(float current, float goal, float& velocity, float smoothTime, float dt);
+// SmoothApproach for angles in degrees: heads for goal the shortest way round. The
 // result follows current continuously (from 10 towards 350 it goes 10, 5, 0, -5 ...).
-float SmoothDampAngle(float current, float goal, float& velocity, float smoothTime, float dt);
+float SmoothApproachAngle(float current, float goal, float& velocity, float smoothTime, float dt);
 
 // Nearest whole number; exact halves go to the even neighbour (2.5 -> 2, 3.5 -> 4).
 double RoundHalfEven(double value);
 // RoundHalfEven as an int, limited to the int range (NaN gives 0).
-int RoundToInt(double value);
+int RoundHalfEvenInt(double value);
 // Rounds to `decimals` places (0..15) as RoundHalfEven(value * 10^decimals) / 10^decimals.
 // The half test is made on the scaled product as computed in double, not on the
 // exact decimal expansion of the input: 0.125 and 0.375 are exact binary halves

@@ -1,4 +1,4 @@
-#include "platform/math/Mathf.h"
+#include "platform/math/Numbers.h"
 
 #include <cmath>
 #include <cstdint>
@@ -6,15 +6,15 @@
 
 namespace engine::math {
 
-float Clamp01(float x) { return Clamp(x, 0.0f, 1.0f); }
+float Saturate(float x) { return Clamp(x, 0.0f, 1.0f); }
 
-float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+float Lerp(float a, float b, float t) { return a + (b - a) * Saturate(t); }
 
 float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
 
 float InverseLerp(float a, float b, float v) {
   if (a == b) return 0.0f;
-  return Clamp01((v - a) / (b - a));
+  return Saturate((v - a) / (b - a));
 }
 
 float Sign(float x) { return x < 0.0f ? -1.0f : 1.0f; }
@@ -32,7 +32,7 @@ float PingPong(float t, float length) {
 
 float PingPong(float value, float min, float max) { return PingPong(value, max - min) + min; }
 
-float MoveTowards(float current, float target, float maxDelta) {
+float StepTowards(float current, float target, float maxDelta) {
   if (std::fabs(target - current) <= maxDelta) return target;
   return current + Sign(target - current) * maxDelta;
 }
@@ -43,15 +43,15 @@ float DeltaAngle(float a, float b) {
   return delta;
 }
 
-float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
+float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Saturate(t); }
 
-float MoveTowardsAngle(float current, float target, float maxDelta) {
+float StepTowardsAngle(float current, float target, float maxDelta) {
   const float delta = DeltaAngle(current, target);
   if (-maxDelta < delta && delta < maxDelta) return target;
-  return MoveTowards(current, current + delta, maxDelta);
+  return StepTowards(current, current + delta, maxDelta);
 }
 
-bool Approximately(float a, float b) {
+bool NearlyEqual(float a, float b) {
   const float scale = std::fmax(std::fabs(a), std::fabs(b));
   const float tolerance = std::fmax(1e-6f * scale, std::numeric_limits<float>::denorm_min() * 8.0f);
   return std::fabs(b - a) < tolerance;
@@ -110,7 +110,7 @@ float Perlin(float x, float y) {
   return static_cast<float>(Clamp(0.5 + 0.5 * noise, 0.0, 1.0));
 }
 
-float SmoothDamp(float current, float goal, float& velocity, float smoothTime, float dt) {
+float SmoothApproach(float current, float goal, float& velocity, float smoothTime, float dt) {
   const float time = std::fmax(0.0001f, smoothTime);
   const float omega = 2.0f / time;
   const float x = omega * dt;
@@ -126,8 +126,8 @@ float SmoothDamp(float current, float goal, float& velocity, float smoothTime, f
   return out;
 }
 
-float SmoothDampAngle(float current, float goal, float& velocity, float smoothTime, float dt) {
-  return SmoothDamp(current, current + DeltaAngle(current, goal), velocity, smoothTime, dt);
+float SmoothApproachAngle(float current, float goal, float& velocity, float smoothTime, float dt) {
+  return SmoothApproach(current, current + DeltaAngle(current, goal), velocity, smoothTime, dt);
 }
 
 double RoundHalfEven(double value) {
@@ -139,7 +139,7 @@ double RoundHalfEven(double value) {
   return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
 }
 
-int RoundToInt(double value) {
+int RoundHalfEvenInt(double value) {
   if (std::isnan(value)) return 0;
   const double rounded = RoundHalfEven(value);
   if (rounded <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();

@@ -1,4 +1,4 @@
-#include "platform/math/Mathf.h"
+#include "platform/math/Numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ struct Case3 {
   float a, b, c, expected;
 };
 
-TEST(Mathf, LerpClampsTAndUnclampedExtrapolates) {
+TEST(Numbers, LerpClampsTAndUnclampedExtrapolates) {
   for (const Case3& c : {Case3{0, 10, 0.5f, 5}, Case3{0, 10, -1, 0}, Case3{0, 10, 2, 10}, Case3{10, 0, 0.25f, 7.5f},
                          Case3{-4, 4, 1, 4}}) {
     EXPECT_FLOAT_EQ(Lerp(c.a, c.b, c.c), c.expected) << c.a << " " << c.b << " " << c.c;
@@ -21,30 +21,30 @@ TEST(Mathf, LerpClampsTAndUnclampedExtrapolates) {
   EXPECT_FLOAT_EQ(LerpUnclamped(0, 10, -0.5f), -5);
 }
 
-TEST(Mathf, InverseLerpIsClampedAndZeroForAnEmptyRange) {
+TEST(Numbers, InverseLerpIsClampedAndZeroForAnEmptyRange) {
   for (const Case3& c : {Case3{0, 10, 5, 0.5f}, Case3{0, 10, -5, 0}, Case3{0, 10, 15, 1}, Case3{10, 0, 2.5f, 0.75f},
                          Case3{3, 3, 7, 0}, Case3{3, 3, 3, 0}}) {
     EXPECT_FLOAT_EQ(InverseLerp(c.a, c.b, c.c), c.expected) << c.a << " " << c.b << " " << c.c;
   }
 }
 
-TEST(Mathf, ClampFollowsTheTypeOfTheValue) {
+TEST(Numbers, ClampFollowsTheTypeOfTheValue) {
   EXPECT_FLOAT_EQ(Clamp(1.5f, 0, 1), 1.0f);
   EXPECT_FLOAT_EQ(Clamp(-0.25f, -1, 1), -0.25f);
   EXPECT_EQ(Clamp(7, 0, 4), 4);
   EXPECT_EQ(Clamp(-2, 0, 4), 0);
-  EXPECT_FLOAT_EQ(Clamp01(-3), 0);
-  EXPECT_FLOAT_EQ(Clamp01(0.3f), 0.3f);
+  EXPECT_FLOAT_EQ(Saturate(-3), 0);
+  EXPECT_FLOAT_EQ(Saturate(0.3f), 0.3f);
 }
 
-TEST(Mathf, SignIsPlusOneForZero) {
+TEST(Numbers, SignIsPlusOneForZero) {
   EXPECT_EQ(Sign(0.0f), 1.0f);
   EXPECT_EQ(Sign(-0.0f), 1.0f);
   EXPECT_EQ(Sign(3.5f), 1.0f);
   EXPECT_EQ(Sign(-0.001f), -1.0f);
 }
 
-TEST(Mathf, RepeatWrapsNegativesIntoTheRange) {
+TEST(Numbers, RepeatWrapsNegativesIntoTheRange) {
   for (const Case3& c : {Case3{5, 3, 0, 2}, Case3{-1, 3, 0, 2}, Case3{-3, 3, 0, 0}, Case3{7.5f, 2.5f, 0, 0},
                          Case3{0, 3, 0, 0}, Case3{370, 360, 0, 10}, Case3{-10, 360, 0, 350}, Case3{4, 0, 0, 0},
                          Case3{4, -2, 0, 0}}) {
@@ -55,7 +55,7 @@ TEST(Mathf, RepeatWrapsNegativesIntoTheRange) {
   EXPECT_LE(wrapped, 360.0f);
 }
 
-TEST(Mathf, PingPongRunsATriangleWave) {
+TEST(Numbers, PingPongRunsATriangleWave) {
   for (const Case3& c : {Case3{0, 2, 0, 0}, Case3{1, 2, 0, 1}, Case3{2, 2, 0, 2}, Case3{3, 2, 0, 1}, Case3{4, 2, 0, 0},
                          Case3{5, 2, 0, 1}, Case3{-1, 2, 0, 1}, Case3{-2.5f, 2, 0, 1.5f}, Case3{0.25f, 1, 0, 0.25f},
                          Case3{1.75f, 1, 0, 0.25f}}) {
@@ -63,21 +63,21 @@ TEST(Mathf, PingPongRunsATriangleWave) {
   }
 }
 
-TEST(Mathf, PingPongBetweenBoundsStartsAtMin) {
+TEST(Numbers, PingPongBetweenBoundsStartsAtMin) {
   for (const Case3& c : {Case3{0, -3, 3, -3}, Case3{3, -3, 3, 0}, Case3{6, -3, 3, 3}, Case3{9, -3, 3, 0},
                          Case3{12, -3, 3, -3}, Case3{-3, -3, 3, 0}, Case3{1, 2, 4, 3}}) {
     EXPECT_FLOAT_EQ(PingPong(c.a, c.b, c.c), c.expected) << c.a << " " << c.b << " " << c.c;
   }
 }
 
-TEST(Mathf, MoveTowardsStopsAtTheTarget) {
-  EXPECT_FLOAT_EQ(MoveTowards(0, 10, 3), 3);
-  EXPECT_FLOAT_EQ(MoveTowards(0, -10, 3), -3);
-  EXPECT_FLOAT_EQ(MoveTowards(9, 10, 3), 10);
-  EXPECT_FLOAT_EQ(MoveTowards(10, 10, 3), 10);
+TEST(Numbers, MoveTowardsStopsAtTheTarget) {
+  EXPECT_FLOAT_EQ(StepTowards(0, 10, 3), 3);
+  EXPECT_FLOAT_EQ(StepTowards(0, -10, 3), -3);
+  EXPECT_FLOAT_EQ(StepTowards(9, 10, 3), 10);
+  EXPECT_FLOAT_EQ(StepTowards(10, 10, 3), 10);
 }
 
-TEST(Mathf, DeltaAngleTakesTheShortestWayRound) {
+TEST(Numbers, DeltaAngleTakesTheShortestWayRound) {
   for (const Case3& c : {Case3{10, 350, 0, -20}, Case3{350, 10, 0, 20}, Case3{0, 180, 0, 180}, Case3{0, -180, 0, 180},
                          Case3{0, 190, 0, -170}, Case3{720, 10, 0, 10}, Case3{-30, 30, 0, 60}, Case3{45, 45, 0, 0},
                          Case3{0, 1080, 0, 0}}) {
@@ -85,72 +85,72 @@ TEST(Mathf, DeltaAngleTakesTheShortestWayRound) {
   }
 }
 
-TEST(Mathf, LerpAndMoveTowardsAngleCrossZero) {
+TEST(Numbers, LerpAndMoveTowardsAngleCrossZero) {
   EXPECT_FLOAT_EQ(LerpAngle(350, 10, 0.5f), 360);
   EXPECT_FLOAT_EQ(LerpAngle(10, 350, 0.5f), 0);
   EXPECT_FLOAT_EQ(LerpAngle(10, 350, 3), -10);
-  EXPECT_FLOAT_EQ(MoveTowardsAngle(350, 10, 5), 355);
-  EXPECT_FLOAT_EQ(MoveTowardsAngle(10, 350, 5), 5);
-  EXPECT_FLOAT_EQ(MoveTowardsAngle(350, 10, 30), 10);
+  EXPECT_FLOAT_EQ(StepTowardsAngle(350, 10, 5), 355);
+  EXPECT_FLOAT_EQ(StepTowardsAngle(10, 350, 5), 5);
+  EXPECT_FLOAT_EQ(StepTowardsAngle(350, 10, 30), 10);
 }
 
-TEST(Mathf, ApproximatelyIsRelative) {
-  EXPECT_TRUE(Approximately(1.0f, 1.0f + 1e-7f));
-  EXPECT_TRUE(Approximately(1e6f, 1e6f + 0.5f));
-  EXPECT_FALSE(Approximately(1.0f, 1.001f));
-  EXPECT_TRUE(Approximately(0.0f, 0.0f));
-  EXPECT_FALSE(Approximately(0.0f, 1e-3f));
+TEST(Numbers, ApproximatelyIsRelative) {
+  EXPECT_TRUE(NearlyEqual(1.0f, 1.0f + 1e-7f));
+  EXPECT_TRUE(NearlyEqual(1e6f, 1e6f + 0.5f));
+  EXPECT_FALSE(NearlyEqual(1.0f, 1.001f));
+  EXPECT_TRUE(NearlyEqual(0.0f, 0.0f));
+  EXPECT_FALSE(NearlyEqual(0.0f, 1e-3f));
 }
 
 // --- smoothing ---
 
-TEST(SmoothDamp, OneStepMatchesTheCriticallyDampedSpring) {
+TEST(SmoothApproach, OneStepMatchesTheCriticallyDampedSpring) {
   // smoothTime 1, dt 0.1: omega 2, x 0.2, k = 1 / 1.22108.
   float velocity = 0;
-  const float out = SmoothDamp(0, 10, velocity, 1, 0.1f);
+  const float out = SmoothApproach(0, 10, velocity, 1, 0.1f);
   EXPECT_NEAR(out, 0.172634f, 1e-5f);
   EXPECT_NEAR(velocity, 3.275789f, 1e-5f);
 }
 
-TEST(SmoothDamp, SettlesOnTheGoalWithoutOvershoot) {
+TEST(SmoothApproach, SettlesOnTheGoalWithoutOvershoot) {
   // The chase camera's distance: 5 + 40 * 0.025 = 6 at 40 units per second, smoothing time 1.5.
   float distance = 0;
   float velocity = 0;
   float highest = 0;
   for (int frame = 0; frame < 60 * 20; ++frame) {
-    distance = SmoothDamp(distance, 6.0f, velocity, 1.5f, 1.0f / 60.0f);
+    distance = SmoothApproach(distance, 6.0f, velocity, 1.5f, 1.0f / 60.0f);
     highest = std::fmax(highest, distance);
   }
   EXPECT_NEAR(distance, 6.0f, 1e-3f);
   EXPECT_LE(highest, 6.0f);
 }
 
-TEST(SmoothDamp, OvershootGuardLandsOnTheGoalAndStops) {
+TEST(SmoothApproach, OvershootGuardLandsOnTheGoalAndStops) {
   float velocity = 1000;
-  EXPECT_EQ(SmoothDamp(0, 10, velocity, 1, 0.1f), 10.0f);
+  EXPECT_EQ(SmoothApproach(0, 10, velocity, 1, 0.1f), 10.0f);
   EXPECT_EQ(velocity, 0.0f);
 
   velocity = -1000;
-  EXPECT_EQ(SmoothDamp(10, 0, velocity, 1, 0.1f), 0.0f);
+  EXPECT_EQ(SmoothApproach(10, 0, velocity, 1, 0.1f), 0.0f);
   EXPECT_EQ(velocity, 0.0f);
 }
 
-TEST(SmoothDamp, TinySmoothTimeAlmostSnapsAndZeroDtStandsStill) {
+TEST(SmoothApproach, TinySmoothTimeAlmostSnapsAndZeroDtStandsStill) {
   float velocity = 0;
-  EXPECT_NEAR(SmoothDamp(0, 10, velocity, 0, 1.0f / 60.0f), 10.0f, 1e-3f);
+  EXPECT_NEAR(SmoothApproach(0, 10, velocity, 0, 1.0f / 60.0f), 10.0f, 1e-3f);
 
   velocity = 2;
-  EXPECT_EQ(SmoothDamp(3, 10, velocity, 1, 0), 3.0f);
+  EXPECT_EQ(SmoothApproach(3, 10, velocity, 1, 0), 3.0f);
   EXPECT_EQ(velocity, 2.0f);
 }
 
-TEST(SmoothDampAngle, GoalAcrossZeroIsApproachedThroughZero) {
+TEST(SmoothApproachAngle, GoalAcrossZeroIsApproachedThroughZero) {
   // Yaw goal 350 from 10: a 20 degree turn through 0, not 340 through 180.
   float angle = 10;
   float velocity = 0;
   float lowest = angle;
   for (int frame = 0; frame < 60 * 5; ++frame) {
-    angle = SmoothDampAngle(angle, 350, velocity, 0.35f, 1.0f / 60.0f);
+    angle = SmoothApproachAngle(angle, 350, velocity, 0.35f, 1.0f / 60.0f);
     if (frame == 0) {
       EXPECT_LT(angle, 10.0f);
     }
@@ -161,21 +161,21 @@ TEST(SmoothDampAngle, GoalAcrossZeroIsApproachedThroughZero) {
   EXPECT_NEAR(Repeat(angle, 360), 350.0f, 1e-3f);
 }
 
-TEST(SmoothDampAngle, ChaseCameraSwingSettlesWithinAboutASecond) {
+TEST(SmoothApproachAngle, ChaseCameraSwingSettlesWithinAboutASecond) {
   // The camera starts at yaw 45 and swings behind a vehicle facing yaw 0.
   float angle = 45;
   float velocity = 0;
-  for (int frame = 0; frame < 60; ++frame) angle = SmoothDampAngle(angle, 0, velocity, 0.35f, 1.0f / 60.0f);
+  for (int frame = 0; frame < 60; ++frame) angle = SmoothApproachAngle(angle, 0, velocity, 0.35f, 1.0f / 60.0f);
   EXPECT_LT(std::fabs(angle), 1.5f);
-  for (int frame = 0; frame < 60; ++frame) angle = SmoothDampAngle(angle, 0, velocity, 0.35f, 1.0f / 60.0f);
+  for (int frame = 0; frame < 60; ++frame) angle = SmoothApproachAngle(angle, 0, velocity, 0.35f, 1.0f / 60.0f);
   EXPECT_LT(std::fabs(angle), 0.05f);
 }
 
-TEST(SmoothDampAngle, LookBackTurnsHalfWayRound) {
+TEST(SmoothApproachAngle, LookBackTurnsHalfWayRound) {
   // Reversing: the goal jumps from the yaw to yaw + 180.
   float angle = 90;
   float velocity = 0;
-  for (int frame = 0; frame < 60 * 5; ++frame) angle = SmoothDampAngle(angle, 270, velocity, 0.35f, 1.0f / 60.0f);
+  for (int frame = 0; frame < 60 * 5; ++frame) angle = SmoothApproachAngle(angle, 270, velocity, 0.35f, 1.0f / 60.0f);
   EXPECT_NEAR(Repeat(angle, 360), 270.0f, 1e-2f);
 }
 
@@ -231,13 +231,13 @@ TEST(Rounding, HalvesGoToTheEvenNeighbour) {
 }
 
 TEST(Rounding, RoundToIntForSpeeds) {
-  EXPECT_EQ(RoundToInt(24.5), 24);
-  EXPECT_EQ(RoundToInt(25.5), 26);
-  EXPECT_EQ(RoundToInt(11.2f * 2.237f), 25);  // 25.05 mph
-  EXPECT_EQ(RoundToInt(-1.5), -2);
-  EXPECT_EQ(RoundToInt(1e20), std::numeric_limits<int>::max());
-  EXPECT_EQ(RoundToInt(-1e20), std::numeric_limits<int>::min());
-  EXPECT_EQ(RoundToInt(std::nan("")), 0);
+  EXPECT_EQ(RoundHalfEvenInt(24.5), 24);
+  EXPECT_EQ(RoundHalfEvenInt(25.5), 26);
+  EXPECT_EQ(RoundHalfEvenInt(11.2f * 2.237f), 25);  // 25.05 mph
+  EXPECT_EQ(RoundHalfEvenInt(-1.5), -2);
+  EXPECT_EQ(RoundHalfEvenInt(1e20), std::numeric_limits<int>::max());
+  EXPECT_EQ(RoundHalfEvenInt(-1e20), std::numeric_limits<int>::min());
+  EXPECT_EQ(RoundHalfEvenInt(std::nan("")), 0);
 }
 
 TEST(Rounding, ToDecimalsTreatsScaledHalvesAsHalves) {

@@ -7,10 +7,10 @@
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/UiImage.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Panel.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiPlacement.h"
 #include "platform/ui/Sprite2D.h"
 #include "platform/ui/SpriteRoot.h"
 #include "platform/ui/Text.h"
@@ -57,7 +57,7 @@ class UiWindowTest : public WindowFixture {
   template <class W>
   W* Widget(const char* name, glm::vec2 centre, glm::vec2 size, engine::SceneObject* parent = nullptr) {
     auto* object = engine::CreateObject(name, &(parent ? parent : canvasObject)->node());
-    object->AddComponent<ui::RectTransform>()->Place({0, 0}, centre, size);
+    object->AddComponent<ui::UiPlacement>()->Place({0, 0}, centre, size);
     return object->AddComponent<W>();
   }
 
@@ -110,16 +110,16 @@ class UiWindowTest : public WindowFixture {
 TEST_F(UiWindowTest, PanelWithTextAndAHalfFilledImage) {
   auto* panel = Widget<ui::Panel>("racePanel", {640, 360}, {800, 400});
   panel->color = {0.1f, 0.2f, 0.6f, 1.0f};
-  auto* bar = Widget<ui::Image>("nitroBar", {640, 300}, {400, 60}, &panel->object());
-  bar->rectTransform()->Place({0.5f, 0.5f}, {0, -60}, {400, 60});
+  auto* bar = Widget<ui::UiImage>("nitroBar", {640, 300}, {400, 60}, &panel->object());
+  bar->placement()->Place({0.5f, 0.5f}, {0, -60}, {400, 60});
   bar->color = {0.1f, 0.9f, 0.2f, 1.0f};
   bar->imageType = ui::ImageType::Filled;
   bar->fillAmount = 0.5f;
   auto* label = Widget<ui::Text>("rank", {640, 460}, {600, 80}, &panel->object());
-  label->rectTransform()->Place({0.5f, 0.5f}, {0, 100}, {600, 80});
+  label->placement()->Place({0.5f, 0.5f}, {0, 100}, {600, 80});
   label->text = "Pos 2/4";
   label->fontSize = 60;
-  label->alignment = engine::ui::TextAnchor::MiddleCenter;
+  label->alignment = engine::ui::TextAlign::Center;
   Frames(2);
   Image frame = Grab();
 
@@ -143,7 +143,7 @@ TEST_F(UiWindowTest, PanelWithTextAndAHalfFilledImage) {
 }
 
 TEST_F(UiWindowTest, MouseClickOnAButtonFiresItsListenerOnce) {
-  auto* image = Widget<ui::Image>("btn_start", {640, 360}, {300, 100});
+  auto* image = Widget<ui::UiImage>("btn_start", {640, 360}, {300, 100});
   auto* button = image->object().AddComponent<ui::Button>();
   int clicks = 0;
   button->onClick.AddListener([&] { ++clicks; });
@@ -163,10 +163,10 @@ TEST_F(UiWindowTest, MouseClickOnAButtonFiresItsListenerOnce) {
 }
 
 TEST_F(UiWindowTest, ScriptedTapAndTypingReachTheWidgets) {
-  auto* image = Widget<ui::Image>("btn_start", {300, 360}, {200, 100});
+  auto* image = Widget<ui::UiImage>("btn_start", {300, 360}, {200, 100});
   int clicks = 0;
   image->object().AddComponent<ui::Button>()->onClick.AddListener([&] { ++clicks; });
-  auto* frame = Widget<ui::Image>("playerNameField", {900, 360}, {300, 60});
+  auto* frame = Widget<ui::UiImage>("playerNameField", {900, 360}, {300, 60});
   auto* field = frame->object().AddComponent<ui::InputField>();
   // Window pixels: the button's centre is (150, 180), the field's (450, 180).
   engine::Input::Current().LoadScriptText("2f tap 0 150 180\n6f click 450 180\n10f text Şükrü\n");
@@ -177,7 +177,7 @@ TEST_F(UiWindowTest, ScriptedTapAndTypingReachTheWidgets) {
 }
 
 TEST_F(UiWindowTest, PointerDownAndUpReachTheComponentUnderThePointer) {
-  auto* image = Widget<ui::Image>("Pause_UI", {200, 600}, {120, 120});
+  auto* image = Widget<ui::UiImage>("Pause_UI", {200, 600}, {120, 120});
   auto* probe = image->object().AddComponent<PointerProbe>();
   Frames(1);
   PushMouse(SDL_MOUSEBUTTONDOWN, {200, 600});
@@ -195,7 +195,7 @@ TEST_F(UiWindowTest, JapaneseAndTurkishTextDrawRealGlyphs) {
     auto* cell = Widget<ui::Text>("cell", {80.0f + 120.0f * i, 360}, {100, 100});
     cell->text = characters[i];
     cell->fontSize = 80;
-    cell->alignment = ui::TextAnchor::MiddleCenter;
+    cell->alignment = ui::TextAlign::Center;
   }
   Frames(2);
   Image frame = Grab();

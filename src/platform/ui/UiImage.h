@@ -1,14 +1,14 @@
 #pragma once
 #include <string>
 
-#include "platform/ui/Graphic.h"
+#include "platform/ui/UiVisual.h"
 #include "platform/ui/SpriteAtlas.h"
 
 namespace engine::ui {
 
 // A picture (a sprite by name, or a solid colour when the name is empty), drawn whole
 // or filled partially: horizontally, vertically or radially by fillAmount (0..1).
-class Image : public Graphic {
+class UiImage : public UiVisual {
  public:
   std::string sprite;
   ImageType imageType = ImageType::Simple;

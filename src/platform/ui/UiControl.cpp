@@ -1,0 +1,44 @@
+#include "platform/ui/UiControl.h"
+
+#include "platform/core/SceneObject.h"
+
+namespace engine::ui {
+
+void UiControl::DescribeSelectable(Fields& f) {
+  f.Add("interactable", &UiControl::interactable)
+      .Add("tintTarget", &UiControl::tintTarget)
+      .Add("normalColor", &UiControl::normalColor)
+      .Add("pressedColor", &UiControl::pressedColor)
+      .Add("disabledColor", &UiControl::disabledColor);
+}
+
+void UiControl::OnPointerDown(const PointerEvent&) {
+  if (!IsInteractable()) return;
+  pressed_ = true;
+  ApplyTint();
+}
+
+void UiControl::OnPointerUp(const PointerEvent&) {
+  pressed_ = false;
+  ApplyTint();
+}
+
+void UiControl::OnDisable() {
+  pressed_ = false;
+  ApplyTint();
+}
+
+void UiControl::OnLateFrame() { ApplyTint(); }
+
+void UiControl::ApplyTint() {
+  SceneObject* target = tintTarget ? tintTarget.Get() : &object();
+  const glm::vec4 tint = !interactable ? disabledColor : pressed_ ? pressedColor : normalColor;
+  for (const auto& component : target->components()) {
+    if (auto* tintable = dynamic_cast<Tintable*>(component.get())) {
+      tintable->SetTint(tint);
+      return;
+    }
+  }
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,17 @@
+#include "platform/ui/UiVisual.h"
+
+#include "platform/ui/UiPlacement.h"
+
+namespace engine::ui {
+
+void UiVisual::DescribeGraphic(Fields& f) {
+  f.Add("color", &UiVisual::color).Add("catchesPointer", &UiVisual::catchesPointer);
+}
+
+void UiVisual::OnCreate() {
+  if (!GetComponent<UiPlacement>()) object().AddComponent<UiPlacement>();
+}
+
+UiPlacement* UiVisual::placement() { return GetComponent<UiPlacement>(); }
+
+}  // namespace engine::ui
