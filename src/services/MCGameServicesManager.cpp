@@ -70,7 +70,7 @@ void MCGameServicesManager::ShowLeaderboards() {
                               });
     return;
   }
-  AlertText text = LeaderboardAlert(engine::Device::SystemLanguage());
+  AlertText text = LeaderboardAlert(engine::Device::DeviceLanguage());
   engine::services::ServiceDialog::Alert(text.title, text.message, "OK", [](const std::string& button) {
     spdlog::info("Alert dialog closed");
     spdlog::info("ButtonPressed={}", button);
@@ -114,7 +114,7 @@ void MCGameServicesManager::ReportProgressWithGlobalID(const std::string& achiev
 void MCGameServicesManager::AskForReview() {
   engine::Store* store = engine::Store::Current();
   if (!store || store->GetInt("REVIEW", 0) != 0) return;
-  StartCoroutine(RequestStoreReview());
+  StartRoutine(RequestStoreReview());
   store->SetInt("REVIEW", 1);
   store->Save();
 }

@@ -24,7 +24,7 @@ void ButtonPause::OnCreate() {
 void ButtonPause::PopupOpen() {
   if (popUp) popUp->SetActive(true);
   if (_sprite) engine::ui::Tween::Color(*_sprite, {1, 1, 1, 1}, kFadeSeconds);
-  Invoke("TimeStop", kFadeSeconds);
+  CallLater("TimeStop", kFadeSeconds);
 }
 
 void ButtonPause::TimeStop() { engine::Time::Current().SetTimeScale(0); }

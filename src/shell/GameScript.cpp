@@ -48,8 +48,8 @@ void SetMainTexture(std::string_view objectName, const std::string& textureName)
   if (!renderer) return;
   std::shared_ptr<engine::Texture> texture = engine::Texture::TryLoad(textureName);
   if (!texture) spdlog::warn("No look texture \"{}\"", textureName);
-  if (renderer->materialCount() == 0) renderer->SetSharedMaterial(engine::Material::Default());
-  for (int slot = 0; slot < renderer->materialCount(); ++slot) renderer->material(slot)->mainTexture = texture;
+  if (renderer->materialCount() == 0) renderer->SetMaterial(engine::Material::Default());
+  for (int slot = 0; slot < renderer->materialCount(); ++slot) renderer->material(slot)->texture = texture;
 }
 
 // The shell's texts in one language.
@@ -183,7 +183,7 @@ void GameScript::BindTitleObjects() {
 
 void GameScript::DoLocalization() {
   MainManager& shell = *MainManager::Instance();
-  const std::string language = engine::Device::SystemLanguage();
+  const std::string language = engine::Device::DeviceLanguage();
   WriteTexts(shell, kEnglish);
   shell.bForJapan = false;
   if (language == "Japanese") {
@@ -207,7 +207,7 @@ void GameScript::CheckSound() {
   MainManager& shell = *MainManager::Instance();
   engine::Store* store = engine::Store::Current();
   auto switchOn = [store](const char* key, const char* name) {
-    if (!store || !store->HasKey(key)) {
+    if (!store || !store->Has(key)) {
       spdlog::info("{} NOT EXIST", name);
       return true;
     }

@@ -89,16 +89,16 @@ void MainManager::Describe(engine::Fields& f) {
 
 void MainManager::OnStart() { MCGameServicesManager::Instance()->Init(); }
 
-bool MainManager::ResultShowing() const { return m_Endpopup && m_Endpopup->activeSelf(); }
+bool MainManager::ResultShowing() const { return m_Endpopup && m_Endpopup->activeOwn(); }
 
 // What both results share: the race ends, the music stops, the result sound plays and
 // the popup comes up over the race with its headline.
 void MainManager::ShowResult(const engine::AudioClip& sound) {
   bRunning = false;
   if (engine::AudioSource* music = m_MusicSource.Get()) music->Stop();
-  if (engine::AudioSource* effects = m_SoundSource.Get()) effects->PlayOneShot(sound);
+  if (engine::AudioSource* effects = m_SoundSource.Get()) effects->PlayOnce(sound);
   SetShown({m_Endpopup}, true);
-  Invoke("HideLater", 0.5f);
+  CallLater("HideLater", 0.5f);
   SetShown({m_HighscoreObject}, true);
   SetShown({m_Canvas, m_Minimap}, false);
 }

@@ -49,7 +49,7 @@ void ToggleButton::OnStart() {
 void ToggleButton::UpdateButton() {
   if (!m_MainManager) m_MainManager = MainManager::Instance();
   if (!m_MainManager) return;
-  ext = GameScript::LanguageCode(engine::Device::SystemLanguage());
+  ext = GameScript::LanguageCode(engine::Device::DeviceLanguage());
   node().SetLocalPosition({kOnX, -1, 0});
   ShowState(type == 0 ? m_MainManager->bMusic : m_MainManager->bSound);
 }

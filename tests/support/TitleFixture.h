@@ -94,7 +94,7 @@ class TitleTest : public EngineTest {
     auto* label = object ? object->GetComponent<engine::ui::Label2D>() : nullptr;
     return label ? label->text : "<missing>";
   }
-  static bool Shown(const engine::Ref<engine::SceneObject>& object) { return object && object->activeSelf(); }
+  static bool Shown(const engine::Ref<engine::SceneObject>& object) { return object && object->activeOwn(); }
 
   engine::SceneObject* root = nullptr;
   moltarra::GameScript* script = nullptr;

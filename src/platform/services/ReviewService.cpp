@@ -39,7 +39,7 @@ std::shared_ptr<ReviewService::Operation> ReviewService::LaunchReviewFlow(const 
   content.buttons = {kRateButton, kLaterButton};
   content.placement = ServiceDialog::Placement::Bottom;
   ServiceDialog::Open(std::move(content), [operation, address = info.storeAddress](const std::string& button) {
-    if (button == kRateButton && !Device::OpenURL(address)) {
+    if (button == kRateButton && !Device::OpenWebAddress(address)) {
       spdlog::warn("The store page {} could not be opened", address);
     }
     operation->done = true;

@@ -133,7 +133,7 @@ TEST_F(BadStoredSettingsTest, EachBadValueFallsBackWithOneLineAndTheRaceStillRun
     SCOPED_TRACE(std::string(c.key) + " case " + std::to_string(i));
     engine::SceneManager::LoadScene("TestTrack");
     Frames(2);
-    store().DeleteAll();
+    store().Clear();
     store().SetInt("Laps", 2);
     store().SetInt("Opponents", 2);
     c.store(store());

@@ -146,7 +146,7 @@ TEST_F(GameServicesTest, TheReviewIsAskedForOnlyOnce) {
   ASSERT_EQ(showing.size(), 1u);
   EXPECT_EQ(showing[0]->content().buttons.front(), "Rate now");
   showing[0]->Press("Rate now");
-  EXPECT_FALSE(engine::Device::lastOpenedURL().empty());
+  EXPECT_FALSE(engine::Device::lastOpenedWebAddress().empty());
   Frames(1);
   services->AskForReview();
   Frames(3);

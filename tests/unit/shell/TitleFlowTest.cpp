@@ -47,7 +47,7 @@ TEST_F(TitleFlowTest, NextAndPrevGoRoundTheFiveLooks) {
   BuildTitle();
   auto lookOf = [](const char* name) {
     auto* renderer = engine::Find(name)->GetComponent<engine::Renderer>();
-    const auto& texture = renderer->material(0)->mainTexture;
+    const auto& texture = renderer->material(0)->texture;
     return texture ? texture->name() : std::string("none");
   };
   const bool haveLooks = engine::Texture::TryLoad("biker_t05") && engine::Texture::TryLoad("vexl-t5");
@@ -186,11 +186,11 @@ TEST_F(ResultTest, KnockoutSaysTryAgainAndShowsTheSign) {
   EXPECT_EQ(shell->lblEndScore->text, "");
   EXPECT_TRUE(Shown(shell->m_Sign));
   EXPECT_FALSE(Shown(shell->m_EndEffectObject));
-  EXPECT_FALSE(store().HasKey("REVIEW"));
+  EXPECT_FALSE(store().Has("REVIEW"));
   shell->totalTimeCounter = 50;
   shell->Completed();
   EXPECT_EQ(LabelText("Label - Highscore"), "ELENDIN!");
-  EXPECT_FALSE(store().HasKey("BESTTIME"));
+  EXPECT_FALSE(store().Has("BESTTIME"));
 }
 
 TEST_F(ResultTest, RestartWhilePausedGivesTheSoundBackAndKeepsTimeStopped) {
