@@ -20,12 +20,12 @@ SOFT = [0.85, 0.88, 0.95, 1]
 
 
 def rect(anchor, pos, size, pivot=None):
-    return {"type": "RectTransform", "anchorMin": anchor, "anchorMax": anchor,
-            "pivot": pivot if pivot is not None else anchor, "sizeDelta": size}
+    return {"type": "UiPlacement", "anchorMin": anchor, "anchorMax": anchor,
+            "pivot": pivot if pivot is not None else anchor, "size": size}
 
 
 def stretch():
-    return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
+    return {"type": "UiPlacement", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}
 
 
 def obj(name, components, children=None, pos=None, active=None, rotation=None):
@@ -43,37 +43,37 @@ def obj(name, components, children=None, pos=None, active=None, rotation=None):
 
 
 def image(sprite, color=None, **extra):
-    c = {"type": "Image", "sprite": sprite, "color": color or WHITE, "raycastTarget": False}
+    c = {"type": "UiImage", "sprite": sprite, "color": color or WHITE, "catchesPointer": False}
     c.update(extra)
     return c
 
 
-def text(value, size, align="MiddleLeft", color=None, font=BOLD):
+def text(value, size, align="Left", color=None, font=BOLD):
     return {"type": "Text", "text": value, "font": font, "fontSize": size, "alignment": align,
             "color": color or WHITE, "wrap": False}
 
 
-def label(name, anchor, pos, size, value, font_size, align="MiddleLeft", color=None, pivot=None):
+def label(name, anchor, pos, size, value, font_size, align="Left", color=None, pivot=None):
     return obj(name, [rect(anchor, None, size, pivot), text(value, font_size, align, color)], pos=pos)
 
 
 def touch_button(name, sprite, anchor, pos, size):
     # The race button component that reads the press comes with the vehicles' input.
-    return obj(name, [rect(anchor, None, [size, size]), {"type": "Image", "sprite": sprite, "color": WHITE}], pos=pos)
+    return obj(name, [rect(anchor, None, [size, size]), {"type": "UiImage", "sprite": sprite, "color": WHITE}], pos=pos)
 
 
 def click_button(name, sprite, anchor, pos, size, calls=None):
     button = {"type": "Button"}
     if calls:
         button["onClickCalls"] = [{"target": "HUD", "operation": op} for op in calls]
-    return obj(name, [rect(anchor, None, [size, size]), {"type": "Image", "sprite": sprite, "color": WHITE}, button],
+    return obj(name, [rect(anchor, None, [size, size]), {"type": "UiImage", "sprite": sprite, "color": WHITE}, button],
                pos=pos)
 
 
 def menu_button(name, caption, y, operation):
-    return obj(name, [rect([0.5, 0.5], None, [300, 80]), {"type": "Image", "sprite": "hud_menu_button"},
+    return obj(name, [rect([0.5, 0.5], None, [300, 80]), {"type": "UiImage", "sprite": "hud_menu_button"},
                       {"type": "Button", "onClickCalls": [{"target": "HUD", "operation": operation}]}],
-               [label("Label", [0.5, 0.5], [0, 0], [300, 80], caption, 34, "MiddleCenter", [0.08, 0.09, 0.14, 1])],
+               [label("Label", [0.5, 0.5], [0, 0], [300, 80], caption, 34, "Center", [0.08, 0.09, 0.14, 1])],
                pos=[0, y])
 
 
@@ -106,16 +106,16 @@ def race_panel():
     messages = [
         obj("Race Info", [rect([0.5, 1], None, [560, 64], [0.5, 1]), image("hud_banner"),
                           {"type": "TextBacking", "label": "HUD/Canvas/Race Panel/Race Info/Text"}],
-            [label("Text", [0.5, 0.5], [0, 0], [520, 64], "", 34, "MiddleCenter", pivot=[0.5, 0.5])],
+            [label("Text", [0.5, 0.5], [0, 0], [520, 64], "", 34, "Center", pivot=[0.5, 0.5])],
             pos=[0, -120]),
-        label("Wrong Way", [0.5, 0.5], [0, 150], [640, 80], "", 60, "MiddleCenter", [1, 0.25, 0.2, 1], [0.5, 0.5]),
-        label("Countdown", [0.5, 0.5], [0, 40], [600, 220], "", 180, "MiddleCenter", AMBER, [0.5, 0.5]),
+        label("Wrong Way", [0.5, 0.5], [0, 150], [640, 80], "", 60, "Center", [1, 0.25, 0.2, 1], [0.5, 0.5]),
+        label("Countdown", [0.5, 0.5], [0, 40], [600, 220], "", 180, "Center", AMBER, [0.5, 0.5]),
     ]
     gauge = obj("Speedometer", [rect([0.5, 0], None, [260, 260], [0.5, 0]), image("hud_dial")], [
         obj("Needle", [rect([0.5, 0.5], None, [112, 16], [1, 0.5]), image("hud_needle")], rotation=[0, 0, 20]),
         obj("Hub", [rect([0.5, 0.5], None, [30, 30]), image("hud_hub")]),
-        label("Speed", [0.5, 0.5], [0, -52], [200, 52], "", 44, "MiddleCenter", pivot=[0.5, 0.5]),
-        label("Gear", [0.5, 0.5], [0, -94], [200, 34], "", 28, "MiddleCenter", AMBER, [0.5, 0.5]),
+        label("Speed", [0.5, 0.5], [0, -52], [200, 52], "", 44, "Center", pivot=[0.5, 0.5]),
+        label("Gear", [0.5, 0.5], [0, -94], [200, 34], "", 28, "Center", AMBER, [0.5, 0.5]),
     ] + dial_numbers(), pos=[0, 40])
     nitro = obj("Nitro", [rect([0.5, 0], None, [240, 24], [0.5, 0]), image("hud_bar_track")], [
         obj("Nitro Bar", [stretch(), image("hud_bar_fill", imageType="Filled", fillMethod="Horizontal",
@@ -147,14 +147,14 @@ def dial_numbers():
         a = math.radians(180 - needle)
         r = 80
         out.append(label("Mark %d" % mph, [0.5, 0.5], [round(r * math.cos(a)), round(r * math.sin(a))], [64, 32],
-                         str(mph), 26, "MiddleCenter", SOFT, [0.5, 0.5]))
+                         str(mph), 26, "Center", SOFT, [0.5, 0.5]))
     return out
 
 
 def card(name, title, children, active=False):
     return obj(name, [stretch(), image("", [0, 0, 0, 0.55])], [
         obj("Card", [rect([0.5, 0.5], None, [560, 440]), image("hud_card")],
-            [label("Title", [0.5, 1], [0, -24], [520, 70], title, 52, "MiddleCenter", AMBER, [0.5, 1])] + children),
+            [label("Title", [0.5, 1], [0, -24], [520, 70], title, 52, "Center", AMBER, [0.5, 1])] + children),
     ], active=active)
 
 
@@ -162,9 +162,9 @@ def standings_rows():
     rows = []
     for i in range(ROWS):
         y = -104 - 38 * i
-        rows += [label("Pos %d" % (i + 1), [0, 1], [36, y], [50, 36], "", 28, "MiddleRight", AMBER),
+        rows += [label("Pos %d" % (i + 1), [0, 1], [36, y], [50, 36], "", 28, "Right", AMBER),
                  label("Name %d" % (i + 1), [0, 1], [104, y], [260, 36], "", 28),
-                 label("Time %d" % (i + 1), [0, 1], [370, y], [160, 36], "", 28, "MiddleRight", SOFT)]
+                 label("Time %d" % (i + 1), [0, 1], [370, y], [160, 36], "", 28, "Right", SOFT)]
     return rows
 
 
@@ -174,10 +174,10 @@ def hud():
                                            menu_button("Exit", "EXIT", -180, "Exit")])
     complete = card("Race Complete Panel", "RACE COMPLETE", standings_rows() + [
         obj("Reward", [rect([0.5, 0], None, [500, 130], [0.5, 0]),
-                       {"type": "Text", "text": "", "font": BOLD, "fontSize": 28, "alignment": "LowerLeft",
+                       {"type": "Text", "text": "", "font": BOLD, "fontSize": 28, "alignment": "BottomLeft",
                         "color": SOFT, "wrap": False}], pos=[0, 20])])
     knockout = card("Knockout Panel", "KNOCKED OUT", [
-        label("Message", [0.5, 0.5], [0, 0], [500, 60], "Try again!", 40, "MiddleCenter", pivot=[0.5, 0.5])])
+        label("Message", [0.5, 0.5], [0, 0], [500, 60], "Try again!", 40, "Center", pivot=[0.5, 0.5])])
     replay = obj("Replay Panel", [stretch()], [
         label("Replay", [0, 1], [24, -20], [300, 60], "REPLAY", 44, color=AMBER),
         obj("Progress", [rect([0.5, 0], None, [600, 24], [0.5, 0]), image("hud_bar_track")], [
@@ -220,8 +220,8 @@ def hud():
         "progressBar": "HUD/Canvas/Replay Panel/Progress/Progress Bar",
     }
     minimap = {"name": "Minimap_Camera", "position": [0, 150, 0], "rotation": [90, 0, 0], "components": [
-        {"type": "Camera", "depth": 5, "orthographic": True, "orthographicSize": 70, "nearClipPlane": 1,
-         "farClipPlane": 400, "clearFlags": "Color", "backgroundColor": [0.16, 0.3, 0.16, 1],
+        {"type": "Camera", "depth": 5, "orthographic": True, "orthographicSize": 70, "nearPlane": 1,
+         "farPlane": 400, "clear": "Color", "backgroundColor": [0.16, 0.3, 0.16, 1],
          "rect": [0.0125, 0.24, 0.175, 0.311]},
         {"type": "MinimapCamera", "frame": base + "Minimap", "height": 150}]}
     return {"objects": [{"name": "HUD", "components": [race_ui], "children": [canvas, minimap]}]}
@@ -230,13 +230,13 @@ def hud():
 def player_camera():
     def view(name, offset, angles):
         return {"name": name, "components": [
-            {"type": "Camera", "fieldOfView": 62, "nearClipPlane": 0.1, "farClipPlane": 1500,
+            {"type": "Camera", "fieldOfView": 62, "nearPlane": 0.1, "farPlane": 1500,
              "backgroundColor": [0.58, 0.74, 0.9, 1]},
             {"type": "AudioListener"},
             {"type": "CameraMount", "offset": offset, "angles": angles}]}
     return {"objects": [{
         "name": "Player_Camera", "tag": "MainCamera", "components": [
-            {"type": "Camera", "fieldOfView": 55, "nearClipPlane": 0.3, "farClipPlane": 1500,
+            {"type": "Camera", "fieldOfView": 55, "nearPlane": 0.3, "farPlane": 1500,
              "backgroundColor": [0.58, 0.74, 0.9, 1]},
             {"type": "AudioListener"},
             {"type": "PlayerCamera"}],

@@ -17,7 +17,7 @@ void CameraMount::OnLateFrame() {
   if (!target) target = PlayerCamera::FindPlayerVehicle();
   if (!target) return;
   const engine::Node& vehicle = target->node();
-  node().SetPositionAndRotation(vehicle.TransformPoint(offset), vehicle.rotation() * engine::math::Euler(angles));
+  node().SetWorldPose(vehicle.ToWorldPoint(offset), vehicle.rotation() * engine::math::Euler(angles));
 }
 
 }  // namespace moltarra

@@ -20,7 +20,7 @@ void SwitchView(engine::Camera& camera, bool on) {
 
 // Cameras on the active part of a hierarchy, depth first, the top node's own first.
 void CollectCameras(engine::Node& node, std::vector<engine::Camera*>& out) {
-  if (!node.object().activeSelf()) return;
+  if (!node.object().activeOwn()) return;
   if (auto* camera = node.object().GetComponent<engine::Camera>()) out.push_back(camera);
   for (engine::Node* child : node.children()) CollectCameras(*child, out);
 }

@@ -3,7 +3,7 @@
 #include "platform/core/Fields.h"
 
 namespace engine::ui {
-class RectTransform;
+class UiPlacement;
 }
 
 namespace moltarra {
@@ -15,7 +15,7 @@ class MinimapCamera : public engine::Component {
   static void Describe(engine::Fields& f);
 
   engine::Ref<engine::SceneObject> target;           // found by the tag "Player" when empty
-  engine::Ref<engine::ui::RectTransform> frame;      // the HUD element the map fills
+  engine::Ref<engine::ui::UiPlacement> frame;      // the HUD element the map fills
   float height = 150;                                 // above the vehicle
   bool followHeading = true;
 

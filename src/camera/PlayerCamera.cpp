@@ -5,7 +5,7 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
-#include "platform/math/Mathf.h"
+#include "platform/math/Numbers.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
@@ -44,18 +44,18 @@ void PlayerCamera::OnFrame() {
 
 void PlayerCamera::OnLateFrame() {
   if (!target) return;
-  const float dt = engine::Time::Current().deltaTime();
+  const float dt = engine::Time::Current().frameTime();
   engine::Node& followed = target->node();
   const glm::vec3 targetPosition = followed.position();
   wantedHeight_ = targetPosition.y + height;
   currentHeight_ = node().position().y;
   currentRotationAngle_ =
-      engine::math::SmoothDampAngle(currentRotationAngle_, wantedRotationAngle_, yVelocity_, rotationSnapTime, dt);
+      engine::math::SmoothApproachAngle(currentRotationAngle_, wantedRotationAngle_, yVelocity_, rotationSnapTime, dt);
   currentHeight_ = engine::math::Lerp(currentHeight_, wantedHeight_, heightDamping * dt);
   wantedPosition_ = glm::vec3(targetPosition.x, currentHeight_, targetPosition.z);
   const auto* body = target->GetComponent<engine::RigidBody>();
   const float speed = body ? glm::length(body->velocity()) : 0.0f;
-  usedDistance_ = engine::math::SmoothDampAngle(usedDistance_, distance + speed * distanceMultiplier, zVelocity_,
+  usedDistance_ = engine::math::SmoothApproachAngle(usedDistance_, distance + speed * distanceMultiplier, zVelocity_,
                                                distanceSnapTime, dt);
   wantedPosition_ += engine::math::AngleAxis(currentRotationAngle_, {0, 1, 0}) * glm::vec3(0, 0, -usedDistance_);
   HandleRotation();
@@ -66,8 +66,8 @@ void PlayerCamera::OnLateFrame() {
 void PlayerCamera::HandleRotation() {
   engine::Node& followed = target->node();
   const auto* body = target->GetComponent<engine::RigidBody>();
-  const glm::vec3 local = body ? followed.InverseTransformDirection(body->velocity()) : glm::vec3(0.0f);
-  const float yaw = followed.eulerAngles().y;
+  const glm::vec3 local = body ? followed.ToLocalDirection(body->velocity()) : glm::vec3(0.0f);
+  const float yaw = followed.euler().y;
   const bool lookBack = local.z <= -1.0f || engine::Input::Current().GetKey(engine::Key::C);
   wantedRotationAngle_ = lookBack ? yaw + 180.0f : yaw;
 }

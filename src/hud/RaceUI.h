@@ -7,7 +7,7 @@
 #include "platform/time/Coroutine.h"
 
 namespace engine::ui {
-class Image;
+class UiImage;
 class Text;
 class TextMesh;
 }  // namespace engine::ui
@@ -58,17 +58,17 @@ class RaceUI : public engine::Component {
   std::string menuScene = "Menu";
   engine::Ref<engine::ui::Text> currentSpeed;
   engine::Ref<engine::ui::Text> currentGear;
-  engine::Ref<engine::ui::Image> nitroBar;
+  engine::Ref<engine::ui::UiImage> nitroBar;
   engine::Ref<engine::ui::TextMesh> speedText3D;
   engine::Ref<engine::SceneObject> needle;
   float minNeedleAngle = -20;
   float maxNeedleAngle = 160;
   float rotationMultiplier = 0.85f;
-  engine::Ref<engine::ui::Image> screenFade;
+  engine::Ref<engine::ui::UiImage> screenFade;
   float fadeSpeed = 0.5f;
   bool fadeOnStart = true;
   bool fadeOnExit = true;
-  engine::Ref<engine::ui::Image> progressBar;
+  engine::Ref<engine::ui::UiImage> progressBar;
 
   void OnCreate() override;
   void OnDestroy() override;

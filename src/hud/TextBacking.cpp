@@ -1,7 +1,7 @@
 #include "hud/TextBacking.h"
 
 #include "platform/core/ComponentRegistry.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/UiImage.h"
 #include "platform/ui/Text.h"
 
 namespace moltarra {
@@ -11,7 +11,7 @@ MOLTARRA_COMPONENT(TextBacking);
 void TextBacking::Describe(engine::Fields& f) { f.Add("label", &TextBacking::label); }
 
 void TextBacking::OnLateFrame() {
-  auto* backing = GetComponent<engine::ui::Image>();
+  auto* backing = GetComponent<engine::ui::UiImage>();
   if (!backing || !label) return;
   backing->SetEnabled(!label->text.empty());
 }
