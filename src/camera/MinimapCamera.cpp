@@ -6,7 +6,7 @@
 #include "platform/math/Rotation.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiPlacement.h"
 
 namespace moltarra {
 
@@ -25,17 +25,17 @@ void MinimapCamera::OnLateFrame() {
   if (!target) return;
   const engine::Node& vehicle = target->node();
   const glm::vec3 above = vehicle.position() + glm::vec3(0, height, 0);
-  const float heading = followHeading ? vehicle.eulerAngles().y : 0.0f;
-  node().SetPositionAndRotation(above, engine::math::Euler({90, heading, 0}));
+  const float heading = followHeading ? vehicle.euler().y : 0.0f;
+  node().SetWorldPose(above, engine::math::Euler({90, heading, 0}));
 }
 
 // The camera draws into the frame's rectangle as the canvas last laid it out, and only
 // while the frame is on screen (not behind the pause or the end of the race).
 void MinimapCamera::FitToFrame() {
   auto* camera = GetComponent<engine::Camera>();
-  engine::ui::RectTransform* element = frame.Get();
+  engine::ui::UiPlacement* element = frame.Get();
   if (!camera || !element) return;
-  camera->SetEnabled(element->object().activeInHierarchy());
+  camera->SetEnabled(element->object().activeInTree());
   if (!camera->enabled()) return;
   engine::ui::Canvas* canvas = nullptr;
   for (engine::Node* n = &element->node(); n && !canvas; n = n->parent()) {

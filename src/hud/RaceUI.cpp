@@ -6,12 +6,12 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/math/Formats.h"
-#include "platform/math/Mathf.h"
+#include "platform/math/Numbers.h"
 #include "platform/resources/SceneManager.h"
 #include "platform/store/Store.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/UiImage.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextMesh.h"
 #include "race/RaceManager.h"
@@ -129,7 +129,7 @@ void RaceUI::OnStart() {
     spdlog::error("The race HUD \"{}\" needs its racePanel, pausePanel and raceCompletePanel", name());
   }
   InitializeUI();
-  if (fadeOnStart && screenFade) StartCoroutine(ScreenFadeOut(fadeSpeed));
+  if (fadeOnStart && screenFade) StartRoutine(ScreenFadeOut(fadeSpeed));
 }
 
 bool RaceUI::Running() const { return m_MainManager && m_MainManager->bRunning; }
@@ -160,7 +160,7 @@ void RaceUI::InitializeUI() {
     SetLabel(*label, "");
   }
   HandlePanelActivation();
-  Invoke("MobileUI", 2);
+  CallLater("MobileUI", 2);
 }
 
 void RaceUI::MobileUI() {
@@ -211,7 +211,7 @@ void RaceUI::UpdateRaceLabels(const RaceManager& race) {
     engine::Store* store = engine::Store::Current();
     // Named as the statistics store it.
     const std::string key = "BestTime" + engine::Engine::Current().activeScene().name();
-    SetLabel(bestLapTime, store && store->HasKey(key) ? "Best " + store->GetString(key) : "Best --:--:--");
+    SetLabel(bestLapTime, store && store->Has(key) ? "Best " + store->GetString(key) : "Best --:--:--");
   }
   if (race._raceType == RaceType::TimeTrial) {
     SetLabel(wrongwayText, wrongWay);
@@ -249,8 +249,8 @@ void RaceUI::VehicleGUI() {
     const float fraction = readout ? static_cast<float>(readout->speed) / maxNeedleAngle : 0.0f;
     needleRotation_ = engine::math::Lerp(minNeedleAngle, maxNeedleAngle, fraction * rotationMultiplier);
     engine::Node& hand = needle->node();
-    glm::vec3 angles = hand.localEulerAngles();
-    hand.SetLocalEulerAngles({angles.x, angles.y, -needleRotation_});
+    glm::vec3 angles = hand.localEuler();
+    hand.SetLocalEuler({angles.x, angles.y, -needleRotation_});
   }
   if (!speedText3D) {
     if (engine::SceneObject* text3D = engine::Find("3DSpeedText")) speedText3D = text3D->GetComponent<engine::ui::TextMesh>();
@@ -334,24 +334,24 @@ void RaceUI::SetRewardText(const std::string& currency, const std::string& carUn
 
 // ---- timed messages and fades ------------------------------------------------------
 
-void RaceUI::ShowRaceInfo(std::string info, float time) { StartCoroutine(RaceInfo(std::move(info), time)); }
+void RaceUI::ShowRaceInfo(std::string info, float time) { StartRoutine(RaceInfo(std::move(info), time)); }
 
 engine::Coroutine RaceUI::RaceInfo(std::string info, float time) {
   if (!raceInfo || !raceInfo->text.empty()) co_return;  // a message never replaces another
   raceInfo->SetText(info);
-  co_await engine::WaitForSeconds(time);
+  co_await engine::Wait(time);
   if (raceInfo) raceInfo->SetText("");
 }
 
 void RaceUI::SetFadeAlpha(float alpha) {
-  if (screenFade) screenFade->color.w = engine::math::Clamp01(alpha);
+  if (screenFade) screenFade->color.w = engine::math::Saturate(alpha);
 }
 
 engine::Coroutine RaceUI::ScreenFadeOut(float speed) {
   float alpha = 1;
   SetFadeAlpha(alpha);
   while (alpha > 0) {
-    alpha -= engine::Time::Current().deltaTime() * speed;
+    alpha -= engine::Time::Current().frameTime() * speed;
     SetFadeAlpha(alpha);
     if (alpha <= 0) break;
     co_await engine::NextFrame();
@@ -362,7 +362,7 @@ engine::Coroutine RaceUI::ScreenFadeIn(float speed) {
   float alpha = 0;
   SetFadeAlpha(alpha);
   while (alpha < 1) {
-    alpha += engine::Time::Current().deltaTime() * speed;
+    alpha += engine::Time::Current().frameTime() * speed;
     SetFadeAlpha(alpha);
     co_await engine::NextFrame();
   }
@@ -385,7 +385,7 @@ void RaceUI::Exit() {
   RaceManager* race = RaceManager::Instance();
   if (race && race->racePaused) PauseResume();
   if (fadeOnExit && screenFade) {
-    StartCoroutine(ScreenFadeIn(2 * fadeSpeed));
+    StartRoutine(ScreenFadeIn(2 * fadeSpeed));
   } else {
     engine::SceneManager::LoadScene(menuScene);
   }

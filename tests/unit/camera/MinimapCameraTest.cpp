@@ -6,7 +6,7 @@
 #include "platform/math/Rotation.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiPlacement.h"
 #include "platform/ui/UiSystem.h"
 #include "support/EngineFixture.h"
 
@@ -19,16 +19,16 @@ class MinimapCameraTest : public testing_support::EngineTest {
   void SetUp() override {
     bike = engine::CreateObject("Player Bike");
     bike->SetTag("Player");
-    bike->node().SetPositionAndRotation({10, 2, 20}, engine::math::Euler({0, 90, 0}));
+    bike->node().SetWorldPose({10, 2, 20}, engine::math::Euler({0, 90, 0}));
     engine::SceneObject* canvas = engine::CreateObject("Canvas");
     canvas->AddComponent<engine::ui::Canvas>();
     frameObject = engine::CreateObject("Minimap", &canvas->node());
-    frameObject->AddComponent<engine::ui::RectTransform>()->Place({0, 1}, {16, -16}, {224, 224}, {0, 1});
+    frameObject->AddComponent<engine::ui::UiPlacement>()->Place({0, 1}, {16, -16}, {224, 224}, {0, 1});
     engine::SceneObject* holder = engine::CreateObject("Minimap_Camera");
     camera = holder->AddComponent<engine::Camera>();
     camera->orthographic = true;
     minimap = holder->AddComponent<moltarra::MinimapCamera>();
-    minimap->frame = frameObject->GetComponent<engine::ui::RectTransform>();
+    minimap->frame = frameObject->GetComponent<engine::ui::UiPlacement>();
     Frames(2);
   }
   engine::SceneObject* bike = nullptr;
@@ -69,7 +69,7 @@ TEST_F(MinimapCameraTest, AMountedViewRidesWithThePlayersBikeAtItsOffset) {
   mount->offset = {0, 1.35f, 0.1f};
   mount->angles = {8, 0, 0};
   Frames(1);
-  bike->node().SetPositionAndRotation({-4, 0, 7}, engine::math::Euler({0, 180, 0}));
+  bike->node().SetWorldPose({-4, 0, 7}, engine::math::Euler({0, 180, 0}));
   Frames(1);
   EXPECT_LT(glm::distance(mount->node().position(), glm::vec3(-4, 1.35f, 6.9f)), 1e-4f);
   glm::vec3 ahead = mount->node().forward();

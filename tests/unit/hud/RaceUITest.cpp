@@ -3,7 +3,7 @@
 
 #include "hud/RaceUI.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/UiImage.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "shell/MainManager.h"
@@ -41,7 +41,7 @@ class RaceUITest : public testing_support::RaceTrackTest {
     StartGameAndCountdown();
     return *Player();
   }
-  bool Shown(const engine::Ref<engine::SceneObject>& panel) { return panel->activeSelf(); }
+  bool Shown(const engine::Ref<engine::SceneObject>& panel) { return panel->activeOwn(); }
 };
 
 TEST_F(RaceUITest, CircuitLabelsUseTheShellsTextsAndTheLapCount) {
@@ -121,7 +121,7 @@ TEST_F(RaceUITest, SpeedTrapListsCarryTheSummedTrapSpeeds) {
   Seconds(1);
   for (size_t i = 0; i < 2; ++i) {
     engine::SceneObject& racer = *ranking().racerRanks[i].racer;
-    std::string speed = racer.CompareTag("Player") ? "87" : "120";
+    std::string speed = racer.HasTag("Player") ? "87" : "120";
     std::string place = std::to_string(racer.GetComponent<Statistics>()->rank);
     EXPECT_EQ(Place(i), place + ".  " + racer.name() + "   [" + speed + " mph]");
     EXPECT_EQ(Label(hud().raceStandings[i].name), racer.name() + " [" + speed + " mph]");
@@ -219,7 +219,7 @@ TEST_F(RaceUITest, AMessageNeverReplacesAnotherAndWaitsOutThePause) {
 
 TEST_F(RaceUITest, TheRaceFadesInOverTwoSeconds) {
   // The HUD started with the scene; its fade began covered.
-  engine::ui::Image& fade = *hud().screenFade;
+  engine::ui::UiImage& fade = *hud().screenFade;
   EXPECT_LT(fade.color.w, 1.0f);
   EXPECT_GT(fade.color.w, 0.9f);
   Seconds(1);
@@ -232,7 +232,7 @@ TEST_F(RaceUITest, TheNeedleRestsAtTheLowEndWithoutSpeed) {
   StartRace(RaceType::Circuit, 1);
   Frames(1);
   EXPECT_FLOAT_EQ(hud().needleRotation(), -20);
-  EXPECT_NEAR(hud().needle->node().localEulerAngles().z, 20, 1e-3);
+  EXPECT_NEAR(hud().needle->node().localEuler().z, 20, 1e-3);
 }
 
 TEST_F(RaceUITest, ThePauseButtonTogglesThePauseTwoSecondsAfterTheStart) {
