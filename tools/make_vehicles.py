@@ -26,7 +26,7 @@ def dump(path, data):
 def part(name, shape, material, position=(0, 0, 0), rotation=None, scale=None, children=None, **mesh):
     mesh = dict(mesh, shape=shape)
     obj = {"name": name, "position": list(position),
-           "components": [{"type": "MeshFilter", "mesh": mesh},
+           "components": [{"type": "MeshSource", "mesh": mesh},
                           {"type": "MeshRenderer", "materials": [material]}]}
     if rotation:
         obj["rotation"] = list(rotation)
@@ -70,8 +70,8 @@ def sphere(name, material, position, radius, scale=None, segments=16):
 
 
 def audio(name, position=(0, 0, 0)):
-    return group(name, position, components=[{"type": "AudioSource", "playOnAwake": False, "loop": True,
-                                              "spatialBlend": 1, "minDistance": 5, "volume": 0.6}])
+    return group(name, position, components=[{"type": "AudioSource", "playOnEnable": False, "loop": True,
+                                              "positional": 1, "minDistance": 5, "volume": 0.6}])
 
 
 def flame(name, position, color):
@@ -82,8 +82,8 @@ def flame(name, position, color):
 
 
 MATERIALS = {
-    "BikeLivery": {"color": [1, 1, 1, 1], "mainTexture": "vexl-t1", "specular": 0.6, "shininess": 64},
-    "RiderSuit": {"color": [1, 1, 1, 1], "mainTexture": "biker_t01", "specular": 0.25, "shininess": 20},
+    "BikeLivery": {"color": [1, 1, 1, 1], "texture": "vexl-t1", "specular": 0.6, "shininess": 64},
+    "RiderSuit": {"color": [1, 1, 1, 1], "texture": "biker_t01", "specular": 0.25, "shininess": 20},
     "BikeFrame": {"color": [0.12, 0.12, 0.13, 1], "specular": 0.3, "shininess": 30},
     "BikeChrome": {"color": [0.78, 0.8, 0.84, 1], "specular": 1.0, "shininess": 90},
     "BikeEngine": {"color": [0.32, 0.33, 0.35, 1], "specular": 0.5, "shininess": 40},
@@ -125,7 +125,7 @@ def physics_wheel(name, position, radius, t):
         {"type": "PhysicsWheel", "radius": radius, "suspensionDistance": t["suspension"], "spring": t["spring"],
          "damper": t["damper"], "targetPosition": 0.5, "mass": t["wheelMass"],
          "forwardFriction": t["forwardFriction"], "sidewaysFriction": t["sidewaysFriction"]},
-        {"type": "AudioSource", "playOnAwake": False, "loop": True, "spatialBlend": 1, "minDistance": 4,
+        {"type": "AudioSource", "playOnEnable": False, "loop": True, "positional": 1, "minDistance": 4,
          "volume": 0},
         {"type": "Wheels", "skidAudioSource": "", "surfaceTypes": SURFACES, "_skidSound": "skid"}])
 
@@ -286,9 +286,9 @@ def motorbike(name, tag, t, controller_extra=None, player=True):
 BIKE_BASE = {
     "mass": 400, "wheelRadius": 0.32, "wheelbase": 1.42, "frontWidth": 0.12, "rearWidth": 0.17,
     "suspension": 0.16, "spring": 80000, "damper": 5000, "wheelMass": 15,
-    "forwardFriction": {"extremumSlip": 0.3, "extremumValue": 1.2, "asymptoteSlip": 0.8, "asymptoteValue": 0.8,
+    "forwardFriction": {"peakSlip": 0.3, "peakGrip": 1.2, "slideSlip": 0.8, "slideGrip": 0.8,
                         "stiffness": 1.0},
-    "sidewaysFriction": {"extremumSlip": 0.25, "extremumValue": 1.2, "asymptoteSlip": 0.6, "asymptoteValue": 0.9,
+    "sidewaysFriction": {"peakSlip": 0.25, "peakGrip": 1.2, "slideSlip": 0.6, "slideGrip": 0.9,
                          "stiffness": 1.0},
     "engineTorque": 1000, "brakeTorque": 1000, "maxSteerAngle": 30, "topSpeed": 150, "boost": 4000,
     "centerOfMass": [0, 0.35, 0], "downforce": 100, "leanAmount": 60, "maxLeanAngle": 40, "steerHelper": 0.5,
@@ -406,9 +406,9 @@ def car(name, tag, paint, propulsion, t, player=True, hatch=False):
 CAR_BASE = {
     "mass": 1000, "wheelRadius": 0.34, "track": 1.6, "wheelbase": 2.6, "suspension": 0.16, "spring": 60000,
     "damper": 6000, "wheelMass": 20, "engineTorque": 1400, "brakeTorque": 20000, "topSpeed": 150, "boost": 1500,
-    "forwardFriction": {"extremumSlip": 0.3, "extremumValue": 1.2, "asymptoteSlip": 0.8, "asymptoteValue": 0.8,
+    "forwardFriction": {"peakSlip": 0.3, "peakGrip": 1.2, "slideSlip": 0.8, "slideGrip": 0.8,
                         "stiffness": 1.0},
-    "sidewaysFriction": {"extremumSlip": 0.25, "extremumValue": 1.2, "asymptoteSlip": 0.6, "asymptoteValue": 0.9,
+    "sidewaysFriction": {"peakSlip": 0.25, "peakGrip": 1.2, "slideSlip": 0.6, "slideGrip": 0.9,
                          "stiffness": 1.0},
 }
 

@@ -12,7 +12,7 @@
 #include <spdlog/spdlog.h>
 
 #include "platform/core/Engine.h"
-#include "platform/math/Mathf.h"
+#include "platform/math/Numbers.h"
 #include "platform/math/Rotation.h"
 #include "platform/time/Time.h"
 #include "support/VehicleWorld.h"
@@ -94,7 +94,7 @@ void Launch(const std::string& path) {
     }
     highestGear = std::max(highestGear, w.bike->currentGear);
     if (std::getenv("MOLTARRA_TRACE") && static_cast<int>((w.now() - start) * 60) % 30 == 0) {
-      glm::vec3 e = w.vehicle->node().eulerAngles();
+      glm::vec3 e = w.vehicle->node().euler();
       std::printf("  t %.2f v %.0f pos %.2f %.2f %.2f euler %.1f %.1f %.1f\n", w.now() - start, v, w.position().x,
                   w.position().y, w.position().z, e.x, e.y, e.z);
     }
@@ -161,7 +161,7 @@ void Turn(const std::string& path) {
         ++leanSamples;
       }
     }
-    float roll = w.vehicle->node().eulerAngles().z;
+    float roll = w.vehicle->node().euler().z;
     worstRoll = std::max(worstRoll, std::min(roll, 360 - roll));
     w.engine.Tick(kFrame);
   }

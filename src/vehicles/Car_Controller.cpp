@@ -1,7 +1,7 @@
 #include "vehicles/Car_Controller.h"
 
 #include "platform/core/ComponentRegistry.h"
-#include "platform/math/Mathf.h"
+#include "platform/math/Numbers.h"
 #include "platform/math/Rotation.h"
 #include "platform/time/Time.h"
 #include "race/RaceManager.h"
@@ -78,11 +78,11 @@ void Car_Controller::Initialize() {
   if (controllable && RaceManager::Instance()) controllable = false;
 }
 
-void Car_Controller::OnFrame() { vehicle::Steps::ShiftGears(*this, engine::Time::Current().deltaTime()); }
+void Car_Controller::OnFrame() { vehicle::Steps::ShiftGears(*this, engine::Time::Current().frameTime()); }
 
 void Car_Controller::OnFixedStep() {
   if (!rigid) return;
-  float dt = engine::Time::Current().fixedDeltaTime();
+  float dt = engine::Time::Current().fixedStepTime();
   if (controllable) {
     Drive(dt);
     Brake();
@@ -162,7 +162,7 @@ float Car_Controller::CalculateSpeed() {
 void Car_Controller::Traction() {
   std::vector<engine::PhysicsWheel*> driven = DrivenPair();
   if (driven.empty() || !driven.front()) return;
-  engine::WheelFrictionCurve curve = driven.front()->sidewaysFriction;
+  engine::GripCurve curve = driven.front()->sidewaysFriction;
   curve.stiffness = traction + 1;
   for (engine::PhysicsWheel* wheel : driven) {
     if (wheel) wheel->sidewaysFriction = curve;
@@ -181,8 +181,8 @@ void Car_Controller::WheelAllignment() {
     if (!visual || !wheel) continue;
     glm::vec3 position;
     glm::quat rotation;
-    wheel->GetWorldPose(position, rotation);
-    visual->node().SetPositionAndRotation(position, rotation);
+    wheel->ReadWorldPose(position, rotation);
+    visual->node().SetWorldPose(position, rotation);
   }
 }
 
@@ -194,10 +194,10 @@ void Car_Controller::StabilizerBars() {
 void Car_Controller::AntiRoll(engine::PhysicsWheel* left, engine::PhysicsWheel* right) {
   if (!left || !right) return;
   auto travelOf = [](engine::PhysicsWheel& wheel, bool& grounded) {
-    engine::WheelHit hit;
-    grounded = wheel.GetGroundHit(hit);
+    engine::GroundContact hit;
+    grounded = wheel.ReadGround(hit);
     if (!grounded || !(wheel.suspensionDistance > 0)) return 1.0f;
-    float y = wheel.node().InverseTransformPoint(hit.point).y;
+    float y = wheel.node().ToLocalPoint(hit.point).y;
     return (-y - wheel.radius) / wheel.suspensionDistance;
   };
   bool leftGrounded = false;
@@ -205,8 +205,8 @@ void Car_Controller::AntiRoll(engine::PhysicsWheel* left, engine::PhysicsWheel* 
   float leftTravel = travelOf(*left, leftGrounded);
   float rightTravel = travelOf(*right, rightGrounded);
   float force = (leftTravel - rightTravel) * antiRollAmount;
-  if (leftGrounded) rigid->AddForceAtPosition(left->node().up() * -force, left->node().position());
-  if (rightGrounded) rigid->AddForceAtPosition(right->node().up() * force, right->node().position());
+  if (leftGrounded) rigid->AddForceAt(left->node().up() * -force, left->node().position());
+  if (rightGrounded) rigid->AddForceAt(right->node().up() * force, right->node().position());
 }
 
 void Car_Controller::OnCollisionEntered(const engine::CollisionEvent& collision) {

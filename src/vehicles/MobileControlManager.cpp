@@ -21,7 +21,7 @@ void MobileControlManager::Describe(engine::Fields& f) {
 void MobileControlManager::OnCreate() {
   instance = this;
   engine::Store* store = engine::Store::Current();
-  if (store && !store->HasKey(kControlTypeKey)) store->SetString(kControlTypeKey, "Touch");
+  if (store && !store->Has(kControlTypeKey)) store->SetString(kControlTypeKey, "Touch");
 }
 
 void MobileControlManager::OnDestroy() {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/core/ComponentRegistry.h"
-#include "platform/math/Mathf.h"
+#include "platform/math/Numbers.h"
 #include "platform/math/Rotation.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
@@ -30,13 +30,13 @@ constexpr int kOpponentSkins = 4;
 void ApplySkin(engine::Node& vehicle, engine::SceneObject* model, const std::string& textureName) {
   if (!model) return;
   auto* own = model->GetComponent<engine::Renderer>();
-  if (!own || !own->sharedMaterial()) return;
-  engine::MaterialPtr livery = own->sharedMaterial();
+  if (!own || !own->firstMaterial()) return;
+  engine::MaterialPtr livery = own->firstMaterial();
   engine::TexturePtr texture = engine::Texture::TryLoad(textureName);
   vehicle.Walk([&](engine::Node& node) {
     auto* renderer = node.object().GetComponent<engine::Renderer>();
-    if (!renderer || renderer->sharedMaterial() != livery) return;
-    if (engine::Material* material = renderer->material()) material->mainTexture = texture;
+    if (!renderer || renderer->firstMaterial() != livery) return;
+    if (engine::Material* material = renderer->material()) material->texture = texture;
   });
 }
 
@@ -120,7 +120,7 @@ void Motorbike_Controller::Initialize() {
 void Motorbike_Controller::ChooseSkin() {
   int chosen = m_MainManager ? m_MainManager->carIndex + 1 : 1;
   skin_ = engine::math::Clamp(chosen, 1, kPlayerSkins);
-  if (object().CompareTag("Opponent")) {
+  if (object().HasTag("Opponent")) {
     engine::Random& random = engine::Random::Current();
     do {
       skin_ = random.Range(1, kOpponentSkins + 1);
@@ -141,7 +141,7 @@ void Motorbike_Controller::SetUpBody() {
 // ---- every frame -------------------------------------------------------------------
 
 void Motorbike_Controller::OnFrame() {
-  vehicle::Steps::ShiftGears(*this, engine::Time::Current().deltaTime());
+  vehicle::Steps::ShiftGears(*this, engine::Time::Current().frameTime());
   if (engineAudioSource && m_MainManager && !m_MainManager->bSound) engineAudioSource->volume = 0;
 }
 
@@ -149,17 +149,17 @@ void Motorbike_Controller::OnFrame() {
 
 void Motorbike_Controller::OnFixedStep() {
   if (!m_MainManager || !m_MainManager->bRunning || !rigid) return;
-  float dt = engine::Time::Current().fixedDeltaTime();
+  float dt = engine::Time::Current().fixedStepTime();
   if (!bDriving) motorInput = 1;
   if (!controllable) {
     Stop();
   } else {
     if (!bStarted) {
       if (m_Animation) {
-        m_Animation->CrossFade("drive-start");
+        m_Animation->BlendTo("drive-start");
         m_Animation->PlayQueued("drive-loop");
       }
-      Invoke("StartDrive", 1);
+      CallLater("StartDrive", 1);
       bStarted = true;
     }
     Ride(dt);
@@ -228,8 +228,8 @@ void Motorbike_Controller::WheelAllignment(float dt) {
     visual->node().Rotate({dt * wheel->rpm() / 60 * 360, 0, 0});
   }
   if (FrontWT && FrontWC) {
-    glm::vec3 angles = FrontWT->node().localEulerAngles();
-    FrontWT->node().SetLocalEulerAngles({angles.x, FrontWC->steerAngle - angles.z, angles.z});
+    glm::vec3 angles = FrontWT->node().localEuler();
+    FrontWT->node().SetLocalEuler({angles.x, FrontWC->steerAngle - angles.z, angles.z});
   }
   for (size_t i = 0; i < wheeltransformList.size() && i < wheelcolliderList.size(); ++i) {
     engine::SceneObject* visual = wheeltransformList[i].Get();
@@ -237,7 +237,7 @@ void Motorbike_Controller::WheelAllignment(float dt) {
     if (!visual || !wheel) continue;
     glm::vec3 position;
     glm::quat ignored;
-    wheel->GetWorldPose(position, ignored);
+    wheel->ReadWorldPose(position, ignored);
     visual->node().SetPosition(position);
   }
   if (handlebars && FrontWC) {
@@ -248,25 +248,25 @@ void Motorbike_Controller::WheelAllignment(float dt) {
 
 void Motorbike_Controller::LeanChassis(float dt) {
   if (!chassis) return;
-  glm::vec3 localVelocity = node().InverseTransformDirection(rigid->velocity());
+  glm::vec3 localVelocity = node().ToLocalDirection(rigid->velocity());
   float direction = localVelocity.z > 0 ? -1.0f : 1.0f;
-  float yawRate = node().InverseTransformDirection(rigid->angularVelocity()).y;
+  float yawRate = node().ToLocalDirection(rigid->angularVelocity()).y;
   lean_ = engine::math::Clamp(engine::math::Lerp(lean_, direction * yawRate * leanAmount, dt * leanDamping),
                               -maxLeanAngle, maxLeanAngle);
   float yaw = chassis->node().localRotation().y + rigid->angularVelocity().z;
   chassis->node().SetLocalRotation(engine::math::Euler({0, yaw, lean_}));
-  glm::vec3 angles = node().eulerAngles();
-  node().SetEulerAngles({angles.x, angles.y, 0});
+  glm::vec3 angles = node().euler();
+  node().SetEuler({angles.x, angles.y, 0});
   rigid->SetCenterOfMass(centerOfMass * node().localScale());
 }
 
 void Motorbike_Controller::AnimateRider() {
   if (!m_Animation) return;
   if (reversing) {
-    m_Animation->CrossFade("backwards", kRiderFade);
+    m_Animation->BlendTo("backwards", kRiderFade);
   } else if (bDriving) {
     const char* clip = steerInput > 0.2f ? "drive-right" : steerInput < -0.2f ? "drive-left" : "drive-loop";
-    m_Animation->CrossFade(clip, kRiderFade);
+    m_Animation->BlendTo(clip, kRiderFade);
   }
 }
 

@@ -5,7 +5,7 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
-#include "platform/math/Mathf.h"
+#include "platform/math/Numbers.h"
 #include "platform/ui/Button.h"
 #include "race/RaceManager.h"
 #include "track/Statistics.h"
@@ -85,7 +85,7 @@ void PlayerControl::OnFrame() {
 
 void PlayerControl::NoticeLastTouched() {
   const engine::Input& input = engine::Input::Current();
-  bool keys = input.anyKeyDown() || input.GetAxisRaw("Horizontal") != 0 || input.GetAxisRaw("Vertical") != 0;
+  bool keys = input.anyKeyDown() || input.RawAxis("Horizontal") != 0 || input.RawAxis("Vertical") != 0;
   bool buttons = Pressed(accelerate) || Pressed(brake) || Pressed(nitro) || Pressed(rightTurn) || Pressed(leftTurn);
   if (buttons) {
     keysLastTouched_ = false;
@@ -121,10 +121,10 @@ void PlayerControl::Respawn() {
 
 void PlayerControl::DesktopControl() {
   const engine::Input& input = engine::Input::Current();
-  float v = input.GetAxis("Vertical");
+  float v = input.Axis("Vertical");
   float accel = engine::math::Clamp(v, 0.0f, 1.0f);
   float brakeValue = engine::math::Clamp(-v, 0.0f, 1.0f);
-  float steer = engine::math::Clamp(input.GetAxis("Horizontal"), -1.0f, 1.0f);
+  float steer = engine::math::Clamp(input.Axis("Horizontal"), -1.0f, 1.0f);
   bool useNitro = input.GetKey(engine::Key::LeftShift) || input.GetKey(kPadNitro);
   SendInputs(accel, brakeValue, steer, useNitro);
   bool respawn = input.GetKey(engine::Key::Return) || input.GetKey(kPadRespawn);

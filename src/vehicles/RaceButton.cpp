@@ -1,7 +1,7 @@
 #include "vehicles/RaceButton.h"
 
 #include "platform/core/ComponentRegistry.h"
-#include "platform/math/Mathf.h"
+#include "platform/math/Numbers.h"
 #include "platform/time/Time.h"
 
 namespace moltarra {
@@ -15,8 +15,8 @@ void RaceButton::Describe(engine::Fields& f) {
 }
 
 void RaceButton::OnFrame() {
-  float change = inputSensitivity * engine::Time::Current().deltaTime();
-  inputValue = engine::math::Clamp01(buttonPressed ? inputValue + change : inputValue - change);
+  float change = inputSensitivity * engine::Time::Current().frameTime();
+  inputValue = engine::math::Saturate(buttonPressed ? inputValue + change : inputValue - change);
 }
 
 void RaceButton::OnPointerDown(const engine::ui::PointerEvent&) { buttonPressed = true; }

@@ -4,7 +4,7 @@
 #include "platform/math/Rotation.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/physics/RaycastHit.h"
+#include "platform/physics/RayHit.h"
 #include "platform/time/Random.h"
 #include "race/SoundManager.h"
 #include "track/Statistics.h"
@@ -50,7 +50,7 @@ void SetUpLoop(engine::AudioSource* source, const engine::AudioClip& clip, bool 
   if (!source) return;
   source->clip = clip;
   source->loop = true;
-  source->spatialBlend = 1;
+  source->positional = 1;
   source->minDistance = kSoundMinDistance;
   if (play) source->Play();
 }
@@ -61,9 +61,9 @@ int SlipstreamRacersSeen(const engine::Node& vehicle, const engine::RigidBody& b
   int seen = 0;
   for (float angle : angles) {
     glm::vec3 direction = engine::math::AngleAxis(angle, vehicle.up()) * vehicle.forward();
-    engine::RaycastHit hit;
+    engine::RayHit hit;
     if (!engine::PhysicsWorld::Current().CastRay(origin, direction, length,
-                                                 engine::PhysicsWorld::DefaultRaycastLayers(), &body, hit)) {
+                                                 engine::PhysicsWorld::DefaultRayLayers(), &body, hit)) {
       continue;
     }
     if (!hit.collider) continue;
@@ -77,12 +77,12 @@ bool SteerHelper(const engine::Node& vehicle, engine::RigidBody& body,
                  const std::vector<engine::Ref<engine::PhysicsWheel>>& wheels, float& currentRotation,
                  float steerHelper) {
   for (const auto& wheel : wheels) {
-    engine::WheelHit contact;
+    engine::GroundContact contact;
     if (!wheel) return false;
-    wheel->GetGroundHit(contact);
+    wheel->ReadGround(contact);
     if (contact.normal == glm::vec3(0.0f)) return false;
   }
-  float yaw = vehicle.eulerAngles().y;
+  float yaw = vehicle.euler().y;
   if (std::abs(currentRotation - yaw) < 10) {
     glm::quat turn = engine::math::AngleAxis((yaw - currentRotation) * steerHelper, engine::math::kUp);
     body.SetVelocity(turn * body.velocity());

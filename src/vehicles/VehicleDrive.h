@@ -9,7 +9,7 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Node.h"
-#include "platform/math/Mathf.h"
+#include "platform/math/Numbers.h"
 #include "platform/physics/PhysicsEvents.h"
 #include "platform/physics/PhysicsWheel.h"
 #include "platform/physics/RigidBody.h"
@@ -98,7 +98,7 @@ struct Steps {
   static void MeasureAndDecide(Controller& c, engine::RigidBody& body, const engine::Node& node, float reverseLimit) {
     c.CalculateSpeed();
     body.SetDrag(c.CalculateDrag());
-    c.velocityDir = node.InverseTransformDirection(body.velocity());
+    c.velocityDir = node.ToLocalDirection(body.velocity());
     if (c.brakeInput > 0 && c.velocityDir.z <= 0.01f) {
       c.speedLimit = reverseLimit;
       c.reversing = true;

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "platform/core/ComponentRegistry.h"
-#include "platform/math/Mathf.h"
+#include "platform/math/Numbers.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshSource.h"
 #include "platform/render/Renderer.h"
 #include "platform/time/Time.h"
 #include "vehicles/Car_Controller.h"
@@ -42,7 +42,7 @@ void Wheels::Initialize() {
   _wc = GetComponent<engine::PhysicsWheel>();
   engine::AudioSource* source = skidAudioSource.Get();
   if (!source) return;
-  source->spatialBlend = 1;
+  source->positional = 1;
   source->loop = true;
   source->volume = 0;
   if (!useSurfaceDetection && _skidSound) source->clip = _skidSound;
@@ -66,13 +66,13 @@ void Wheels::OnFrame() {
 
 // ---- finding the ground --------------------------------------------------------------
 
-bool Wheels::CastDown(engine::RaycastHit& result) const {
+bool Wheels::CastDown(engine::RayHit& result) const {
   if (!_wc) return false;
   glm::vec3 origin = node().position() + glm::vec3(0, 0.1f, 0);
   // The vehicle's own body is never the ground under its wheel.
   return engine::PhysicsWorld::Current().CastRay(origin, {0, -1, 0}, _wc->radius + 0.2f,
-                                                 engine::PhysicsWorld::DefaultRaycastLayers(),
-                                                 _wc->attachedRigidBody(), result);
+                                                 engine::PhysicsWorld::DefaultRayLayers(),
+                                                 _wc->body(), result);
 }
 
 void Wheels::SurfaceDetection() {
@@ -86,8 +86,8 @@ void Wheels::SurfaceDetection() {
       if (meshSurfaceDetection == MeshSurfaceDetection::MultipleMaterial) {
         currentTexture = GetSurfaceTexture();
       } else {
-        engine::MaterialPtr material = renderer->sharedMaterial();
-        currentTexture = material ? material->mainTexture : nullptr;
+        engine::MaterialPtr material = renderer->firstMaterial();
+        currentTexture = material ? material->texture : nullptr;
       }
     }
   }
@@ -110,10 +110,10 @@ int Wheels::GetTerrainTexture(const glm::vec3& worldPos) const {
 }
 
 engine::TexturePtr Wheels::GetSurfaceTexture() {
-  engine::RaycastHit below;
+  engine::RayHit below;
   if (!CastDown(below) || !below.object) return nullptr;
   auto* renderer = below.object->GetComponent<engine::Renderer>();
-  auto* source = below.object->GetComponent<engine::MeshFilter>();
+  auto* source = below.object->GetComponent<engine::MeshSource>();
   if (!renderer) return nullptr;
   if (!source || !source->mesh() || below.triangleIndex < 0) return currentTexture;
   int total = 0;
@@ -121,9 +121,9 @@ engine::TexturePtr Wheels::GetSurfaceTexture() {
   for (size_t i = 0; i < subMeshes.size(); ++i) {
     total += static_cast<int>(subMeshes[i].indices.size() / 3);
     if (total > below.triangleIndex) {
-      const auto& materials = renderer->sharedMaterials();
+      const auto& materials = renderer->materials();
       if (i >= materials.size() || !materials[i]) return nullptr;
-      return materials[i]->mainTexture;
+      return materials[i]->texture;
     }
   }
   // A collider mesh with more triangles than the drawn one: the ground is unknown,
@@ -140,7 +140,7 @@ bool Wheels::HardBraking() const {
 }
 
 void Wheels::FadeOut(engine::AudioSource& source) const {
-  source.volume = engine::math::Clamp01(source.volume - engine::Time::Current().deltaTime());
+  source.volume = engine::math::Saturate(source.volume - engine::Time::Current().frameTime());
 }
 
 void Wheels::EmitSkidParticles() {
@@ -152,12 +152,12 @@ void Wheels::EmitSkidParticles() {
       source->clip = surface.skidSound;
       source->Play();
     }
-    _wc->GetGroundHit(wheelHit);
+    _wc->ReadGround(wheelHit);
     float sideways = std::abs(wheelHit.sidewaysSlip);
     float forward = std::abs(wheelHit.forwardSlip);
     bool skidding = sideways >= surface.sidewaySlipLimit || forward >= surface.forwardSlipLimit || HardBraking();
     if (skidding) {
-      source->volume = engine::math::Clamp01(sideways + forward + 0.5f);
+      source->volume = engine::math::Saturate(sideways + forward + 0.5f);
     } else {
       FadeOut(*source);
     }
@@ -167,11 +167,11 @@ void Wheels::EmitSkidParticles() {
 void Wheels::NonSurfaceDetection() {
   engine::AudioSource* source = skidAudioSource.Get();
   if (!source || !_wc) return;
-  _wc->GetGroundHit(wheelHit);
+  _wc->ReadGround(wheelHit);
   float sideways = std::abs(wheelHit.sidewaysSlip);
   float forward = std::abs(wheelHit.forwardSlip);
   if (sideways >= sidewaySlipLimit || forward >= forwardSlipLimit) {
-    source->volume = engine::math::Clamp01(sideways + forward);
+    source->volume = engine::math::Saturate(sideways + forward);
   } else {
     FadeOut(*source);
   }

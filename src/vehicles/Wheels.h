@@ -7,7 +7,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
 #include "platform/physics/PhysicsWheel.h"
-#include "platform/physics/RaycastHit.h"
+#include "platform/physics/RayHit.h"
 #include "platform/render/Terrain.h"
 #include "platform/render/Texture.h"
 
@@ -56,15 +56,15 @@ class Wheels : public engine::Component {
   const engine::TexturePtr& currentGround() const { return currentTexture; }
 
  private:
-  bool CastDown(engine::RaycastHit& result) const;
+  bool CastDown(engine::RayHit& result) const;
   bool HardBraking() const;
   void FadeOut(engine::AudioSource& source) const;
 
   engine::Ref<engine::PhysicsWheel> _wc;
-  engine::WheelHit wheelHit;
+  engine::GroundContact wheelHit;
   engine::Ref<engine::Terrain> terrain;
   std::vector<engine::TexturePtr> splatPrototypes;
-  engine::RaycastHit hit;
+  engine::RayHit hit;
   engine::TexturePtr currentTexture;
 };
 

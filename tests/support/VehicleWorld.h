@@ -25,7 +25,7 @@ inline engine::SceneObject* SpawnVehicle(const std::string& templatePath, const 
   engine::SceneObject* original = engine::Resources::LoadTemplate(templatePath);
   if (!original) return nullptr;
   engine::SceneObject* copy = engine::Instantiate(*original);
-  copy->node().SetPositionAndRotation(position, engine::math::Euler({0, yaw, 0}));
+  copy->node().SetWorldPose(position, engine::math::Euler({0, yaw, 0}));
   return copy;
 }
 
@@ -33,7 +33,7 @@ inline engine::SceneObject* SpawnVehicle(const std::string& templatePath, const 
 inline engine::SceneObject* MakeBlock(const std::string& name, const glm::vec3& center, const glm::vec3& size,
                                       const glm::vec3& eulerDegrees = glm::vec3(0.0f)) {
   engine::SceneObject* block = engine::CreateObject(name);
-  block->node().SetPositionAndRotation(center, engine::math::Euler(eulerDegrees));
+  block->node().SetWorldPose(center, engine::math::Euler(eulerDegrees));
   block->AddComponent<engine::BoxCollider>()->SetSize(size);
   return block;
 }

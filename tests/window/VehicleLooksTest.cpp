@@ -9,7 +9,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
-#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshSource.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshShapes.h"
 #include "platform/resources/Resources.h"
@@ -31,8 +31,8 @@ class VehicleLooksTest : public WindowFixture {
     ground->color = {0.42f, 0.44f, 0.46f, 1.0f};
     ground->specular = 0;
     auto* plane = engine::CreateObject("Ground");
-    plane->AddComponent<engine::MeshFilter>()->SetMesh(engine::MeshShapes::Plane({400, 400}));
-    plane->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(ground);
+    plane->AddComponent<engine::MeshSource>()->SetMesh(engine::MeshShapes::Plane({400, 400}));
+    plane->AddComponent<engine::MeshRenderer>()->SetMaterial(ground);
     auto* sun = engine::CreateObject("Sun");
     sun->node().SetRotation(engine::math::LookRotation({0.5f, -1.0f, 0.8f}));
     sun->AddComponent<engine::Light>();

@@ -32,11 +32,11 @@ TEST_F(CarTest, BrakesWithTheDrivenPairAndHeldWithAllFour) {
     car.brakeInput = 1;
     Steps(1);
     EXPECT_EQ(BrakeTorques(car), c.braking) << c.path;
-    EXPECT_TRUE(car.brakelightGroup->activeSelf());
+    EXPECT_TRUE(car.brakelightGroup->activeOwn());
     car.brakeInput = 0;
     Steps(1);
     EXPECT_EQ(BrakeTorques(car), (std::vector<float>{0, 0, 0, 0}));
-    EXPECT_FALSE(car.brakelightGroup->activeSelf());
+    EXPECT_FALSE(car.brakelightGroup->activeOwn());
     car.controllable = false;
     Steps(1);
     EXPECT_EQ(BrakeTorques(car), (std::vector<float>{20000, 20000, 20000, 20000}));
@@ -87,7 +87,7 @@ TEST_F(CarTest, AntiRollBarsKeepTheCarFlaterThanWithoutThem) {
       car.motorInput = 0.4f;
       car.steerInput = 1;
       Steps(1);
-      float z = car.node().eulerAngles().z;
+      float z = car.node().euler().z;
       worst = std::max(worst, std::min(z, 360 - z));
     }
     engine::Destroy(&car.object());

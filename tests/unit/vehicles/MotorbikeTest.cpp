@@ -130,7 +130,7 @@ TEST_F(MotorbikeTest, BrakesWithTheRearThenReversesAtUpToTenMph) {
   EXPECT_EQ(bike.FrontWC->brakeTorque, 0);
   EXPECT_EQ(bike.RearWC->motorTorque, 0);
   ASSERT_TRUE(bike.brakelightGroup);
-  EXPECT_TRUE(bike.brakelightGroup->activeSelf());
+  EXPECT_TRUE(bike.brakelightGroup->activeOwn());
   StepSeconds(12);
   EXPECT_TRUE(bike.reversing);
   EXPECT_LT(ForwardSpeed(bike.object()), -1);
@@ -138,7 +138,7 @@ TEST_F(MotorbikeTest, BrakesWithTheRearThenReversesAtUpToTenMph) {
   EXPECT_TRUE(bike.m_Animation->IsPlaying("backwards"));
   bike.brakeInput = 0;
   Steps(1);
-  EXPECT_FALSE(bike.brakelightGroup->activeSelf());
+  EXPECT_FALSE(bike.brakelightGroup->activeOwn());
 }
 
 TEST_F(MotorbikeTest, NitroLastsFourSecondsAndRefillsInTen) {
@@ -147,7 +147,7 @@ TEST_F(MotorbikeTest, NitroLastsFourSecondsAndRefillsInTen) {
   bike.motorInput = 1;
   StepSeconds(2);
   EXPECT_NEAR(bike.nitroCapacity, 0.5f, 0.02f);
-  EXPECT_TRUE(bike.nitroGroup->activeSelf());
+  EXPECT_TRUE(bike.nitroGroup->activeOwn());
   StepSeconds(2.1);
   EXPECT_EQ(bike.nitroCapacity, 0);
   // Asking on with an empty charge neither boosts nor refills.
@@ -177,7 +177,7 @@ TEST_F(MotorbikeTest, NeverRollsButItsChassisLeansIntoTheTurn) {
     bike.motorInput = 0.3f;
     bike.steerInput = 1;
     Steps(1);
-    float roll = bike.node().eulerAngles().z;
+    float roll = bike.node().euler().z;
     worstRoll = std::max(worstRoll, std::min(roll, 360 - roll));
   }
   EXPECT_LT(worstRoll, 0.5f);
@@ -190,23 +190,23 @@ TEST_F(MotorbikeTest, TheRiderCrouchesOffTheLineAndLeansAndLooksIntoTheTurns) {
   auto& bike = Bike();
   engine::Node& torso = *bike.m_Animation->node().Find("Torso");
   engine::Node& neck = *torso.Find("Neck");
-  float upright = torso.localEulerAngles().x;
+  float upright = torso.localEuler().x;
   StepSeconds(1.5);  // drive-start, then drive-loop
-  EXPECT_GT(torso.localEulerAngles().x, upright + 15);  // down behind the screen
+  EXPECT_GT(torso.localEuler().x, upright + 15);  // down behind the screen
   auto signedAngle = [](float degrees) { return degrees > 180 ? degrees - 360 : degrees; };
   bike.steerInput = 1;
   StepSeconds(0.8);
   EXPECT_TRUE(bike.m_Animation->IsPlaying("drive-right"));
-  EXPECT_GT(signedAngle(neck.localEulerAngles().y), 10);  // looking right
+  EXPECT_GT(signedAngle(neck.localEuler().y), 10);  // looking right
   bike.steerInput = -1;
   StepSeconds(0.8);
-  EXPECT_LT(signedAngle(neck.localEulerAngles().y), -10);
+  EXPECT_LT(signedAngle(neck.localEuler().y), -10);
   bike.steerInput = 0;
   bike.motorInput = 0;
   bike.brakeInput = 1;
   StepSeconds(6);
   ASSERT_TRUE(bike.reversing);
-  EXPECT_GT(signedAngle(neck.localEulerAngles().y), 60);  // looking back over the shoulder
+  EXPECT_GT(signedAngle(neck.localEuler().y), 60);  // looking back over the shoulder
 }
 
 TEST_F(MotorbikeTest, SlipstreamRaysSeeOnlyARacerWithinTwentyMetresAhead) {
@@ -251,7 +251,7 @@ TEST_F(MotorbikeTest, TheSteerHelperTurnsTheVelocityOnlyWithBothWheelsDown) {
   std::vector<engine::Ref<engine::PhysicsWheel>> wheels{bike.FrontWC, bike.RearWC};
   Steps(10);
   auto& body = Body(bike);
-  float heading = bike.node().eulerAngles().y;
+  float heading = bike.node().euler().y;
   body.SetVelocity({0, 0, 10});
   // The bike has turned 4 degrees since the last helped step: half of it goes to the velocity.
   float last = heading - 4;
@@ -285,7 +285,7 @@ TEST_F(MotorbikeTest, OffARampItFliesLandsUprightAndRidesOn) {
     Steps(1);
     highest = std::max(highest, bike.node().position().y);
     airborne = airborne || (!bike.FrontWC->isGrounded() && !bike.RearWC->isGrounded() && bike.node().position().z > 44);
-    float roll = bike.node().eulerAngles().z;
+    float roll = bike.node().euler().z;
     worstRoll = std::max(worstRoll, std::min(roll, 360 - roll));
   }
   EXPECT_TRUE(airborne);
@@ -327,10 +327,10 @@ TEST_F(MotorbikeTest, OpponentSkinsAvoidThePlayersAndTheModelsWearThem) {
   auto& player = Bike("PlayerVehicles/Vexl");
   EXPECT_EQ(player.skin(), 3);
   auto* fairing = player.m_Bike->GetComponent<engine::Renderer>();
-  ASSERT_NE(fairing->sharedMaterial()->mainTexture, nullptr);
-  EXPECT_EQ(fairing->sharedMaterial()->mainTexture->name(), "vexl-t3");
+  ASSERT_NE(fairing->firstMaterial()->texture, nullptr);
+  EXPECT_EQ(fairing->firstMaterial()->texture->name(), "vexl-t3");
   auto* suit = player.m_Biker->GetComponent<engine::Renderer>();
-  EXPECT_EQ(suit->sharedMaterial()->mainTexture->name(), "biker_t03");
+  EXPECT_EQ(suit->firstMaterial()->texture->name(), "biker_t03");
   for (int i = 0; i < 12; ++i) {
     auto& rival = Bike("Opponents/Rival", {3.0f * static_cast<float>(i + 1), 0.05f, 0});
     EXPECT_NE(rival.skin(), 3);

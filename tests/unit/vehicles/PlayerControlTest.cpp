@@ -100,8 +100,8 @@ TEST_F(PlayerControlTest, FirstStartStoresTouchAndTheTurnButtonsSteer) {
   MakeHud();
   EXPECT_EQ(store().GetString("MobileControlType"), "Touch");
   auto& bike = PlayerBike();
-  EXPECT_TRUE(touchPanel->activeSelf());
-  EXPECT_FALSE(tiltPanel->activeSelf());
+  EXPECT_TRUE(touchPanel->activeOwn());
+  EXPECT_FALSE(tiltPanel->activeOwn());
   EXPECT_EQ(control->steerType, PlayerControl::SteerType::TouchSteer);
   Pointer(accelerate, true);
   Pointer(right, true);
@@ -125,8 +125,8 @@ TEST_F(PlayerControlTest, TiltSteersDirectlyAndUnclampedWithoutLookingUpTheTurnB
   store().SetString("MobileControlType", "Tilt");
   MakeHud();
   auto& bike = PlayerBike();
-  EXPECT_FALSE(touchPanel->activeSelf());
-  EXPECT_TRUE(tiltPanel->activeSelf());
+  EXPECT_FALSE(touchPanel->activeOwn());
+  EXPECT_TRUE(tiltPanel->activeOwn());
   EXPECT_FALSE(control->rightTurn);
   EXPECT_FALSE(control->leftTurn);
   engine::Input::Current().LoadScriptText("0 tilt 1.6 0 -0.5");
@@ -168,7 +168,7 @@ TEST_F(PlayerControlTest, AGameControllerSteersWithTheStickAndDrivesWithTheTrigg
   EXPECT_TRUE(control->usingKeys());
   EXPECT_NEAR(bike.motorInput, 1, 1e-3f);
   EXPECT_LT(bike.steerInput, -0.4f);  // the stick's value past its dead zone
-  EXPECT_FLOAT_EQ(bike.steerInput, engine::Input::Current().GetAxis("Horizontal"));
+  EXPECT_FLOAT_EQ(bike.steerInput, engine::Input::Current().Axis("Horizontal"));
   PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
   PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 1);
   PadButton(engine::Key::GamepadA, true);

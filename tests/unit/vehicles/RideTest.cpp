@@ -87,8 +87,8 @@ TEST_F(RideTest, APersonOnTheKeysRidesTheFirstStraightAndBendOfTheTestTrack) {
   ASSERT_EQ(result.errors, 0);
   Frames(1);
   // The ground under the road, where the track has no collider of its own there.
-  engine::RaycastHit below;
-  if (!engine::PhysicsWorld::Current().Raycast({0, 5, 0}, {0, -1, 0}, 10, engine::PhysicsWorld::DefaultRaycastLayers(),
+  engine::RayHit below;
+  if (!engine::PhysicsWorld::Current().Raycast({0, 5, 0}, {0, -1, 0}, 10, engine::PhysicsWorld::DefaultRayLayers(),
                                                below)) {
     testing_support::MakeGround(0, 2000);
   }
@@ -116,7 +116,7 @@ TEST_F(RideTest, APersonOnTheKeysRidesTheFirstStraightAndBendOfTheTestTrack) {
   EXPECT_GT(fastest, 35);  // it picked up speed down the straight
   EXPECT_TRUE(pastTheBend) << "reached x " << maxX << " at " << glm::to_string(bike->node().position());
   EXPECT_LT(furthestOff, 4.5f);  // the road is 9 m wide
-  float roll = bike->node().eulerAngles().z;
+  float roll = bike->node().euler().z;
   EXPECT_LT(std::min(roll, 360 - roll), 1);
 }
 

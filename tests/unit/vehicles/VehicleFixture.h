@@ -20,20 +20,20 @@ class VehicleTest : public EngineTest {
   }
 
   // One frame is one physics step.
-  void Steps(int count) { Frames(count, engine::Time::kFixedDeltaTime); }
-  void StepSeconds(double seconds) { Seconds(seconds, engine::Time::kFixedDeltaTime); }
+  void Steps(int count) { Frames(count, engine::Time::kFixedStepTime); }
+  void StepSeconds(double seconds) { Seconds(seconds, engine::Time::kFixedStepTime); }
 
   moltarra::Motorbike_Controller& Bike(const std::string& path = "PlayerVehicles/Vexl", glm::vec3 at = {0, 0.05f, 0},
                                        float yaw = 0) {
     engine::SceneObject* copy = SpawnVehicle(path, at, yaw);
     EXPECT_NE(copy, nullptr) << path;
-    Frames(1, engine::Time::kFixedDeltaTime);  // set-up before the first frame
+    Frames(1, engine::Time::kFixedStepTime);  // set-up before the first frame
     return *copy->GetComponent<moltarra::Motorbike_Controller>();
   }
   moltarra::Car_Controller& Car(const std::string& path, glm::vec3 at = {0, 0.05f, 0}) {
     engine::SceneObject* copy = SpawnVehicle(path, at);
     EXPECT_NE(copy, nullptr) << path;
-    Frames(1, engine::Time::kFixedDeltaTime);
+    Frames(1, engine::Time::kFixedStepTime);
     return *copy->GetComponent<moltarra::Car_Controller>();
   }
   // A bike that is already driving (its launch second over), standing still.

@@ -7,7 +7,7 @@
 
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/TerrainCollider.h"
-#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshSource.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Terrain.h"
 #include "vehicles/Wheels.h"
@@ -39,7 +39,7 @@ void UseTestGrounds() {
 engine::MaterialPtr Painted(const char* name) {
   auto material = std::make_shared<engine::Material>();
   material->name = name;
-  material->mainTexture = Ground(name);
+  material->texture = Ground(name);
   return material;
 }
 
@@ -60,12 +60,12 @@ class WheelsTest : public testing_support::VehicleTest {
     mesh->subMeshes = {{{0, 3, 4, 0, 4, 1}}, {{1, 4, 5, 1, 5, 2}}};
     mesh->Changed();
     engine::SceneObject* road = engine::CreateObject("Road");
-    road->AddComponent<engine::MeshFilter>()->SetMesh(mesh);
+    road->AddComponent<engine::MeshSource>()->SetMesh(mesh);
     auto* renderer = road->AddComponent<engine::MeshRenderer>();
     if (oneMaterial) {
-      renderer->SetSharedMaterials({Painted("kerb")});
+      renderer->SetMaterials({Painted("kerb")});
     } else {
-      renderer->SetSharedMaterials({Painted("asphalt"), Painted("grass")});
+      renderer->SetMaterials({Painted("asphalt"), Painted("grass")});
     }
     road->AddComponent<engine::MeshCollider>()->SetMesh(vertices, {0, 3, 4, 0, 4, 1, 1, 4, 5, 1, 5, 2});
   }
@@ -170,8 +170,8 @@ TEST_F(WheelsTest, WithoutDetectionAndZeroLimitsTheVolumeIsTheSumOfTheSlips) {
   for (int i = 0; i < 10; ++i) {
     bike.motorInput = 1;
     Steps(1);
-    engine::WheelHit hit;
-    bike.RearWC->GetGroundHit(hit);
+    engine::GroundContact hit;
+    bike.RearWC->ReadGround(hit);
     EXPECT_NEAR(rear.skidAudioSource->volume,
                 std::min(1.0f, std::abs(hit.sidewaysSlip) + std::abs(hit.forwardSlip)), 1e-5f);
   }
