@@ -18,6 +18,6 @@ void StartBatchRace(engine::Engine& engine, const engine::AppOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  engine::SetGameHooks({"TestTrack", StartBatchRace});
+  engine::SetGameHooks({"Game", StartBatchRace});
   return engine::RunApplication(argc, argv);
 }

@@ -69,9 +69,13 @@ void BatchRace::OnFrame() {
   if (!started_) {
     started_ = true;
     startTime_ = engine::Time::Current().time();
-    // As the title's start button does: the HUD runs while the shell says so.
-    MainManager::Instance()->bRunning = true;
-    race->StartGame();
+    // On the title the race starts through its start button, as a player starts it; elsewhere
+    // the batch does what that button does: the HUD runs while the shell says so.
+    engine::SceneObject* startButton = engine::Find("btn_start");
+    if (!startButton || !startButton->SendMessage("OnClick")) {
+      MainManager::Instance()->bRunning = true;
+      race->StartGame();
+    }
     for (Statistics* racer : engine::FindComponents<Statistics>()) racers_.emplace_back(racer);
     return;
   }

@@ -32,7 +32,8 @@ void SetSpriteOf(engine::SceneObject* object, std::string sprite) {
 
 void ToggleButton::Describe(engine::Fields& f) {
   f.Add("toggleBg", &ToggleButton::toggleBg)
-      .Add("type", &ToggleButton::type)
+      // "type" names the component itself in scene files, so the switch kind is written "toggleType".
+      .Add("toggleType", &ToggleButton::type)
       .Op("UpdateButton", &ToggleButton::UpdateButton)
       .Op("ToggleMove", &ToggleButton::ToggleMove)
       .Op("MusicOn", &ToggleButton::MusicOn)
