@@ -129,16 +129,23 @@ def title_logo(subtitle):
     return image
 
 
+def overlay_box(image, box, radius, fill):
+    """Blends a translucent rounded box over the picture (drawing it directly would punch a hole)."""
+    layer = Image.new("RGBA", image.size, (0, 0, 0, 0))
+    ImageDraw.Draw(layer).rounded_rectangle(box, radius=radius, fill=fill)
+    image.alpha_composite(layer)
+
+
 def settings_panel(words):
     w, h = 600, 420
     image = pill((w, h), NAVY, radius=36, border=6, border_colour=(255, 196, 60, 255), gloss=False)
     header = pill((340, 78), ORANGE, radius=24, border=5)
     text_on(header, words["settings"], fit_size(words["settings"], 42, 300))
     image.alpha_composite(header, ((w - 340) // 2, 22))
-    draw = ImageDraw.Draw(image)
     for row, key in enumerate(("music", "sound")):
         y = 190 + row * 120
-        draw.rounded_rectangle([36, y - 46, w - 36, y + 46], radius=22, fill=(255, 255, 255, 22))
+        overlay_box(image, [36, y - 46, w - 36, y + 46], 22, (255, 255, 255, 22))
+        draw = ImageDraw.Draw(image)
         face = font(words[key], 40)
         draw.text((70, y), words[key], font=face, anchor="lm", fill=WHITE, stroke_width=3, stroke_fill=INK)
     return image
@@ -160,8 +167,7 @@ def knob(text, on):
 
 def switch_track(on):
     image = pill((220, 110), GREEN if on else GREY, border=5, gloss=False)
-    draw = ImageDraw.Draw(image)
-    draw.rounded_rectangle([14, 14, 205, 95], radius=40, fill=(0, 0, 0, 60))
+    overlay_box(image, [14, 14, 205, 95], 40, (0, 0, 0, 60))
     return image
 
 
@@ -217,8 +223,7 @@ def icon_button(kind, size=120, colours=ORANGE):
 def end_popup_panel():
     w, h = 660, 460
     image = pill((w, h), NAVY, radius=40, border=7, border_colour=(255, 196, 60, 255), gloss=False)
-    draw = ImageDraw.Draw(image)
-    draw.rounded_rectangle([30, 140, w - 30, 330], radius=26, fill=(255, 255, 255, 26))
+    overlay_box(image, [30, 140, w - 30, 330], 26, (255, 255, 255, 26))
     return image
 
 

@@ -59,7 +59,8 @@ std::vector<double> SoundOnsets(const std::filesystem::path& wav) {
 TEST(BatchRunTest, TheCountdownIsHeardASecondApartAndTheStartAfterIt) {
   testing_support::TempDir dir;
   auto wav = dir.path() / "race.wav";
-  ASSERT_EQ(RunGame("--headless --autopilot --seed 3 --seconds 9 --data-dir " + dir.path().string() +
+  // On the test track: no title music under the countdown.
+  ASSERT_EQ(RunGame("--headless --autopilot --scene TestTrack --seed 3 --seconds 9 --data-dir " + dir.path().string() +
                     " --audio-capture " + wav.string()),
             0);
   auto onsets = SoundOnsets(wav);

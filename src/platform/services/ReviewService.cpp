@@ -35,9 +35,9 @@ std::shared_ptr<ReviewService::Operation> ReviewService::LaunchReviewFlow(const 
   auto operation = std::make_shared<Operation>();
   ServiceDialog::Content content;
   content.title = "Enjoying Moltarra?";
-  content.lines = {"Tell other riders what you think:", "a rating in the store helps us a lot."};
+  content.lines = {"A rating in the store", "helps us a lot."};
   content.buttons = {kRateButton, kLaterButton};
-  content.placement = ServiceDialog::Placement::Bottom;
+  content.placement = ServiceDialog::Placement::Side;
   ServiceDialog::Open(std::move(content), [operation, address = info.storeAddress](const std::string& button) {
     if (button == kRateButton && !Device::OpenWebAddress(address)) {
       spdlog::warn("The store page {} could not be opened", address);

@@ -61,32 +61,40 @@ std::vector<ServiceDialog*> ServiceDialog::Showing() {
 }
 
 void ServiceDialog::Build() {
+  const bool side = content_.placement == Placement::Side;
   Node& root = node();
   // The veil covers the whole screen and swallows taps meant for the game below.
   SceneObject* veil = scene().CreateObject("Veil", &root);
-  AddBox(*veil, {4000, 4000}, {0, 0, 0, content_.placement == Placement::Centre ? 0.55f : 0.35f}, 0);
+  AddBox(*veil, {4000, 4000}, {0, 0, 0, side ? 0.25f : 0.55f}, 0);
   veil->AddComponent<ui::BoxCollider2D>();
 
   const float lines = static_cast<float>(content_.lines.size());
-  const glm::vec2 cardSize{720, 110 + lines * kLineHeight + kButtonHeight + 40};
-  const float cardY = content_.placement == Placement::Centre ? 0.0f : -360.0f + cardSize.y / 2 + 24;
+  const float buttons = static_cast<float>(content_.buttons.size());
+  const float buttonsHeight = side ? buttons * (kButtonHeight + 16) : kButtonHeight;
+  const glm::vec2 cardSize{side ? 300.0f : 720.0f, 110 + lines * kLineHeight + buttonsHeight + 30};
   SceneObject* card = scene().CreateObject("Card", &root);
-  card->node().SetLocalPosition({0, cardY, 0});
+  card->node().SetLocalPosition({side ? 640.0f - cardSize.x / 2 - 14 : 0.0f, 0, 0});
   AddBox(*card, cardSize, kCardColour, 1)->SetSprite("panel");
 
   float y = cardSize.y / 2 - 50;
-  AddLabel(card->node(), content_.title, {0, y}, 34, kTitleColour);
+  AddLabel(card->node(), content_.title, {0, y}, side ? 28 : 34, kTitleColour);
   y -= 60;
   for (const std::string& line : content_.lines) {
-    AddLabel(card->node(), line, {0, y}, 26, kTextColour);
+    AddLabel(card->node(), line, {0, y}, side ? 22 : 26, kTextColour);
     y -= kLineHeight;
   }
+  AddButtons(card->node(), cardSize);
+}
+
+void ServiceDialog::AddButtons(Node& card, glm::vec2 cardSize) {
+  const bool side = content_.placement == Placement::Side;
   const float count = static_cast<float>(content_.buttons.size());
-  const float width = std::min(320.0f, (cardSize.x - 60) / count - 20);
-  const float buttonY = -cardSize.y / 2 + kButtonHeight / 2 + 20;
+  const float width = side ? cardSize.x - 40 : std::min(320.0f, (cardSize.x - 60) / count - 20);
   for (size_t i = 0; i < content_.buttons.size(); ++i) {
-    const float x = (static_cast<float>(i) - (count - 1) / 2) * (width + 20);
-    AddButton(card->node(), content_.buttons[i], {x, buttonY}, {width, kButtonHeight}, i == 0);
+    const float index = static_cast<float>(i);
+    glm::vec2 at{(index - (count - 1) / 2) * (width + 20), -cardSize.y / 2 + kButtonHeight / 2 + 20};
+    if (side) at = {0, -cardSize.y / 2 + kButtonHeight / 2 + 20 + (count - 1 - index) * (kButtonHeight + 16)};
+    AddButton(card, content_.buttons[i], at, {width, kButtonHeight}, i == 0);
   }
 }
 

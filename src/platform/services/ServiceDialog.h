@@ -14,7 +14,9 @@ namespace engine::services {
 // loads until a button closes it; `closed` then gets the pressed button's text.
 class ServiceDialog : public Component {
  public:
-  enum class Placement { Centre, Bottom };
+  // Centre: a wide card over a dark veil. Side: a narrow card at the right edge that leaves
+  // the middle of the screen (a result, say) in view, its buttons one above the other.
+  enum class Placement { Centre, Side };
   struct Content {
     std::string title;
     std::vector<std::string> lines;
@@ -39,6 +41,7 @@ class ServiceDialog : public Component {
   void Build();
   SceneObject* AddLabel(Node& parent, const std::string& text, glm::vec2 at, int size, glm::vec4 colour);
   SceneObject* AddButton(Node& parent, const std::string& text, glm::vec2 at, glm::vec2 size, bool primary);
+  void AddButtons(Node& card, glm::vec2 cardSize);
   void Close(const std::string& button);
 
   Content content_;
