@@ -90,9 +90,9 @@ def text_on(image, text, size, centre=None, fill=WHITE, stroke=4, stroke_fill=IN
     draw.text((cx, cy), text, font=face, anchor="mm", fill=fill, stroke_width=stroke, stroke_fill=stroke_fill)
 
 
-def fit_size(text, size, width):
-    """The largest font size up to `size` at which the text fits in `width` pixels."""
-    while size > 10 and font(text, size).getlength(text) > width:
+def fit_size(text, size, width, smallest=22):
+    """The largest font size up to `size` at which the text fits in `width` pixels (never under 22 px)."""
+    while size > smallest and font(text, size).getlength(text) > width:
         size -= 2
     return size
 
@@ -161,7 +161,7 @@ def knob(text, on):
     mask = Image.new("L", (size, size), 0)
     ImageDraw.Draw(mask).ellipse([8, 8, size - 12, size - 14], fill=255)
     image.paste(body, (0, 0), mask)
-    text_on(image, text, fit_size(text, 34, 92), centre=(size / 2 - 2, size / 2 - 3), stroke=3)
+    text_on(image, text, fit_size(text, 34, 100), centre=(size / 2 - 2, size / 2 - 3), stroke=3)
     return image
 
 

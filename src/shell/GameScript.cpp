@@ -135,6 +135,11 @@ void GameScript::OnStart() {
   shell.carIndex = 0;
 }
 
+void GameScript::OnFrame() {
+  // The frame after the first: the title has been drawn and the player's input is read.
+  if (titleFrames_ < 2 && ++titleFrames_ == 2) spdlog::info("Title ready");
+}
+
 // Every lookup happens before anything is hidden: hidden objects cannot be found by name.
 void GameScript::BindTitleObjects() {
   MainManager& shell = *m_MainManager;

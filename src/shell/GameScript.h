@@ -23,6 +23,8 @@ class GameScript : public engine::Component {
   engine::AudioClip FailSound;
 
   void OnStart() override;
+  // Notes in the log when the title has been on screen for a frame and takes input.
+  void OnFrame() override;
 
   void Next();
   void Prev();
@@ -38,6 +40,7 @@ class GameScript : public engine::Component {
   void SwapArtwork(const std::string& language, const std::string& code);
 
   MainManager* m_MainManager = nullptr;
+  int titleFrames_ = 0;
 };
 
 }  // namespace moltarra
