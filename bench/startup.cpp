@@ -5,13 +5,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <signal.h>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -21,39 +18,37 @@ using Clock = std::chrono::steady_clock;
 
 std::filesystem::path GameBinary() { return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "moltarra"; }
 
-bool LogSays(const std::filesystem::path& log, const std::string& line) {
-  std::ifstream in(log);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return text.find(line) != std::string::npos;
-}
-
-// One launch with a fresh data folder; seconds to the title, or a negative number.
+// One launch with a fresh data folder; seconds until the game's console says the title is
+// ready, or a negative number.
 double TimeToTitle(const std::filesystem::path& data) {
   std::filesystem::remove_all(data);
   std::filesystem::create_directories(data);
-  const auto log = data / "moltarra.log";
   const std::string binary = GameBinary().string();
   const std::string dataDir = data.string();
+  int out[2];
+  if (pipe(out) != 0) return -1;
   const auto start = Clock::now();
   pid_t child = fork();
   if (child == 0) {
-    int quiet = open("/dev/null", O_WRONLY);
-    dup2(quiet, 1);
-    dup2(quiet, 2);
+    dup2(out[1], 1);
+    dup2(out[1], 2);  // the development log's console lines
+    close(out[0]);
     execl(binary.c_str(), binary.c_str(), "--data-dir", dataDir.c_str(), "--seconds", "20", static_cast<char*>(nullptr));
     _exit(127);
   }
+  close(out[1]);
   double seconds = -1;
-  while (std::chrono::duration<double>(Clock::now() - start).count() < 20) {
-    if (LogSays(log, "Title ready")) {
+  std::string seen;
+  char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) {
+    seen.append(buffer, static_cast<size_t>(n));
+    if (seen.find("Title ready") != std::string::npos) {
       seconds = std::chrono::duration<double>(Clock::now() - start).count();
       break;
     }
-    int status = 0;
-    if (waitpid(child, &status, WNOHANG) == child) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   kill(child, SIGTERM);
+  close(out[0]);
   waitpid(child, nullptr, 0);
   return seconds;
 }

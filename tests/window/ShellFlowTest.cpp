@@ -50,8 +50,11 @@ class GameRun {
     args_ += " " + more;
     return *this;
   }
-  // Runs to `seconds` of game time with a screenshot at `shotAt`; false when it failed.
+  // Runs with a screenshot at `shotAt` seconds of game time; false when it failed. The run
+  // stops on real time, which gets ahead of game time when frames are slow (a busy
+  // machine), hence the margin.
   bool Play(double shotAt, double seconds) {
+    seconds += 2.5;
     const auto script = data_ / "script.txt";
     std::ofstream(script) << script_.str();
     shot_ = data_ / "shot.png";
