@@ -72,7 +72,7 @@ void BatchRace::OnFrame() {
     // On the title the race starts through its start button, as a player starts it; elsewhere
     // the batch does what that button does: the HUD runs while the shell says so.
     engine::SceneObject* startButton = engine::Find("btn_start");
-    if (!startButton || !startButton->SendMessage("OnClick")) {
+    if (!startButton || !startButton->CallByName("OnClick")) {
       MainManager::Instance()->bRunning = true;
       race->StartGame();
     }

@@ -17,9 +17,9 @@ void MoreClick::Describe(engine::Fields& f) {
 }
 
 void MoreClick::OnClick() {
-  const std::string language = engine::Device::SystemLanguage();
+  const std::string language = engine::Device::DeviceLanguage();
   const std::string& page = language == "Japanese" ? japanesePage : language == "Turkish" ? turkishPage : defaultPage;
-  if (!engine::Device::OpenURL(page)) spdlog::warn("The more-games page {} could not be opened", page);
+  if (!engine::Device::OpenWebAddress(page)) spdlog::warn("The more-games page {} could not be opened", page);
 }
 
 }  // namespace moltarra

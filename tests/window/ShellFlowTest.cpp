@@ -243,15 +243,15 @@ TEST_F(ResultWindowTest, PauseStopsTheRaceAndResumeGoesOn) {
   engine::Image paused = Grab();
   // The play button's green over the dark veil, left of the centre.
   EXPECT_GT(MeanColour(paused, {kWidth / 2 - 55, kHeight / 2}, 2).y, 0.5f);
-  EXPECT_FALSE(shell->m_Canvas->activeSelf());
+  EXPECT_FALSE(shell->m_Canvas->activeOwn());
 
   ASSERT_TRUE(Click("btn_play"));
   Tick(10);
   EXPECT_EQ(engine_->time().timeScale(), 1.0f);
   EXPECT_GT(engine_->time().time(), frozen);
   EXPECT_FALSE(race->racePaused);
-  EXPECT_TRUE(shell->m_Canvas->activeSelf());
-  EXPECT_FALSE(shell->btnPlay->activeSelf());
+  EXPECT_TRUE(shell->m_Canvas->activeOwn());
+  EXPECT_FALSE(shell->btnPlay->activeOwn());
 }
 
 TEST_F(ResultWindowTest, RestartFromThePauseReturnsToTheTitle) {
@@ -273,7 +273,7 @@ TEST_F(ResultWindowTest, AFinishedRaceShowsYouWinWithTheTimeAndANewBest) {
   shell->totalTimeCounter = 83.456f;
   race->EndRace(1);
   Tick(40);
-  EXPECT_TRUE(shell->m_Endpopup->activeSelf());
+  EXPECT_TRUE(shell->m_Endpopup->activeOwn());
   EXPECT_EQ(Text(shell->m_HighscoreObject), "YOU WIN!");
   EXPECT_EQ(shell->lblEndScore->text, "01:23:45");
   EXPECT_EQ(shell->lblEndScore->fontSize >= 20, true);
@@ -293,14 +293,14 @@ TEST_F(ResultWindowTest, AKnockoutShowsKnockedOutAndTryAgain) {
   ASSERT_NE(player, nullptr);
   race->KnockoutRacer(*player);
   Tick(40);
-  EXPECT_TRUE(shell->m_Endpopup->activeSelf());
+  EXPECT_TRUE(shell->m_Endpopup->activeOwn());
   EXPECT_EQ(Text(shell->m_HighscoreObject), "KNOCKED OUT!");
   EXPECT_EQ(Text(engine::Ref<engine::SceneObject>(engine::Find("Label - Score Text"))), "Try Again!");
-  EXPECT_TRUE(shell->m_Sign->activeSelf());
+  EXPECT_TRUE(shell->m_Sign->activeOwn());
   engine::Image frame = Grab();
   glm::vec3 sign = MeanColour(frame, {kWidth / 2, kHeight / 2 - 50 / 2 - 25}, 2);
   EXPECT_GT(sign.x, sign.y + 0.3f) << "the red knockout sign";
-  EXPECT_FALSE(engine::Store::Current()->HasKey("BESTTIME"));
+  EXPECT_FALSE(engine::Store::Current()->Has("BESTTIME"));
 
   // Restart from the popup: back at the title.
   ASSERT_TRUE(Click("btn_restart"));
