@@ -1,5 +1,7 @@
 #include "platform/physics/DynamicsWorld.h"
 
+#include <algorithm>
+
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsSettings.h"
 #include "platform/physics/RigidBody.h"
@@ -17,8 +19,11 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
 
 namespace {
 
-// The first solid thing a swept body would run into head-on: never itself, never a
-// trigger, never what its layer ignores, never a surface it slides along or leaves.
+// The first wall a swept body would run into: never itself, never a trigger, never what
+// its layer ignores, never a surface it slides along or leaves, and never ground it can
+// drive up (a face turned up by less than 45 degrees: the contacts lift it onto that).
+constexpr btScalar kGroundNormalY = 0.7071f;
+
 class SweepCallback final : public btCollisionWorld::ClosestConvexResultCallback {
  public:
   SweepCallback(btRigidBody& body, const btVector3& from, const btVector3& to, btOverlappingPairCache& pairs)
@@ -39,7 +44,7 @@ class SweepCallback final : public btCollisionWorld::ClosestConvexResultCallback
     if (const btRigidBody* other = btRigidBody::upcast(result.m_hitCollisionObject)) {
       relative -= other->getLinearVelocity();
     }
-    if (relative.dot(normal) >= 0) return 1;
+    if (relative.dot(normal) >= 0 || normal.y() > kGroundNormalY) return 1;
     return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
   }
 
@@ -58,27 +63,36 @@ void DynamicsWorld::integrateTransforms(btScalar timeStep) {
   clamps_.clear();
 }
 
+// How far along its step's motion the body's first part meets something head-on (1: nothing).
+btScalar DynamicsWorld::SweptFraction(btRigidBody& body, const btTransform& predicted) {
+  const auto* compound = static_cast<const btCompoundShape*>(body.getCollisionShape());
+  btScalar fraction = 1;
+  for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+    const btCollisionShape* child = compound->getChildShape(i);
+    if (!child->isConvex()) continue;
+    btTransform from = body.getWorldTransform() * compound->getChildTransform(i);
+    btTransform to = predicted * compound->getChildTransform(i);
+    SweepCallback sweep(body, from.getOrigin(), to.getOrigin(), *getBroadphase()->getOverlappingPairCache());
+    convexSweepTest(static_cast<const btConvexShape*>(child), from, to, sweep);
+    if (sweep.hasHit()) fraction = std::min(fraction, sweep.m_closestHitFraction);
+  }
+  return fraction;
+}
+
 void DynamicsWorld::FindContinuousClamps(btScalar timeStep) {
   clamps_.clear();
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody* body = m_nonStaticRigidBodies[i];
     if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
     btScalar threshold = body->getCcdSquareMotionThreshold();
-    if (threshold <= 0 || body->getCollisionShape()->isConvex()) continue;
+    if (threshold <= 0 || !body->getCollisionShape()->isCompound()) continue;
     btTransform predicted;
     body->predictIntegratedTransform(timeStep, predicted);
     if ((predicted.getOrigin() - body->getWorldTransform().getOrigin()).length2() <= threshold) continue;
-    btVector3 low, high;
-    body->getCollisionShape()->getAabb(btTransform::getIdentity(), low, high);
-    btVector3 middle = (low + high) * 0.5f;
-    btTransform from(body->getWorldTransform().getBasis(), body->getWorldTransform() * middle);
-    btTransform to(predicted.getBasis(), predicted * middle);
-    SweepCallback sweep(*body, from.getOrigin(), to.getOrigin(), *getBroadphase()->getOverlappingPairCache());
-    btSphereShape sphere(body->getCcdSweptSphereRadius());
-    convexSweepTest(&sphere, from, to, sweep);
-    if (!sweep.hasHit() || sweep.m_closestHitFraction >= 1) continue;
+    btScalar fraction = SweptFraction(*body, predicted);
+    if (fraction >= 1) continue;
     btTransform clamped;
-    body->predictIntegratedTransform(timeStep * sweep.m_closestHitFraction, clamped);
+    body->predictIntegratedTransform(timeStep * fraction, clamped);
     clamps_.push_back({body, clamped});
   }
 }

@@ -30,8 +30,9 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
     btTransform pose;
   };
   // Bullet sweeps only convex bodies; ours are compounds, so fast ones with continuous
-  // collision are swept here, as a sphere about the middle of their shape.
+  // collision are swept here, part by part.
   void FindContinuousClamps(btScalar timeStep);
+  btScalar SweptFraction(btRigidBody& body, const btTransform& predicted);
   btAlignedObjectArray<Clamp> clamps_;
 };
 

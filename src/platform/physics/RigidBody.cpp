@@ -379,8 +379,8 @@ void RigidBody::SetContinuousCollision(bool enabled) {
   ApplyContinuousCollision();
 }
 
-// A fast body is swept as a sphere inside its shape whenever a step moves it further
-// than half its thinnest size, so it cannot pass through a thin wall between steps.
+// A fast body is swept along its motion whenever a step moves it further than half its
+// thinnest size, so it cannot pass through a thin wall between steps.
 void RigidBody::ApplyContinuousCollision() {
   if (!continuousCollision_ || solids_.empty()) {
     body_->setCcdMotionThreshold(0);

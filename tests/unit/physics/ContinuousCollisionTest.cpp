@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/Engine.h"
+#include "platform/math/Rotation.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/RigidBody.h"
+#include "PhysicsTestHelpers.h"
+
+namespace {
+
+// A body of two boxes (a compound, as every body with colliders on child objects is)
+// thrown at a thin wall fast enough to cross it between two steps.
+class ContinuousCollisionTest : public physics_test::PhysicsTest {
+ protected:
+  engine::RigidBody* Throw(bool continuous, float speed, float wallThickness = 0.2f) {
+    engine::SceneObject* wall = engine::CreateObject("Wall");
+    wall->node().SetPosition({0, 1, 10});
+    wall->AddComponent<engine::BoxCollider>()->SetSize({10, 4, wallThickness});
+    engine::SceneObject* shot = engine::CreateObject("Shot");
+    for (float z : {-0.4f, 0.4f}) {
+      engine::SceneObject* part = engine::CreateObject("Part", &shot->node());
+      part->node().SetLocalPosition({0, 0, z});
+      part->AddComponent<engine::BoxCollider>()->SetSize({0.5f, 0.5f, 0.8f});
+    }
+    shot->node().SetPosition({0, 1, 0});
+    auto* body = shot->AddComponent<engine::RigidBody>();
+    body->SetMass(300);
+    body->SetUseGravity(false);
+    body->SetContinuousCollision(continuous);
+    Steps(1);
+    body->SetVelocity({0, 0, speed});
+    return body;
+  }
+};
+
+TEST_F(ContinuousCollisionTest, AFastBodyStopsAtAThinWallInsteadOfPassingThrough) {
+  engine::RigidBody* body = Throw(true, 90);  // 1.8 m a step against a 0.2 m wall
+  Steps(30);
+  EXPECT_LT(body->position().z, 10);
+}
+
+TEST_F(ContinuousCollisionTest, WithoutItTheSameBodyTunnels) {
+  engine::RigidBody* body = Throw(false, 90);
+  Steps(30);
+  EXPECT_GT(body->position().z, 10);
+}
+
+TEST_F(ContinuousCollisionTest, ASlowBodyAndOneSlidingAlongAWallAreLeftAlone) {
+  engine::RigidBody* slow = Throw(true, 5);
+  Steps(20);
+  EXPECT_NEAR(slow->position().z, 2, 0.1f);  // 2 m in 0.4 s, nothing in the way yet
+  // Fast past the wall's face, a hand's breadth from it: no clamp holds it back.
+  slow->SetVelocity(glm::vec3(0.0f));
+  slow->node().SetPosition({-20, 1, 8.9f});
+  Steps(1);
+  slow->SetVelocity({80, 0, 0});
+  Steps(10);
+  EXPECT_NEAR(slow->position().x, -20 + 80 * 0.2f, 0.5f);
+}
+
+TEST_F(ContinuousCollisionTest, AFastBodyRunsUpARampInsteadOfStoppingAtIt) {
+  engine::SceneObject* ramp = engine::CreateObject("Ramp");
+  ramp->node().SetPositionAndRotation({20, 0, -30}, engine::math::Euler({-15, 0, 0}));
+  ramp->AddComponent<engine::BoxCollider>()->SetSize({6, 0.4f, 20});
+  engine::RigidBody* body = Throw(true, 60);
+  body->node().SetPosition({20, 0.7f, -50});
+  Steps(1);
+  body->SetVelocity({0, 0, 60});
+  Steps(25);
+  EXPECT_GT(body->position().z, -25);  // up and along the ramp, not held at its foot
+  EXPECT_GT(body->position().y, 2);
+}
+
+}  // namespace
