@@ -60,7 +60,7 @@ TEST_F(ContinuousCollisionTest, ASlowBodyAndOneSlidingAlongAWallAreLeftAlone) {
 
 TEST_F(ContinuousCollisionTest, AFastBodyRunsUpARampInsteadOfStoppingAtIt) {
   engine::SceneObject* ramp = engine::CreateObject("Ramp");
-  ramp->node().SetPositionAndRotation({20, 0, -30}, engine::math::Euler({-15, 0, 0}));
+  ramp->node().SetWorldPose({20, 0, -30}, engine::math::Euler({-15, 0, 0}));
   ramp->AddComponent<engine::BoxCollider>()->SetSize({6, 0.4f, 20});
   engine::RigidBody* body = Throw(true, 60);
   body->node().SetPosition({20, 0.7f, -50});
