@@ -131,7 +131,6 @@ void Turn(const std::string& path) {
   double start = w.now(), circleStart = 0;
   float worstRoll = 0, leanSum = 0, minR = 1e9f, maxR = 0;
   int leanSamples = 0;
-  glm::vec3 begin = w.position();
   while (w.now() - start < 40) {
     float speed = ForwardSpeed(*w.vehicle);
     float shortfall = target - speed;
@@ -166,11 +165,13 @@ void Turn(const std::string& path) {
     w.engine.Tick(kFrame);
   }
   bool upright = w.position().y > -1 && w.position().y < 2;
-  std::printf("%-28s turn: 30 m circle at %.0f mph, radius %.1f..%.1f m, chassis lean %.1f deg (into the turn: %s), "
-              "body roll at most %.2f deg, %s; from %.0f m to %.0f m\n",
-              path.c_str(), w.mph(), minR, maxR, leanSamples ? leanSum / leanSamples : 0.0f,
-              leanSamples && leanSum < 0 ? "yes" : "no", worstRoll, upright ? "upright" : "FELL",
-              begin.z, w.position().z);
+  char lean[96] = "";
+  if (w.bike->motorbike) {
+    std::snprintf(lean, sizeof lean, ", chassis lean %.1f deg %s", leanSamples ? leanSum / leanSamples : 0.0f,
+                  leanSamples && leanSum < 0 ? "(into the turn)" : "(OUTWARDS)");
+  }
+  std::printf("%-28s turn: 30 m circle at %.0f mph, radius %.1f..%.1f m%s, body roll at most %.2f deg, %s\n",
+              path.c_str(), w.mph(), minR, maxR, lean, worstRoll, upright ? "upright" : "FELL");
 }
 
 void Wall(const std::string& path) {
