@@ -21,6 +21,24 @@ def dump(path, data):
         out.write("\n")
 
 
+# ---- the racer's progress and drivers ---------------------------------------------------
+
+def tracker():
+    # The target node's heading is sampled far enough ahead at speed for the computer
+    # driver to brake in time for a bend (20 m + 2 s of travel).
+    return {"type": "ProgressTracker", "lookAheadForSpeedFactor": 2}
+
+
+def drivers(player):
+    # The computer driver keeps its aim within 2 m of the racing line, so it stays on a
+    # road some 12 m wide. The player's vehicle carries one switched off: the computer
+    # takes over after the finish, in the time-trial run-up and with --autopilot.
+    driver = {"type": "OpponentControl", "maxWanderDistance": 2}
+    if not player:
+        return [driver]
+    return [{"type": "PlayerControl"}, dict(driver, enabled=False)]
+
+
 # ---- small builders -------------------------------------------------------------------
 
 def part(name, shape, material, position=(0, 0, 0), rotation=None, scale=None, children=None, **mesh):
@@ -223,11 +241,9 @@ def motorbike(name, tag, t, controller_extra=None, player=True):
     components = [
         {"type": "RigidBody", "mass": t["mass"], "angularDrag": 2, "continuousCollision": True},
         {"type": "Statistics"},
-        {"type": "ProgressTracker"},
+        tracker(),
         controller,
-    ]
-    if player:
-        components.append({"type": "PlayerControl"})
+    ] + drivers(player)
     bike_parts = [
         # The livery: the fairing carries the skin, the tank and tail share its material.
         box("Fairing", "BikeLivery", (0, 0.78, 0.42), (0.36, 0.42, 0.5), rotation=(-28, 0, 0), children=[
@@ -329,9 +345,7 @@ def car(name, tag, paint, propulsion, t, player=True, hatch=False):
         "nitroBoostAmount": 5000,
     }
     components = [{"type": "RigidBody", "mass": t["mass"], "angularDrag": 0.5, "continuousCollision": True},
-                  {"type": "Statistics"}, {"type": "ProgressTracker"}, controller]
-    if player:
-        components.append({"type": "PlayerControl"})
+                  {"type": "Statistics"}, tracker(), controller] + drivers(player)
     body_y = wheel_y + 0.12
     # A long-nosed coupe with a boot, or a short hatchback whose roof runs to its tail.
     length = wheelbase + (1.1 if hatch else 1.5)

@@ -76,7 +76,11 @@ void BatchRace::OnFrame() {
       MainManager::Instance()->bRunning = true;
       race->StartGame();
     }
-    for (Statistics* racer : engine::FindComponents<Statistics>()) racers_.emplace_back(racer);
+    for (Statistics* racer : engine::FindComponents<Statistics>()) {
+      racers_.emplace_back(racer);
+      // Nobody is at the controls: the computer drives the player's vehicle too.
+      if (racer->isPlayer()) racer->AIMode();
+    }
     return;
   }
   if (RaceOver()) {

@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 #include <typeinfo>
 
+#include "ai/OpponentControl.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
@@ -404,6 +405,8 @@ void RaceManager::KnockoutRacer(engine::SceneObject& racer) {
   ChangeLayer(racer.node(), "IgnoreCollision");
   racer.SetName(racer.name() + "(K.O)");
   if (auto* car = racer.GetComponent<Car_Controller>()) car->topSpeed = 25;
+  // Out of the race, the computer no longer slows down for the bends.
+  if (auto* driver = racer.GetComponent<OpponentControl>()) driver->cautionSpeed = 1;
 }
 
 // ---- respawn -----------------------------------------------------------------------

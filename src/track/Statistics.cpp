@@ -4,6 +4,7 @@
 #include <cmath>
 #include <spdlog/spdlog.h>
 
+#include "ai/OpponentControl.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/math/Numbers.h"
@@ -303,16 +304,25 @@ void Statistics::FinishRace() {
   finishedRace = true;
 }
 
-void Statistics::AIMode() {
-  if (auto* player = GetComponent<PlayerControl>()) player->SetEnabled(false);
-}
+namespace {
 
-void Statistics::PlayerMode() {
-  if (auto* player = GetComponent<PlayerControl>()) {
-    player->SetEnabled(true);
+// Switches one driver of the racer off and the other on, adding it when it is missing.
+template <class From, class To>
+void HandOver(engine::SceneObject& racer) {
+  From* from = racer.GetComponent<From>();
+  if (!from) return;
+  from->SetEnabled(false);
+  if (To* to = racer.GetComponent<To>()) {
+    to->SetEnabled(true);
   } else {
-    object().AddComponent<PlayerControl>();
+    racer.AddComponent<To>();
   }
 }
+
+}  // namespace
+
+void Statistics::AIMode() { HandOver<PlayerControl, OpponentControl>(object()); }
+
+void Statistics::PlayerMode() { HandOver<OpponentControl, PlayerControl>(object()); }
 
 }  // namespace moltarra

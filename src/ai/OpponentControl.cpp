@@ -1,0 +1,215 @@
+#include "ai/OpponentControl.h"
+
+#include <cmath>
+
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Layers.h"
+#include "platform/math/Mathf.h"
+#include "platform/math/Rotation.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/time/Random.h"
+#include "platform/time/Time.h"
+#include "race/RaceManager.h"
+#include "track/Statistics.h"
+#include "vehicles/Car_Controller.h"
+#include "vehicles/Motorbike_Controller.h"
+
+namespace moltarra {
+
+MOLTARRA_COMPONENT(OpponentControl);
+
+namespace {
+
+constexpr float kMphPerMetrePerSecond = 2.237f;
+constexpr float kStuckMph = 5;
+constexpr float kRespawnIgnoreCollisionSeconds = 3;
+constexpr float kDegreesPerRadian = 57.29578f;
+
+// The side rays in the order they are read: angle, goal of the correction (in shares of
+// avoidanceSensitivity) and which lengths give the ray's reach and its divisor.
+enum class Reach { Wide, Short, Sideways };
+struct SideRay {
+  float angle;
+  float goal;
+  Reach reach;
+};
+constexpr SideRay kSideRays[] = {
+    {30, -1, Reach::Wide},     {-30, 1, Reach::Wide},     {15, -0.5f, Reach::Short}, {-15, 0.5f, Reach::Short},
+    {7, -0.5f, Reach::Short},  {-7, 0.5f, Reach::Short},  {90, -1, Reach::Sideways}, {-90, 1, Reach::Sideways},
+};
+
+}  // namespace
+
+void OpponentControl::Describe(engine::Fields& f) {
+  f.Add("accelerationSensitivity", &OpponentControl::accelerationSensitivity)
+      .Add("brakeSensitivity", &OpponentControl::brakeSensitivity)
+      .Add("steerSensitivity", &OpponentControl::steerSensitivity)
+      .Add("avoidanceSensitivity", &OpponentControl::avoidanceSensitivity)
+      .Add("maxWanderDistance", &OpponentControl::maxWanderDistance)
+      .Add("wanderRate", &OpponentControl::wanderRate)
+      .Add("cautionSpeed", &OpponentControl::cautionSpeed)
+      .Add("cautionAmount", &OpponentControl::cautionAmount)
+      .Add("randomMaxWanderDistance", &OpponentControl::randomMaxWanderDistance)
+      .Add("randomWanderRate", &OpponentControl::randomWanderRate)
+      .Add("forward_rayDistance", &OpponentControl::forward_rayDistance)
+      .Add("wideAngle_rayDistance", &OpponentControl::wideAngle_rayDistance)
+      .Add("shortAngle_rayDistance", &OpponentControl::shortAngle_rayDistance)
+      .Add("sideways_rayDistance", &OpponentControl::sideways_rayDistance)
+      .Add("rayHeight", &OpponentControl::rayHeight);
+}
+
+// ---- life of the component ---------------------------------------------------------
+
+void OpponentControl::OnCreate() {
+  car_controller = GetComponent<Car_Controller>();
+  bike_controller = GetComponent<Motorbike_Controller>();
+  randomValue_ = engine::Random::Current().Value() * 100;
+}
+
+void OpponentControl::OnStart() {
+  if (randomMaxWanderDistance) maxWanderDistance = static_cast<float>(engine::Random::Current().Range(0, 20));
+  if (randomWanderRate) wanderRate = engine::Random::Current().Range(0.01f, 0.2f);
+}
+
+void OpponentControl::OnFrame() {
+  Sensors();
+  CheckIfStuck();
+}
+
+void OpponentControl::OnFixedStep() {
+  if (!RaceManager::Instance() || !GetComponent<Statistics>()) return;
+  NavigateCar();
+  NavigateBike();
+}
+
+// ---- following the route -----------------------------------------------------------
+
+void OpponentControl::NavigateBike() {
+  if (Motorbike_Controller* bike = bike_controller.Get()) Navigate(*bike);
+}
+
+void OpponentControl::NavigateCar() {
+  if (Car_Controller* car = car_controller.Get()) Navigate(*car);
+}
+
+template <class Controller>
+void OpponentControl::Navigate(const Controller& controller) {
+  Statistics* stats = GetComponent<Statistics>();
+  target = stats ? stats->target : engine::Ref<engine::SceneObject>();
+  engine::SceneObject* aim = target.Get();
+  if (!aim) return;
+  const engine::Node& self = node();
+  const engine::Node& goal = aim->node();
+  float top = controller.topSpeed;
+  float v = controller.currentSpeed;
+  double now = engine::Time::Current().time();
+
+  aproachingAngle_ = engine::math::AngleBetween(goal.forward(), self.forward());
+  auto* body = GetComponent<engine::RigidBody>();
+  spinningAngle_ = body ? glm::length(body->angularVelocity()) * cautionAmount : 0.0f;
+  cautionRequired_ = engine::math::Clamp01(std::max(spinningAngle_, aproachingAngle_) / cautionAngle_);
+  requiredSpeed_ = engine::math::Lerp(top, top * cautionSpeed, cautionRequired_);
+
+  float wander = 2 * engine::math::Perlin(static_cast<float>(now * wanderRate), randomValue_) - 1;
+  offsetTargetPos_ = goal.position() + goal.right() * (wander * maxWanderDistance);
+
+  throttleSensitvity_ = requiredSpeed_ < v ? brakeSensitivity : accelerationSensitivity;
+  throttle_ = engine::math::Clamp((requiredSpeed_ - v) * throttleSensitvity_, -1.0f, 1.0f) *
+              (1 + engine::math::Perlin(static_cast<float>(now), randomValue_));
+
+  steerVector_ = self.InverseTransformPoint(offsetTargetPos_);
+  targetAngle_ = std::atan2(steerVector_.x, steerVector_.z) * kDegreesPerRadian;
+  float steer = engine::math::Clamp(targetAngle_ * steerSensitivity, -1.0f, 1.0f) * engine::math::Sign(v);
+  newSteer_ = steer;
+  FeedInput(throttle_, throttle_, steer);
+}
+
+void OpponentControl::FeedInput(float motor, float brake, float steer) {
+  if (Car_Controller* car = car_controller.Get()) Feed(*car, motor, brake, steer);
+  if (Motorbike_Controller* bike = bike_controller.Get()) Feed(*bike, motor, brake, steer);
+}
+
+template <class Controller>
+void OpponentControl::Feed(Controller& controller, float motor, float brake, float steer) const {
+  if (shouldBrake_) {
+    controller.motorInput = 0;
+    controller.brakeInput = 1;
+  } else {
+    // A positive demand is throttle, a negative one brake.
+    controller.motorInput = engine::math::Clamp(motor, 0.0f, 1.0f);
+    controller.brakeInput = -engine::math::Clamp(brake, -1.0f, 0.0f);
+  }
+  // Backing away from an obstacle, the steering is mirrored.
+  float s = avoidanceSteer_ + steer;
+  controller.steerInput = engine::math::Clamp(controller.reversing ? -s : s, -1.0f, 1.0f);
+}
+
+// ---- feeling the way ---------------------------------------------------------------
+
+OpponentControl::Sighting OpponentControl::Probe(float angle, float length) const {
+  const engine::Node& self = node();
+  glm::vec3 origin = self.position() + glm::vec3(0, rayHeight, 0);
+  glm::vec3 direction = engine::math::AngleAxis(angle, self.up()) * self.forward();
+  engine::RaycastHit hit;
+  const auto* body = GetComponent<engine::RigidBody>();
+  if (!engine::PhysicsWorld::Current().CastRay(origin, direction, length, rayLayers_, body, hit)) return {};
+  if (hit.object && hit.object->layer() == ignoredLayer_) return {Sighting::Kind::Ignored, hit.distance};
+  return {Sighting::Kind::Obstacle, hit.distance};
+}
+
+void OpponentControl::Sensors() {
+  // The road and the ground beside it are what the vehicle rides on, not obstacles: a
+  // rise ahead would otherwise stop the driver at the foot of every hill.
+  rayLayers_ = engine::PhysicsWorld::DefaultRaycastLayers() & ~engine::Layers::Mask({"Track"});
+  ignoredLayer_ = engine::Layers::Index("IgnoreCollision");
+  avoidanceSteer_ = 0;
+  Sighting ahead = Probe(0, forward_rayDistance);
+  if (ahead.kind == Sighting::Kind::Obstacle) shouldBrake_ = true;
+  if (ahead.kind == Sighting::Kind::Nothing) shouldBrake_ = false;
+
+  for (const SideRay& ray : kSideRays) {
+    float length = ray.reach == Reach::Wide ? wideAngle_rayDistance
+                   : ray.reach == Reach::Short ? shortAngle_rayDistance
+                                                : sideways_rayDistance;
+    // The 15 and 7 degree rays reach 10 m but are measured against the straight ray's 8 m.
+    float divisor = ray.reach == Reach::Short ? forward_rayDistance : length;
+    Sighting seen = Probe(ray.angle, length);
+    if (seen.kind != Sighting::Kind::Obstacle) continue;
+    avoidanceSteer_ = engine::math::Lerp(avoidanceSteer_, ray.goal * avoidanceSensitivity, seen.distance / divisor);
+  }
+}
+
+// ---- getting unstuck ---------------------------------------------------------------
+
+void OpponentControl::CheckIfStuck() {
+  RaceManager* race = RaceManager::Instance();
+  if (!race) return;
+  Statistics* stats = GetComponent<Statistics>();
+  float dt = engine::Time::Current().deltaTime();
+  auto* body = GetComponent<engine::RigidBody>();
+  float mph = body ? body->speed() * kMphPerMetrePerSecond : 0.0f;
+  bool stuck = false;
+  if (!race->raceStarted || mph > kStuckMph) {
+    stuckTimer_ = 0;
+  } else {
+    stuckTimer_ += dt;
+    stuck = stuckTimer_ >= kStuckSeconds;
+  }
+  // Shuffling to and fro in front of a barrier never stays slow for long, yet gets the
+  // racer nowhere: no new path node for long enough counts as stuck as well.
+  int nodeNumber = stats ? stats->currentNodeNumber : 0;
+  if (!race->raceStarted || nodeNumber != lastNodeNumber_) {
+    noProgressTimer_ = 0;
+    lastNodeNumber_ = nodeNumber;
+  } else {
+    noProgressTimer_ += dt;
+    stuck = stuck || noProgressTimer_ >= kNoProgressSeconds;
+  }
+  if (!stuck) return;
+  if (stats && stats->lastPassedNode) race->RespawnRacer(object(), *stats->lastPassedNode, kRespawnIgnoreCollisionSeconds);
+  stuckTimer_ = 0;
+  noProgressTimer_ = 0;
+}
+
+}  // namespace moltarra
