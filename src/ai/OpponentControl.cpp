@@ -4,7 +4,7 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Layers.h"
-#include "platform/math/Mathf.h"
+#include "platform/math/Numbers.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
@@ -108,7 +108,7 @@ void OpponentControl::Navigate(const Controller& controller) {
   aproachingAngle_ = engine::math::AngleBetween(goal.forward(), self.forward());
   auto* body = GetComponent<engine::RigidBody>();
   spinningAngle_ = body ? glm::length(body->angularVelocity()) * cautionAmount : 0.0f;
-  cautionRequired_ = engine::math::Clamp01(std::max(spinningAngle_, aproachingAngle_) / cautionAngle_);
+  cautionRequired_ = engine::math::Saturate(std::max(spinningAngle_, aproachingAngle_) / cautionAngle_);
   requiredSpeed_ = engine::math::Lerp(top, top * cautionSpeed, cautionRequired_);
 
   float wander = 2 * engine::math::Perlin(static_cast<float>(now * wanderRate), randomValue_) - 1;
@@ -118,7 +118,7 @@ void OpponentControl::Navigate(const Controller& controller) {
   throttle_ = engine::math::Clamp((requiredSpeed_ - v) * throttleSensitvity_, -1.0f, 1.0f) *
               (1 + engine::math::Perlin(static_cast<float>(now), randomValue_));
 
-  steerVector_ = self.InverseTransformPoint(offsetTargetPos_);
+  steerVector_ = self.ToLocalPoint(offsetTargetPos_);
   targetAngle_ = std::atan2(steerVector_.x, steerVector_.z) * kDegreesPerRadian;
   float steer = engine::math::Clamp(targetAngle_ * steerSensitivity, -1.0f, 1.0f) * engine::math::Sign(v);
   newSteer_ = steer;
@@ -151,7 +151,7 @@ OpponentControl::Sighting OpponentControl::Probe(float angle, float length) cons
   const engine::Node& self = node();
   glm::vec3 origin = self.position() + glm::vec3(0, rayHeight, 0);
   glm::vec3 direction = engine::math::AngleAxis(angle, self.up()) * self.forward();
-  engine::RaycastHit hit;
+  engine::RayHit hit;
   const auto* body = GetComponent<engine::RigidBody>();
   if (!engine::PhysicsWorld::Current().CastRay(origin, direction, length, rayLayers_, body, hit)) return {};
   if (hit.object && hit.object->layer() == ignoredLayer_) return {Sighting::Kind::Ignored, hit.distance};
@@ -161,7 +161,7 @@ OpponentControl::Sighting OpponentControl::Probe(float angle, float length) cons
 void OpponentControl::Sensors() {
   // The road and the ground beside it are what the vehicle rides on, not obstacles: a
   // rise ahead would otherwise stop the driver at the foot of every hill.
-  rayLayers_ = engine::PhysicsWorld::DefaultRaycastLayers() & ~engine::Layers::Mask({"Track"});
+  rayLayers_ = engine::PhysicsWorld::DefaultRayLayers() & ~engine::Layers::Mask({"Track"});
   ignoredLayer_ = engine::Layers::Index("IgnoreCollision");
   avoidanceSteer_ = 0;
   Sighting ahead = Probe(0, forward_rayDistance);
@@ -186,7 +186,7 @@ void OpponentControl::CheckIfStuck() {
   RaceManager* race = RaceManager::Instance();
   if (!race) return;
   Statistics* stats = GetComponent<Statistics>();
-  float dt = engine::Time::Current().deltaTime();
+  float dt = engine::Time::Current().frameTime();
   auto* body = GetComponent<engine::RigidBody>();
   float mph = body ? body->speed() * kMphPerMetrePerSecond : 0.0f;
   bool stuck = false;

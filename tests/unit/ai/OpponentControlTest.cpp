@@ -138,16 +138,16 @@ TEST_F(OpponentTest, RequiredSpeedFallsWithTheBendAheadAndSteersFullLockBehind) 
   Frames(30);  // standing still, not spinning
   float top = Controller(driver).topSpeed;
 
-  aim.SetPositionAndRotation({0, 0, 20}, engine::math::Euler({0, 22.5f, 0}));
+  aim.SetWorldPose({0, 0, 20}, engine::math::Euler({0, 22.5f, 0}));
   Frames(1);
   EXPECT_NEAR(driver.aproachingAngle(), 22.5f, 0.5f);
   EXPECT_NEAR(driver.requiredSpeed(), 0.65f * top, 0.01f * top);
 
-  aim.SetPositionAndRotation({0, 0, 20}, engine::math::Euler({0, 90, 0}));
+  aim.SetWorldPose({0, 0, 20}, engine::math::Euler({0, 90, 0}));
   Frames(1);
   EXPECT_NEAR(driver.requiredSpeed(), 0.3f * top, 0.01f * top);
 
-  aim.SetPositionAndRotation({-10, 0, -10}, glm::quat(1, 0, 0, 0));  // behind on the left
+  aim.SetWorldPose({-10, 0, -10}, glm::quat(1, 0, 0, 0));  // behind on the left
   Frames(1);
   EXPECT_NEAR(driver.targetAngle(), -135, 1);
   EXPECT_EQ(driver.newSteer(), -1);
@@ -253,7 +253,7 @@ TEST_F(OpponentTest, WanderStaysWithinItsLimit) {
     OpponentControl& driver = Opponent({0, 0, 0}, false);
     driver.GetComponent<moltarra::ProgressTracker>()->SetEnabled(false);
     engine::Node& aim = driver.GetComponent<Statistics>()->target->node();
-    aim.SetPositionAndRotation({0, 0, 20}, glm::quat(1, 0, 0, 0));
+    aim.SetWorldPose({0, 0, 20}, glm::quat(1, 0, 0, 0));
     driver.maxWanderDistance = limit;
     driver.wanderRate = 0.2f;
     float widest = 0;
