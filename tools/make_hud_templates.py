@@ -58,8 +58,8 @@ def label(name, anchor, pos, size, value, font_size, align="Left", color=None, p
 
 
 def touch_button(name, sprite, anchor, pos, size):
-    # The race button component that reads the press comes with the vehicles' input.
-    return obj(name, [rect(anchor, None, [size, size]), {"type": "UiImage", "sprite": sprite, "color": WHITE}], pos=pos)
+    return obj(name, [rect(anchor, None, [size, size]), {"type": "UiImage", "sprite": sprite, "color": WHITE},
+                      {"type": "RaceButton"}], pos=pos)
 
 
 def click_button(name, sprite, anchor, pos, size, calls=None):
@@ -224,7 +224,8 @@ def hud():
          "farPlane": 400, "clear": "Color", "backgroundColor": [0.16, 0.3, 0.16, 1],
          "rect": [0.0125, 0.24, 0.175, 0.311]},
         {"type": "MinimapCamera", "frame": base + "Minimap", "height": 150}]}
-    return {"objects": [{"name": "HUD", "components": [race_ui], "children": [canvas, minimap]}]}
+    controls = {"type": "MobileControlManager", "touchPanel": base + "Touch Panel", "tiltPanel": base + "Tilt Panel"}
+    return {"objects": [{"name": "HUD", "components": [race_ui, controls], "children": [canvas, minimap]}]}
 
 
 def player_camera():

@@ -18,6 +18,8 @@
 #include "shell/MainManager.h"
 #include "track/RankManager.h"
 #include "track/Statistics.h"
+#include "vehicles/Car_Controller.h"
+#include "vehicles/Motorbike_Controller.h"
 
 namespace moltarra {
 
@@ -41,26 +43,19 @@ std::string Number(int value) { return std::to_string(value); }
 
 // What the vehicle gauges show, read from the player's car or motorbike controller.
 struct VehicleReadout {
-  int speed = 0;  // whole mph
+  float speed = 0;  // whole mph
   int gear = 0;
   float nitro = 0;  // 0..1
 };
 
-// The controllers' driver outputs are described fields of the same names on both kinds
-// of vehicle, so the HUD reads them through the field description.
-std::optional<VehicleReadout> ReadVehicle(engine::SceneObject& vehicle) {
-  for (const auto& component : vehicle.components()) {
-    const engine::ComponentType* type = component->type();
-    if (!type || (type->name != "Motorbike_Controller" && type->name != "Car_Controller")) continue;
-    auto number = [&](const char* field) -> double {
-      const engine::FieldInfo* info = type->fields.Find(field);
-      if (!info) return 0;
-      engine::Json value = info->ops->toJson(info->access(component.get()));
-      return value.is_number() ? value.get<double>() : 0;
-    };
-    return VehicleReadout{static_cast<int>(number("currentSpeed")), static_cast<int>(number("currentGear")),
-                          static_cast<float>(number("nitroCapacity"))};
-  }
+template <class Controller>
+VehicleReadout ReadoutOf(const Controller& controller) {
+  return {controller.currentSpeed, controller.currentGear, controller.nitroCapacity};
+}
+
+std::optional<VehicleReadout> ReadVehicle(const engine::SceneObject& vehicle) {
+  if (const auto* car = vehicle.GetComponent<Car_Controller>()) return ReadoutOf(*car);
+  if (const auto* bike = vehicle.GetComponent<Motorbike_Controller>()) return ReadoutOf(*bike);
   return std::nullopt;
 }
 
@@ -241,12 +236,12 @@ void RaceUI::VehicleGUI() {
   engine::SceneObject& vehicle = player->object();
   std::optional<VehicleReadout> readout = ReadVehicle(vehicle);
   if (readout) {
-    SetLabel(currentSpeed, Number(readout->speed) + " mph");
+    SetLabel(currentSpeed, Number(engine::math::RoundHalfEvenInt(readout->speed)) + " mph");
     SetLabel(currentGear, "Gear " + Number(readout->gear));
     if (nitroBar) nitroBar->fillAmount = readout->nitro;
   }
   if (needle) {
-    const float fraction = readout ? static_cast<float>(readout->speed) / maxNeedleAngle : 0.0f;
+    const float fraction = readout ? readout->speed / maxNeedleAngle : 0.0f;
     needleRotation_ = engine::math::Lerp(minNeedleAngle, maxNeedleAngle, fraction * rotationMultiplier);
     engine::Node& hand = needle->node();
     glm::vec3 angles = hand.localEuler();
@@ -255,7 +250,7 @@ void RaceUI::VehicleGUI() {
   if (!speedText3D) {
     if (engine::SceneObject* text3D = engine::Find("3DSpeedText")) speedText3D = text3D->GetComponent<engine::ui::TextMesh>();
   }
-  if (speedText3D && readout) speedText3D->SetText(Number(readout->speed) + " MPH");
+  if (speedText3D && readout) speedText3D->SetText(Number(engine::math::RoundHalfEvenInt(readout->speed)) + " MPH");
 }
 
 // ---- panels and the end of the race ------------------------------------------------

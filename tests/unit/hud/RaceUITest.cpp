@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "hud/RaceUI.h"
+#include "platform/resources/Resources.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/Text.h"
@@ -9,6 +12,7 @@
 #include "shell/MainManager.h"
 #include "support/LogCapture.h"
 #include "support/RaceTrackFixture.h"
+#include "vehicles/Motorbike_Controller.h"
 
 namespace {
 
@@ -233,6 +237,33 @@ TEST_F(RaceUITest, TheNeedleRestsAtTheLowEndWithoutSpeed) {
   Frames(1);
   EXPECT_FLOAT_EQ(hud().needleRotation(), -20);
   EXPECT_NEAR(hud().needle->node().localEuler().z, 20, 1e-3);
+}
+
+TEST_F(RaceUITest, GaugesShowTheBikesSpeedGearAndNitro) {
+  engine::SceneObject* bike = engine::Resources::LoadTemplate("PlayerVehicles/Vexl");
+  ASSERT_NE(bike, nullptr);
+  race().playerCar = bike;
+  Statistics& player = StartRace(RaceType::Circuit, 1);
+  auto* controller = player.GetComponent<moltarra::Motorbike_Controller>();
+  ASSERT_NE(controller, nullptr);
+  struct Case {
+    float speed;
+    int gear;
+    float nitro;
+    float needle;  // the needle's z angle
+  };
+  for (const Case& c : {Case{0, 0, 1, 20}, Case{60, 3, 0.25f, -37.375f}, Case{250, 6, 0, -160}}) {
+    SCOPED_TRACE(c.speed);
+    controller->currentSpeed = c.speed;
+    controller->currentGear = c.gear;
+    controller->nitroCapacity = c.nitro;
+    hud().OnFrame();
+    EXPECT_EQ(Label(hud().currentSpeed), std::to_string(static_cast<int>(c.speed)) + " mph");
+    EXPECT_EQ(Label(hud().currentGear), "Gear " + std::to_string(c.gear));
+    EXPECT_FLOAT_EQ(hud().nitroBar->fillAmount, c.nitro);
+    float z = hud().needle->node().localEuler().z;
+    EXPECT_NEAR(std::remainder(z - c.needle, 360.0f), 0, 1e-3) << z;
+  }
 }
 
 TEST_F(RaceUITest, ThePauseButtonTogglesThePauseTwoSecondsAfterTheStart) {
