@@ -232,6 +232,19 @@ TEST_F(RaceUITest, TheRaceFadesInOverTwoSeconds) {
   EXPECT_EQ(fade.color.w, 0.0f);
 }
 
+TEST_F(RaceUITest, ExitFromThePauseResumesAndFadesOutOverASecond) {
+  StartRace(RaceType::Circuit, 2);
+  race().PauseRace();
+  hud().Exit();
+  EXPECT_FALSE(race().racePaused);
+  EXPECT_EQ(engine().time().timeScale(), 1.0f);
+  engine::ui::UiImage& fade = *hud().screenFade;
+  Seconds(0.5);
+  EXPECT_NEAR(fade.color.w, 0.5f, 0.05f);
+  Seconds(0.45);
+  EXPECT_GT(fade.color.w, 0.9f);
+}
+
 TEST_F(RaceUITest, TheNeedleRestsAtTheLowEndWithoutSpeed) {
   StartRace(RaceType::Circuit, 1);
   Frames(1);
