@@ -1,6 +1,7 @@
 #include "race/BatchRace.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -12,8 +13,10 @@
 #include "platform/resources/SceneManager.h"
 #include "race/PlayerData.h"
 #include "race/RaceManager.h"
+#include "platform/physics/RigidBody.h"
 #include "shell/MainManager.h"
 #include "track/Statistics.h"
+#include "track/TrackBuilder.h"
 
 namespace moltarra {
 
@@ -77,12 +80,13 @@ void BatchRace::OnFrame() {
       race->StartGame();
     }
     for (Statistics* racer : engine::FindComponents<Statistics>()) {
-      racers_.emplace_back(racer);
+      records_.push_back(Record{engine::Ref<Statistics>(racer), 1, 0, {}, 0, 0});
       // Nobody is at the controls: the computer drives the player's vehicle too.
       if (racer->isPlayer()) racer->AIMode();
     }
     return;
   }
+  for (Record& record : records_) Observe(record);
   if (RaceOver()) {
     Finish("Race over");
   } else if (engine::Time::Current().time() - startTime_ >= timeLimit) {
@@ -97,9 +101,32 @@ void BatchRace::OnDestroy() {
 bool BatchRace::RaceOver() const {
   RaceManager* race = RaceManager::Instance();
   if (race->raceCompleted || race->raceKO) return true;
-  return !racers_.empty() && std::all_of(racers_.begin(), racers_.end(), [](const engine::Ref<Statistics>& s) {
-    return !s || s->finishedRace || s->knockedOut;
+  return !records_.empty() && std::all_of(records_.begin(), records_.end(), [](const Record& r) {
+    return !r.racer || r.racer->finishedRace || r.racer->knockedOut;
   });
+}
+
+void BatchRace::Observe(Record& record) {
+  Statistics* racer = record.racer.Get();
+  if (!racer) return;
+  if (auto* body = racer->object().GetComponent<engine::RigidBody>()) {
+    record.topSpeed = std::max(record.topSpeed, glm::length(body->velocity()) * 2.237f);
+  }
+  float now = racer->totalTimeCounter();
+  bool lapEnded = racer->lap > record.lap || (racer->finishedRace && record.finishingOrder == 0);
+  if (lapEnded && !racer->knockedOut) {
+    record.lapTimes.push_back(now - record.lapStart);
+    record.lapStart = now;
+    record.lap = racer->lap;
+  }
+  if (racer->finishedRace && record.finishingOrder == 0) record.finishingOrder = ++finishedCount_;
+}
+
+const BatchRace::Record* BatchRace::RecordOf(const Statistics& racer) const {
+  for (const Record& record : records_) {
+    if (record.racer.Get() == &racer) return &record;
+  }
+  return nullptr;
 }
 
 std::string BatchRace::ReportJson() const {
@@ -109,6 +136,10 @@ std::string BatchRace::ReportJson() const {
                           {"raceType", std::string(RaceManager::RaceTypeName(race->_raceType))},
                           {"laps", race->totalLaps},
                           {"racers", race->totalRacers}};
+    if (auto* track = engine::FindComponent<TrackBuilder>(); track && track->built()) {
+      report["settings"]["track"] = track->trackFile();
+      report["settings"]["lapLength"] = track->lapLength();
+    }
     report["raceCompleted"] = race->raceCompleted;
     report["reward"] = PaidReward(*race);
   }
@@ -116,13 +147,23 @@ std::string BatchRace::ReportJson() const {
   report["time"] = engine::Time::Current().time() - startTime_;
   nlohmann::json racers = nlohmann::json::array();
   for (const Statistics* s : RacersByRank()) {
-    racers.push_back({{"name", s->object().name()},
-                      {"player", s->isPlayer()},
-                      {"rank", s->rank},
-                      {"lap", s->lap},
-                      {"totalTime", s->totalRaceTime},
-                      {"lastLap", s->prevLapTime},
-                      {"state", RacerState(*s)}});
+    nlohmann::json entry = {{"name", s->object().name()},
+                            {"player", s->isPlayer()},
+                            {"rank", s->rank},
+                            {"lap", s->lap},
+                            {"totalTime", s->totalRaceTime},
+                            {"lastLap", s->prevLapTime},
+                            {"state", RacerState(*s)},
+                            {"respawns", s->respawns()}};
+    if (const Record* record = RecordOf(*s)) {
+      entry["finishingOrder"] = record->finishingOrder > 0 ? nlohmann::json(record->finishingOrder) : nlohmann::json();
+      entry["lapTimes"] = record->lapTimes;
+      entry["bestLap"] = record->lapTimes.empty()
+                             ? nlohmann::json()
+                             : nlohmann::json(*std::min_element(record->lapTimes.begin(), record->lapTimes.end()));
+      entry["topSpeed"] = std::round(record->topSpeed * 10.0f) / 10.0f;
+    }
+    racers.push_back(std::move(entry));
   }
   report["racers"] = std::move(racers);
   return report.dump(2);

@@ -27,10 +27,23 @@ class BatchRace : public engine::Component {
   std::string ReportJson() const;
 
  private:
+  // What the report keeps of each racer beyond its statistics.
+  struct Record {
+    engine::Ref<Statistics> racer;
+    int lap = 1;
+    float lapStart = 0;  // the racer's race time when its current lap began
+    std::vector<float> lapTimes;
+    float topSpeed = 0;  // mph
+    int finishingOrder = 0;  // 0 until it finishes
+  };
+
   bool RaceOver() const;
   void Finish(const std::string& how);
+  void Observe(Record& record);
+  const Record* RecordOf(const Statistics& racer) const;
 
-  std::vector<engine::Ref<Statistics>> racers_;  // found once the race has spawned them
+  std::vector<Record> records_;  // the racers, found once the race has spawned them
+  int finishedCount_ = 0;
   bool started_ = false;
   bool finished_ = false;
   double startTime_ = 0;

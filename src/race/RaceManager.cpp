@@ -418,6 +418,7 @@ void RaceManager::RespawnRacer(engine::SceneObject& racer, engine::SceneObject& 
 engine::Coroutine RaceManager::Respawn(engine::Ref<engine::SceneObject> racer, engine::Ref<engine::SceneObject> node,
                                        float ignoreCollisionTime) {
   if (!racer || !node) co_return;
+  if (auto* statistics = racer->GetComponent<Statistics>()) statistics->CountRespawn();
   if (auto* body = racer->GetComponent<engine::RigidBody>()) {
     body->SetVelocity(glm::vec3(0.0f));
     body->SetAngularVelocity(glm::vec3(0.0f));

@@ -63,6 +63,9 @@ class Statistics : public engine::Component {
   float currentBestTime() const { return currentBestTime_; }
   float reviveTimer() const { return reviveTimer_; }
   float registerDistance() const { return registerDistance_; }
+  // How often the race has put this racer back on the track (the race report counts them).
+  int respawns() const { return respawns_; }
+  void CountRespawn() { ++respawns_; }
 
  private:
   // The racer's speed in miles per hour, from its rigid body.
@@ -73,6 +76,7 @@ class Statistics : public engine::Component {
   float currentBestTime_ = 0;
   float registerDistance_ = 10;
   float reviveTimer_ = 0;
+  int respawns_ = 0;
 };
 
 }  // namespace moltarra

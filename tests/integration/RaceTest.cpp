@@ -131,7 +131,7 @@ TEST_F(RaceTest, CircuitRaceEndsInTheOrderOfTheSpeeds) {
   EXPECT_EQ(store().GetInt("Currency"), 6000);
   EXPECT_EQ(moltarra::RaceUI::Instance()->rewardText->text,
             "Race Rewards : \nCurrency - $1,000\nCar Unlock - \nTrack Unlock - ");
-  // The best lap is a flying lap of the player: 320 m at 27 m/s.
+  // The best lap is a flying lap of the player: one lap of the route at 27 m/s.
   float best = store().GetFloat("BestTimeFloatTestTrack");
   EXPECT_NEAR(best, route().Length() / 27.0f, 0.3f);
   EXPECT_EQ(store().GetString("BestTimeTestTrack"), RaceManager::FormatTime(best));
@@ -169,7 +169,7 @@ TEST_F(RaceTest, KnockoutRaceDropsTheLastRacerEveryLap) {
 }
 
 TEST_F(RaceTest, CheckpointRaceKnocksOutTheRacerTooSlowForTheClock) {
-  // The clock starts at 10 s and each of the two time checkpoints adds 15 s.
+  // The clock starts at 10 s and each of the two time checkpoints adds 20 s.
   Run(RaceType::Checkpoints, 3, {{1, 4}, {2, 10}, {3, 30}, {4, 20}}, 60);
   ASSERT_TRUE(AllDone());
   EXPECT_EQ(race().totalLaps, 1);

@@ -40,7 +40,7 @@ class ShownMessages : public engine::Component {
   std::string last_;
 };
 
-// The shipped test track (a 60 by 100 loop, its start line at the origin, the grid
+// The shipped test track (a 60 by 160 loop, its start line at the origin, the grid
 // single file behind it along -z) loaded into the test's scene, with helpers to move
 // racers along it the way a rider would.
 class RaceTrackTest : public EngineTest {

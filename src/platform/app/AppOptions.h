@@ -14,6 +14,7 @@ struct AppOptions {
   std::filesystem::path dataDir;
   std::string language;  // empty: the system's
   std::string scene;     // empty: the game's first scene
+  std::filesystem::path track;  // empty: the scene's own track
   std::string logLevel = "info";
   std::optional<long long> frames;
   std::optional<double> seconds;

@@ -39,6 +39,7 @@ void DescribeCommandLine(CLI::App& cli, AppOptions& options) {
   cli.add_option("--data-dir", options.dataDir, "Where the settings store and the log live");
   cli.add_option("--language", options.language, "Language name overriding the system's (English, Japanese, Turkish)");
   cli.add_option("--scene", options.scene, "Scene to start in (a file under assets/scenes)");
+  cli.add_option("--track", options.track, "Race on this track file instead of the scene's own track");
   cli.add_option("--log-level", options.logLevel, "trace, debug, info, warn, error or off")
       ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "critical", "off"}));
   cli.add_option("--frames", options.frames, "Stop after this many frames");

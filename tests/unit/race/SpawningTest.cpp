@@ -40,11 +40,11 @@ class SpawningTest : public testing_support::RaceTrackTest {
 };
 
 TEST_F(SpawningTest, RacerCountIsBoundedByTheGridSlots) {
-  race().totalRacers = 8;
+  race().totalRacers = 10;  // the test track has 8 grid slots
   race().SpawnRacers();
-  EXPECT_EQ(race().totalRacers, 6);
-  EXPECT_EQ(Racers().size(), 6u);
-  EXPECT_EQ(race().spawnpoints.size(), 6u);
+  EXPECT_EQ(race().totalRacers, 8);
+  EXPECT_EQ(Racers().size(), 8u);
+  EXPECT_EQ(race().spawnpoints.size(), 8u);
   EXPECT_EQ(race().spawnpoints.front().Get(), &Object("Track/Grid/01"));
 }
 

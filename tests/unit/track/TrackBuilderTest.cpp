@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Layers.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RaycastHit.h"
+#include "platform/render/Terrain.h"
+#include "platform/resources/AssetPaths.h"
+#include "race/RaceManager.h"
+#include "support/EngineFixture.h"
+#include "support/LogCapture.h"
+#include "track/Checkpoint.h"
+#include "track/TrackBuilder.h"
+#include "track/TrackCentreLine.h"
+#include "track/TrackFile.h"
+#include "track/WaypointCircuit.h"
+
+namespace {
+
+using moltarra::TrackBuilder;
+
+class TrackBuilderTest : public testing_support::EngineTest {
+ protected:
+  // A race manager first (as in the shipped scenes), then the track.
+  TrackBuilder* Build(const std::string& track) {
+    engine::CreateObject("Race_Manager")->AddComponent<moltarra::RaceManager>();
+    engine::SceneObject* holder = engine::CreateObject("Track");
+    holder->SetActive(false);
+    auto* builder = holder->AddComponent<TrackBuilder>();
+    builder->track = track;
+    holder->SetActive(true);
+    Frames(1);
+    return builder;
+  }
+  engine::SceneObject* Child(TrackBuilder& builder, const std::string& path) {
+    engine::Node* node = builder.node().Find(path);
+    return node ? &node->object() : nullptr;
+  }
+  // How far a point lies along the lap, by the nearest point of the route.
+  static float Along(const moltarra::TrackCentreLine& line, const glm::vec3& p) {
+    float best = 1e9f, at = 0;
+    for (const auto& s : line.Stations(1.0f)) {
+      float d = glm::distance(s.position, p);
+      if (d < best) best = d, at = s.distance;
+    }
+    return at;
+  }
+};
+
+TEST_F(TrackBuilderTest, EveryShippedTrackBuildsItsMarkersOnTheRoad) {
+  for (const auto& entry : std::filesystem::directory_iterator(engine::AssetPaths::Resolve("tracks"))) {
+    if (entry.path().extension() != ".json") continue;
+    std::string name = entry.path().stem().string();
+    SCOPED_TRACE(name);
+    testing_support::LogCapture log;
+    TrackBuilder* builder = Build(name);
+    ASSERT_TRUE(builder->built()) << log.text();
+    auto description = moltarra::TrackFile::Read(entry.path()).track;
+    ASSERT_TRUE(description);
+    moltarra::TrackCentreLine line(description->points);
+
+    // The route closes on itself and measures about the lap.
+    auto* route = Child(*builder, "Route")->GetComponent<moltarra::WaypointCircuit>();
+    ASSERT_NE(route, nullptr);
+    EXPECT_NEAR(route->Length(), line.length(), line.length() * 0.01f);
+    EXPECT_NEAR(glm::distance(route->GetRoutePosition(0), line.At(0).position), 0.0f, 0.01f);
+
+    // The race manager has the containers; the grid lies behind the line, staggered.
+    auto& race = *moltarra::RaceManager::Instance();
+    ASSERT_EQ(race.spawnpointContainer.Get(), Child(*builder, "Grid"));
+    EXPECT_EQ(race.pathContainer.Get(), Child(*builder, "Path"));
+    EXPECT_EQ(race.checkpointContainer.Get(), Child(*builder, "Checkpoints"));
+    EXPECT_EQ(race.startPoint.Get(), Child(*builder, "TimeTrialStart"));
+    auto slots = race.spawnpointContainer->node().children();
+    ASSERT_GE(slots.size(), 8u);
+    float previous = 0;
+    for (size_t i = 0; i < slots.size(); ++i) {
+      glm::vec3 p = slots[i]->position();
+      float behind = line.length() - Along(line, p);
+      EXPECT_GT(behind, previous) << "slot " << i + 1;
+      previous = behind;
+      auto s = line.At(-behind);
+      float across = glm::dot(p - s.position, s.right);
+      EXPECT_LT(i % 2 == 0 ? across : -across, -0.5f) << "slot " << i + 1 << " is not staggered";
+    }
+    float start = line.length() - Along(line, race.startPoint->node().position());
+    EXPECT_GT(start, previous);  // the time-trial start lies behind the grid
+
+    engine::SceneObject* finish = Child(*builder, "FinishLine");
+    ASSERT_NE(finish, nullptr);
+    EXPECT_EQ(finish->tag(), "FinishLine");
+    auto checkpoints = race.checkpointContainer->node().children();
+    ASSERT_EQ(checkpoints.size(), description->checkpoints.size());
+    for (size_t i = 0; i < checkpoints.size(); ++i) {
+      auto* marker = checkpoints[i]->object().GetComponent<moltarra::Checkpoint>();
+      ASSERT_NE(marker, nullptr);
+      EXPECT_EQ(marker->checkpointType, description->checkpoints[i].type);
+      EXPECT_NEAR(Along(line, checkpoints[i]->position()), description->checkpoints[i].distance, 1.5f);
+    }
+
+    // Wheels find the road along the whole lap, and the ground beside it at about its height.
+    auto& physics = engine::PhysicsWorld::Current();
+    uint32_t track = engine::Layers::Mask({"Track"});
+    for (const auto& s : line.Stations(25.0f)) {
+      engine::RaycastHit hit;
+      ASSERT_TRUE(physics.Raycast(s.position + glm::vec3(0, 3, 0), {0, -1, 0}, 10, track, hit)) << s.distance;
+      EXPECT_EQ(hit.object->name(), "Surface") << s.distance;
+      EXPECT_NEAR(hit.point.y, s.position.y, 0.05f) << s.distance;
+      glm::vec3 beside = s.RightEdge() + s.right * 3.0f;
+      ASSERT_TRUE(physics.Raycast(beside + glm::vec3(0, 3, 0), {0, -1, 0}, 10, track, hit)) << s.distance;
+      EXPECT_NEAR(hit.point.y, s.position.y, 0.3f) << s.distance;
+    }
+    auto* terrain = engine::Terrain::Active();
+    ASSERT_NE(terrain, nullptr);
+    for (const auto& s : line.Stations(7.0f)) {
+      EXPECT_LT(terrain->HeightAt(s.position), s.position.y) << "the ground shows through the road at " << s.distance;
+    }
+    EXPECT_FALSE(log.Contains("[error]")) << log.text();
+
+    for (engine::SceneObject* root : scene().Roots()) engine::Destroy(root);
+    Frames(1);
+  }
+}
+
+TEST_F(TrackBuilderTest, ARefusedFileBuildsNothingAndSaysWhy) {
+  auto file = tempDir() / "Broken.json";
+  std::ofstream(file) << R"({"points": [[0, 0, 5, 5], [100, 0, 5, 5], [50, 80, 5, 5]]})";
+  testing_support::LogCapture log;
+  TrackBuilder* builder = Build(file.string());
+  EXPECT_FALSE(builder->built());
+  EXPECT_EQ(builder->node().children().size(), 0u);
+  EXPECT_EQ(log.CountOf("[error]"), 1);
+  EXPECT_TRUE(log.Contains(file.string() + ": the centre line needs at least 4 points (found 3)")) << log.text();
+  EXPECT_FALSE(moltarra::RaceManager::Instance()->pathContainer);
+}
+
+}  // namespace
