@@ -1,10 +1,12 @@
 #include "track/TrackBuilder.h"
 
 #include <cmath>
+#include <cstdio>
 #include <spdlog/spdlog.h>
 
 #include "platform/app/AppOptions.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/math/Formats.h"
@@ -69,6 +71,12 @@ void TrackBuilder::OnCreate() {
   auto result = TrackFile::Read(file_);
   if (!result.track) {
     spdlog::error("Track refused: {}", result.fault);
+    // A track asked for on the command line that cannot be raced ends the run, as an
+    // unknown scene does; a scene's own track leaves the scene running without one.
+    if (!asked.empty() && engine::Engine::HasCurrent()) {
+      std::fprintf(stderr, "moltarra: track refused: %s\n", result.fault.c_str());
+      engine::Engine::Current().RequestQuit(2);
+    }
     return;
   }
   TrackCentreLine line(result.track->points);

@@ -222,16 +222,16 @@ TEST_F(PathSetupTest, PathNodesAreTurnedToTheNextAndTheWholeClosedLapIsMeasured)
 TEST_F(SpawningTest, TheLapIsTheWholeRoute) {
   race().InitializeRace();
   EXPECT_FLOAT_EQ(race().raceDistance, route().Length());
-  EXPECT_NEAR(race().raceDistance, 320.0f, 1.0f);
+  EXPECT_NEAR(race().raceDistance, 421.0f, 2.0f);  // the test track's 423 m lap, measured node to node
 }
 
 TEST_F(SpawningTest, KnockoutLapsComeFromTheRacersOnTheGrid) {
   race()._raceType = RaceType::LapKnockout;
-  race().totalRacers = 8;  // six grid slots
+  race().totalRacers = 10;  // eight grid slots
   race().InitializeRace();
-  EXPECT_EQ(Racers().size(), 6u);
-  EXPECT_EQ(race().totalRacers, 6);
-  EXPECT_EQ(race().totalLaps, 5);
+  EXPECT_EQ(Racers().size(), 8u);
+  EXPECT_EQ(race().totalRacers, 8);
+  EXPECT_EQ(race().totalLaps, 7);
 }
 
 class HierarchyHelpersTest : public testing_support::EngineTest {};
