@@ -4,7 +4,7 @@
 #include "platform/core/Scene.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/render/Material.h"
-#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshSource.h"
 #include "platform/render/MeshRenderer.h"
 
 namespace moltarra::trackparts {
@@ -90,9 +90,9 @@ engine::SceneObject* MeshObject(engine::Node& parent, const std::string& name, c
   engine::SceneObject* object = parent.object().scene().CreateObject(name, &parent);
   object->node().SetLocalPosition(position);
   object->node().SetLocalRotation(rotation);
-  object->AddComponent<engine::MeshFilter>()->SetMesh(mesh);
+  object->AddComponent<engine::MeshSource>()->SetMesh(mesh);
   auto* renderer = object->AddComponent<engine::MeshRenderer>();
-  renderer->SetSharedMaterial(engine::Material::Load("Material/" + material));
+  renderer->SetMaterial(engine::Material::Load("Material/" + material));
   renderer->castShadows = castShadows;
   return object;
 }

@@ -6,7 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Layers.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/physics/RaycastHit.h"
+#include "platform/physics/RayHit.h"
 #include "platform/render/Terrain.h"
 #include "platform/resources/AssetPaths.h"
 #include "race/RaceManager.h"
@@ -105,7 +105,7 @@ TEST_F(TrackBuilderTest, EveryShippedTrackBuildsItsMarkersOnTheRoad) {
     auto& physics = engine::PhysicsWorld::Current();
     uint32_t track = engine::Layers::Mask({"Track"});
     for (const auto& s : line.Stations(25.0f)) {
-      engine::RaycastHit hit;
+      engine::RayHit hit;
       ASSERT_TRUE(physics.Raycast(s.position + glm::vec3(0, 3, 0), {0, -1, 0}, 10, track, hit)) << s.distance;
       EXPECT_EQ(hit.object->name(), "Surface") << s.distance;
       EXPECT_NEAR(hit.point.y, s.position.y, 0.05f) << s.distance;
