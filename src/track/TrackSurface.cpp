@@ -67,9 +67,9 @@ std::vector<std::vector<int>> Runs(const std::vector<bool>& wanted, int extend, 
   return runs;
 }
 
-// How far the road turns over a run of stations, in degrees (a run that hardly
-// turns is a wobble of the curve, not a bend).
-float Turn(const std::vector<Station>& stations, const std::vector<int>& run) {
+// How far the road turns over a run of stations, in degrees, positive to the right
+// (a run that hardly turns is a wobble of the curve, not a bend).
+float SignedTurn(const std::vector<Station>& stations, const std::vector<int>& run) {
   float turn = 0;
   for (size_t k = 1; k < run.size(); ++k) {
     const glm::vec3& a = stations[run[k - 1]].forward;
@@ -79,7 +79,11 @@ float Turn(const std::vector<Station>& stations, const std::vector<int>& run) {
     while (step < -3.14159265f) step += 6.2831853f;
     turn += step;
   }
-  return std::abs(turn) * 57.29578f;
+  return turn * 57.29578f;
+}
+
+float Turn(const std::vector<Station>& stations, const std::vector<int>& run) {
+  return std::abs(SignedTurn(stations, run));
 }
 
 void AddStrip(engine::Node& parent, const std::string& name, const std::vector<StripRow>& rows, bool closed,
@@ -301,7 +305,9 @@ void BuildBarriers(engine::Node& parent, const TrackCentreLine& line) {
     }
     for (auto [wanted, beyond, turning] : {std::tuple{close, 3.5f, 0.0f}, std::tuple{fast, 9.0f, 20.0f}}) {
       for (const auto& run : Runs(wanted, 6, 8)) {
-        if (Turn(stations, run) < turning) continue;
+        // The outside of a bend: the left side of one to the right, and the other way round.
+        float away = SignedTurn(stations, run) * (side == kLeft ? 1.0f : -1.0f);
+        if (turning > 0 && away < turning) continue;
         std::vector<glm::vec3> wall;
         for (int i : run) wall.push_back(Edge(stations[i], side, beyond, -kBesideRoad - 0.3f));
         trackparts::AppendWall(*mesh, wall, 1.3f, 0.6f);
