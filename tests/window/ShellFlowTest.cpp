@@ -54,7 +54,7 @@ class GameRun {
   // stops on real time, which gets ahead of game time when frames are slow (a busy
   // machine), hence the margin.
   bool Play(double shotAt, double seconds) {
-    seconds += 2.5;
+    seconds += 5;
     const auto script = data_ / "script.txt";
     std::ofstream(script) << script_.str();
     shot_ = data_ / "shot.png";
