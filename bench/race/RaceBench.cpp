@@ -1,6 +1,8 @@
 // Prints what the race's per-frame work costs: route samples on routes of several
 // sizes, and whole frames of a race on the test track with more and more racers.
 #include <chrono>
+#include <sched.h>
+#include <sys/resource.h>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "race/RaceManager.h"
 #include "track/Statistics.h"
 #include "track/WaypointCircuit.h"
+#include "support/WholeRace.h"
 
 namespace {
 
@@ -90,6 +93,36 @@ void RaceFrames(const std::filesystem::path& dataDir) {
   }
 }
 
+// Six computer racers, three laps of the shipped circuit, headless, on one core: racer-seconds
+// of race simulated per wall-clock second (the goal is at least 4000), and the peak memory.
+void WholeRaces(const std::filesystem::path& dataDir) {
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  sched_setaffinity(0, sizeof(one), &one);
+  std::printf("Whole races, six computer racers, three laps, headless on one core:\n");
+  double racerSeconds = 0, wall = 0;
+  for (int seed = 1; seed <= 3; ++seed) {
+    engine::Store store(dataDir / ("whole" + std::to_string(seed) + ".db"));
+    engine::Store::SetCurrent(&store);
+    {
+      engine::Engine engine(static_cast<uint64_t>(seed));
+      auto outcome = testing_support::RunWholeRace(engine, testing_support::WholeRaceSettings{});
+      double sum = 0;
+      for (const auto& racer : outcome.racers) sum += racer.raceTime;
+      std::printf("  seed %d: %.0f racer-seconds in %.2f s (%s)\n", seed, sum, outcome.wallSeconds,
+                  outcome.allDone ? "every racer finished" : "not every racer finished");
+      racerSeconds += sum;
+      wall += outcome.wallSeconds;
+    }
+    engine::Store::SetCurrent(nullptr);
+  }
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("  %.0f racer-seconds of race per wall-clock second (goal >= 4000); peak memory %.1f MB\n",
+              wall > 0 ? racerSeconds / wall : 0.0, static_cast<double>(usage.ru_maxrss) / 1024.0);
+}
+
 }  // namespace
 
 int main() {
@@ -98,6 +131,7 @@ int main() {
   std::filesystem::create_directories(dir);
   RouteSamples();
   RaceFrames(dir);
+  WholeRaces(dir);
   std::filesystem::remove_all(dir);
   return 0;
 }
