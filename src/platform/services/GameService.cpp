@@ -109,16 +109,17 @@ void GameService::ShowLeaderboard(std::string_view leaderboardId, LeaderboardTim
   });
 }
 
+// The score is in the store at once (a run that ends right after still keeps it); the answer
+// comes on the next frame, as from a phone's service.
 void GameService::ReportScore(std::string_view leaderboardId, int64_t score, Completion done) {
-  std::string id(leaderboardId);
-  Post([this, id, score, done = std::move(done)] {
-    ServiceResult result;
-    if (IsAuthenticated()) {
-      StoreScore(id, score);
-      result.success = true;
-    } else {
-      result.error = "The local player is not signed in";
-    }
+  ServiceResult result;
+  if (IsAuthenticated()) {
+    StoreScore(leaderboardId, score);
+    result.success = true;
+  } else {
+    result.error = "The local player is not signed in";
+  }
+  Post([result, done = std::move(done)] {
     if (done) done(result);
   });
 }
@@ -147,19 +148,19 @@ int GameService::AchievementSteps(std::string_view achievementId) const {
 }
 
 void GameService::ReportAchievementProgress(std::string_view achievementId, double percent, Completion done) {
-  std::string id(achievementId);
-  Post([this, id, percent, done = std::move(done)] {
-    ServiceResult result;
-    if (IsAuthenticated()) {
-      // Progress never goes back, and stops at complete.
-      Store* store = Store::Current();
-      const float kept = std::max(store->GetFloat(AchievementKey(id)), static_cast<float>(std::clamp(percent, 0.0, 100.0)));
-      store->SetFloat(AchievementKey(id), kept);
-      store->Save();
-      result.success = true;
-    } else {
-      result.error = "The local player is not signed in";
-    }
+  ServiceResult result;
+  if (IsAuthenticated()) {
+    // Progress never goes back, and stops at complete.
+    Store* store = Store::Current();
+    const float kept =
+        std::max(store->GetFloat(AchievementKey(achievementId)), static_cast<float>(std::clamp(percent, 0.0, 100.0)));
+    store->SetFloat(AchievementKey(achievementId), kept);
+    store->Save();
+    result.success = true;
+  } else {
+    result.error = "The local player is not signed in";
+  }
+  Post([result, done = std::move(done)] {
     if (done) done(result);
   });
 }
