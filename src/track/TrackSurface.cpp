@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <tuple>
 
 #include "platform/physics/TerrainCollider.h"
@@ -154,7 +153,18 @@ class GroundShape {
   GroundShape(const TrackCentreLine& line) : stations_(line.Stations(kStationStep)) {
     for (const Station& s : stations_) maxWidth_ = std::max({maxWidth_, s.widthLeft, s.widthRight});
     for (size_t i = 0; i < stations_.size(); i += 20) coarse_.push_back(stations_[i].position);
-    for (size_t i = 0; i < stations_.size(); ++i) cells_[Cell(stations_[i].position)].push_back(static_cast<int>(i));
+    lowCell_ = highCell_ = Cell(stations_.front().position);
+    for (const Station& s : stations_) {
+      auto [x, z] = Cell(s.position);
+      lowCell_ = {std::min(lowCell_.first, x), std::min(lowCell_.second, z)};
+      highCell_ = {std::max(highCell_.first, x), std::max(highCell_.second, z)};
+    }
+    columns_ = highCell_.first - lowCell_.first + 1;
+    cells_.resize(static_cast<size_t>(columns_) * (highCell_.second - lowCell_.second + 1));
+    for (size_t i = 0; i < stations_.size(); ++i) {
+      auto [x, z] = Cell(stations_[i].position);
+      cells_[static_cast<size_t>(z - lowCell_.second) * columns_ + (x - lowCell_.first)].push_back(static_cast<int>(i));
+    }
     reach_ = maxWidth_ + kShoulder + kBlend;
   }
 
@@ -164,16 +174,17 @@ class GroundShape {
     int side = 0;
   };
 
-  Near Nearest(const glm::vec3& p) const {
+  // The nearest station within `reach` metres (the whole blend zone when not given).
+  Near Nearest(const glm::vec3& p, float reach = 0) const {
     Near best;
-    float bestDistance = reach_ * reach_;
+    if (reach <= 0) reach = reach_;
+    float bestDistance = reach * reach;
     auto [cx, cz] = Cell(p);
-    int span = static_cast<int>(std::ceil(reach_ / kCell));
-    for (int dz = -span; dz <= span; ++dz) {
-      for (int dx = -span; dx <= span; ++dx) {
-        auto it = cells_.find({cx + dx, cz + dz});
-        if (it == cells_.end()) continue;
-        for (int i : it->second) {
+    int span = static_cast<int>(std::ceil(reach / kCell));
+    for (int z = std::max(cz - span, lowCell_.second); z <= std::min(cz + span, highCell_.second); ++z) {
+      for (int x = std::max(cx - span, lowCell_.first); x <= std::min(cx + span, highCell_.first); ++x) {
+        const auto& cell = cells_[static_cast<size_t>(z - lowCell_.second) * columns_ + (x - lowCell_.first)];
+        for (int i : cell) {
           const Station& s = stations_[i];
           glm::vec2 d(p.x - s.position.x, p.z - s.position.z);
           float d2 = glm::dot(d, d);
@@ -220,7 +231,9 @@ class GroundShape {
 
   std::vector<Station> stations_;
   std::vector<glm::vec3> coarse_;
-  std::map<std::pair<int, int>, std::vector<int>> cells_;
+  std::vector<std::vector<int>> cells_;  // station indices by cell, row by row from the lowest cell
+  std::pair<int, int> lowCell_, highCell_;
+  int columns_ = 0;
   float maxWidth_ = 0;
   float reach_ = 0;
 };
@@ -262,7 +275,7 @@ void BuildGround(engine::Node& parent, const TrackCentreLine& line, const TrackD
   for (int z = 0; z < cells; ++z) {
     for (int x = 0; x < cells; ++x) {
       glm::vec3 p(corner.x + (x + 0.5f) * spacing, 0, corner.y + (z + 0.5f) * spacing);
-      auto near = shape.Nearest(p);
+      auto near = shape.Nearest(p, shape.maxWidth() + 20.0f);
       bool runoff = false;
       if (near.station && near.edgeDistance > 1.0f && near.edgeDistance < 20.0f) {
         float k = line.Curvature(near.station->distance);
