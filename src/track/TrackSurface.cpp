@@ -17,7 +17,7 @@ using Station = TrackCentreLine::Station;
 using trackparts::StripRow;
 
 constexpr float kStationStep = 2.0f;
-constexpr float kShoulder = 7.0f;    // level ground beside the road before it blends into the land
+constexpr float kShoulder = 7.0f;    // level ground beside the road before it blends into the land (at least)
 constexpr float kBlend = 45.0f;      // metres over which the land rises or falls to its own height
 constexpr float kUnderRoad = 0.12f;  // the ground under the road lies this far below it
 constexpr float kBesideRoad = 0.03f;
@@ -206,8 +206,15 @@ class GroundShape {
     if (!near.station) return far;
     float y = near.station->position.y;
     if (near.edgeDistance <= 0.3f) return y - kUnderRoad;
-    if (near.edgeDistance <= kShoulder) return y - kBesideRoad;
-    return y - kBesideRoad + (far - (y - kBesideRoad)) * Smooth((near.edgeDistance - kShoulder) / kBlend);
+    if (near.edgeDistance <= shoulder_) return y - kBesideRoad;
+    return y - kBesideRoad + (far - (y - kBesideRoad)) * Smooth((near.edgeDistance - shoulder_) / kBlend);
+  }
+
+  // The level strip beside the road must be wider than the ground's samples are apart, so that
+  // no slope of the ground reaches over the road's edge between two samples.
+  void SetSampleSpacing(float spacing) {
+    shoulder_ = std::max(kShoulder, 1.6f * spacing);
+    reach_ = maxWidth_ + shoulder_ + kBlend;
   }
 
   float maxWidth() const { return maxWidth_; }
@@ -236,6 +243,7 @@ class GroundShape {
   int columns_ = 0;
   float maxWidth_ = 0;
   float reach_ = 0;
+  float shoulder_ = kShoulder;
 };
 
 std::string RunoffTexture(const std::string& ground) { return ground == "gravel" ? "ground/sand" : "ground/gravel"; }
@@ -253,8 +261,10 @@ void BuildGround(engine::Node& parent, const TrackCentreLine& line, const TrackD
   glm::vec2 centre = (lo + hi) * 0.5f;
   float side = std::max(hi.x - lo.x, hi.y - lo.y) + 2 * margin;
   glm::vec2 corner = centre - glm::vec2(side * 0.5f);
-  int resolution = std::clamp(static_cast<int>(side / 5.0f) + 1, 65, 257);
+  // Coarse enough to draw cheaply in software (the level shoulder widens with the spacing).
+  int resolution = std::clamp(static_cast<int>(side / 5.0f) + 1, 65, 129);
   float spacing = side / (resolution - 1);
+  shape.SetSampleSpacing(spacing);
 
   std::vector<float> heights(static_cast<size_t>(resolution) * resolution);
   float low = 1e9f, high = -1e9f;
