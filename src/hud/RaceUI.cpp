@@ -257,7 +257,12 @@ void RaceUI::VehicleGUI() {
 
 void RaceUI::HandlePanelActivation() {
   RaceManager* race = RaceManager::Instance();
-  if (!Running() || !race) return;
+  if (!race) return;
+  if (!Running()) {
+    // Once the result popup has taken over, only the replay opens and closes its panel.
+    SetShown(replayPanel, race->viewingReplay);
+    return;
+  }
   if (!race->racePaused) {
     SetShown(racePanel, true);
     SetShown(pausePanel, false);

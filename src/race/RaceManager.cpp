@@ -27,9 +27,12 @@
 #include "race/DataLoader.h"
 #include "race/PlayerData.h"
 #include "race/SoundManager.h"
+#include "replay/GhostVehicle.h"
+#include "replay/ReplayManager.h"
 #include "track/ProgressTracker.h"
 #include "track/RankManager.h"
 #include "track/Statistics.h"
+#include "track/TimeTrialConfig.h"
 #include "track/TrackNodes.h"
 #include "track/WaypointCircuit.h"
 #include "vehicles/Car_Controller.h"
@@ -241,7 +244,8 @@ void RaceManager::SpawnRacers() {
         spdlog::error("The race manager has no startPoint for the time trial; the player starts on the grid");
       }
     }
-    SpawnCopy(*playerCar, place->node());
+    engine::SceneObject* player = SpawnCopy(*playerCar, place->node());
+    if (_raceType == RaceType::TimeTrial && player) player->AddComponent<TimeTrialConfig>();
   }
 
   if (RankManager* ranking = RankManager::Instance()) ranking->RefreshRacerCount();
@@ -362,6 +366,12 @@ void RaceManager::StartRace() {
     if (auto* bike = racer->GetComponent<Motorbike_Controller>()) bike->controllable = true;
   }
   raceStarted = true;
+  if (enableReplay) {
+    if (auto* replay = GetComponent<ReplayManager>()) {
+      replay->AddRacers(engine::FindComponents<Statistics>());
+      replay->record = true;
+    }
+  }
 }
 
 // ---- end, knockout -----------------------------------------------------------------
@@ -372,6 +382,7 @@ void RaceManager::EndRace(int rank) {
   raceCompleted = true;
   spdlog::info("You finished {} in {} race", rank, RaceTypeName(_raceType));
   ShowPanels();
+  if (auto* replay = GetComponent<ReplayManager>()) replay->record = false;
   if (engine::SceneObject* minimap = engine::Find("Minimap_Camera")) minimap->SetActive(false);
   for (auto& tag : nameTags_) engine::Destroy(tag.Get());
   nameTags_.clear();
@@ -438,6 +449,10 @@ void RaceManager::CreateGhostVehicle(engine::SceneObject& racer) {
   ghost->SetName("Ghost");
   ghost->SetTag("Untagged");
   activeGhostCar = ghost;
+  // The copy rides the recording the lap hand-off chose, sharing its samples.
+  auto* recorder = racer.GetComponent<GhostVehicle>();
+  auto* rider = ghost->GetComponent<GhostVehicle>();
+  if (recorder && rider) rider->RideFrom(*recorder);
   ChangeLayer(ghost->node(), "IgnoreCollision");
   ChangeMaterial(ghost->node(), "GhostMaterial");
   DisableRacerComponents(*ghost);

@@ -15,6 +15,7 @@
 #include "hud/RaceUI.h"
 #include "race/RaceManager.h"
 #include "race/SoundManager.h"
+#include "replay/GhostVehicle.h"
 #include "shell/MainManager.h"
 #include "track/ProgressTracker.h"
 #include "track/RankManager.h"
@@ -253,14 +254,19 @@ void Statistics::NewLap() {
 
   if (race->_raceType == RaceType::TimeTrial) {
     if (race->enableGhostVehicle) {
+      GhostVehicle* recorder = GetComponent<GhostVehicle>();
       if (lap == 1 || lapTimeCounter_ < currentBestTime_) {
         // This lap is the best one: its recording becomes the ghost.
         currentBestTime_ = lapTimeCounter_;
+        if (recorder) recorder->CacheValues();
         race->CreateGhostVehicle(object());
       } else if (lapTimeCounter_ > currentBestTime_) {
         // A slower lap: the ghost rides the earlier best recording again.
+        if (recorder) recorder->UseCachedValues();
         race->CreateGhostVehicle(object());
       }
+      // Each lap is recorded from its own start.
+      if (recorder) recorder->ClearValues();
     }
     lap += 1;
   } else if (lap < race->totalLaps) {
