@@ -159,9 +159,9 @@ def harbour(root):
         "grid": {"slots": 10, "spacing": 7, "front": 8},
         "timeTrialRunUp": 40,
         "checkpoints": [
-            {"distance": 700, "type": "TimeCheckpoint", "timeToAdd": 30},
-            {"distance": 1550, "type": "TimeCheckpoint", "timeToAdd": 30},
-            {"distance": 2300, "type": "TimeCheckpoint", "timeToAdd": 30},
+            {"distance": 200, "type": "TimeCheckpoint", "timeToAdd": 40},
+            {"distance": 1200, "type": "TimeCheckpoint", "timeToAdd": 35},
+            {"distance": 2300, "type": "TimeCheckpoint", "timeToAdd": 40},
             {"distance": 250, "type": "SpeedTrap"},
             {"distance": 1700, "type": "SpeedTrap"},
         ],

@@ -16,10 +16,11 @@ void BuildBarriers(engine::Node& parent, const TrackCentreLine& line);
 // outside of those tighter still.
 constexpr float kKerbInsideRadius = 160;
 constexpr float kKerbOutsideRadius = 70;
-// Fast bends get a barrier on their outside: radius from, to (metres).
+// Bends up to this radius get a barrier on their outside: past the gravel for the slow ones
+// (under kFastBendMinRadius), nearer the road for the fast ones.
 constexpr float kFastBendMinRadius = 60;
 constexpr float kFastBendMaxRadius = 320;
 // How close another part of the road may come before a barrier divides them.
-constexpr float kSelfClearance = 18;
+constexpr float kSelfClearance = 26;
 
 }  // namespace moltarra::tracksurface
