@@ -317,7 +317,7 @@ void BuildBarriers(engine::Node& parent, const TrackCentreLine& line) {
   auto near = line.SidesNearItself(kStationStep, kSelfClearance);
   auto mesh = std::make_shared<engine::Mesh>("Barriers");
   for (int side : {kLeft, kRight}) {
-    std::vector<bool> close(n, false), fast(n, false), slow(n, false);
+    std::vector<bool> close(n, false), fast(n, false);
     for (int i = 0; i < n; ++i) {
       close[i] = (near[i] & side) != 0;
       float k = line.Curvature(stations[i].distance);
@@ -325,10 +325,8 @@ void BuildBarriers(engine::Node& parent, const TrackCentreLine& line) {
       float radius = 1.0f / std::abs(k);
       bool outside = (k > 0) == (side == kLeft);
       fast[i] = outside && radius >= kFastBendMinRadius && radius <= kFastBendMaxRadius;
-      slow[i] = outside && radius < kFastBendMinRadius;
     }
-    for (auto [wanted, beyond, turning] :
-         {std::tuple{close, 3.5f, 0.0f}, std::tuple{fast, 9.0f, 20.0f}, std::tuple{slow, 21.0f, 30.0f}}) {
+    for (auto [wanted, beyond, turning] : {std::tuple{close, 3.5f, 0.0f}, std::tuple{fast, 9.0f, 20.0f}}) {
       for (const auto& run : Runs(wanted, 6, 8)) {
         // The outside of a bend: the left side of one to the right, and the other way round.
         float away = SignedTurn(stations, run) * (side == kLeft ? 1.0f : -1.0f);

@@ -16,11 +16,10 @@ void BuildBarriers(engine::Node& parent, const TrackCentreLine& line);
 // outside of those tighter still.
 constexpr float kKerbInsideRadius = 160;
 constexpr float kKerbOutsideRadius = 70;
-// Bends up to this radius get a barrier on their outside: past the gravel for the slow ones
-// (under kFastBendMinRadius), nearer the road for the fast ones.
+// Fast bends get a barrier on their outside: radius from, to (metres).
 constexpr float kFastBendMinRadius = 60;
 constexpr float kFastBendMaxRadius = 320;
 // How close another part of the road may come before a barrier divides them.
-constexpr float kSelfClearance = 26;
+constexpr float kSelfClearance = 18;
 
 }  // namespace moltarra::tracksurface
