@@ -151,6 +151,26 @@ def dial_numbers():
     return out
 
 
+REPLAY_CONTROLS = "HUD/Canvas/Replay Panel/Controls/"
+
+
+def replay_button(name, caption, x, action, speed=1, path=REPLAY_CONTROLS, size=(104, 96), y=0):
+    return obj(name, [rect([0.5, 0.5], None, list(size)), {"type": "UiImage", "sprite": "hud_menu_button"},
+                      {"type": "ReplayButton", "action": action, "speed": speed},
+                      {"type": "Button", "onClickCalls": [{"target": path + name, "operation": "OnClick"}]}],
+               [label("Label", [0.5, 0.5], [0, 0], list(size), caption, 30, "Center", [0.08, 0.09, 0.14, 1])],
+               pos=[x, y])
+
+
+def replay_buttons():
+    """Rewind 4 and 2, pause, normal, forward 2 and 4, restart and exit, left to right."""
+    buttons = [("Back 4", "<<4", "Speed", -4), ("Back 2", "<<2", "Speed", -2), ("Pause", "II", "Pause", 1),
+               ("Play", ">", "Speed", 1), ("Forward 2", "2>>", "Speed", 2), ("Forward 4", "4>>", "Speed", 4),
+               ("Restart", "|<", "Restart", 1), ("Exit", "X", "Exit", 1)]
+    return [replay_button(name, caption, -392 + 112 * i, action, speed)
+            for i, (name, caption, action, speed) in enumerate(buttons)]
+
+
 def card(name, title, children, active=False):
     return obj(name, [stretch(), image("", [0, 0, 0, 0.55])], [
         obj("Card", [rect([0.5, 0.5], None, [560, 440]), image("hud_card")],
@@ -175,11 +195,14 @@ def hud():
     complete = card("Race Complete Panel", "RACE COMPLETE", standings_rows() + [
         obj("Reward", [rect([0.5, 0], None, [500, 130], [0.5, 0]),
                        {"type": "Text", "text": "", "font": BOLD, "fontSize": 28, "alignment": "BottomLeft",
-                        "color": SOFT, "wrap": False}], pos=[0, 20])])
+                        "color": SOFT, "wrap": False}], pos=[0, 20]),
+        replay_button("View Replay", "REPLAY", 0, "View", path="HUD/Canvas/Race Complete Panel/Card/",
+                      size=(200, 80), y=-270)])
     knockout = card("Knockout Panel", "KNOCKED OUT", [
         label("Message", [0.5, 0.5], [0, 0], [500, 60], "Try again!", 40, "Center", pivot=[0.5, 0.5])])
     replay = obj("Replay Panel", [stretch()], [
         label("Replay", [0, 1], [24, -20], [300, 60], "REPLAY", 44, color=AMBER),
+        obj("Controls", [rect([0.5, 0], None, [8 * 112, 96], [0.5, 0])], replay_buttons(), pos=[0, 70]),
         obj("Progress", [rect([0.5, 0], None, [600, 24], [0.5, 0]), image("hud_bar_track")], [
             obj("Progress Bar", [stretch(), image("hud_bar_fill", imageType="Filled", fillMethod="Horizontal",
                                                   fillAmount=0)])], pos=[0, 30]),

@@ -15,6 +15,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/TextMesh.h"
 #include "race/RaceManager.h"
+#include "replay/ReplayManager.h"
 #include "shell/MainManager.h"
 #include "track/RankManager.h"
 #include "track/Statistics.h"
@@ -130,6 +131,8 @@ void RaceUI::OnStart() {
 bool RaceUI::Running() const { return m_MainManager && m_MainManager->bRunning; }
 
 void RaceUI::OnFrame() {
+  // The replay plays after the race, when the running state is over.
+  if (RaceManager* race = RaceManager::Instance(); race && race->viewingReplay) UpdateReplayUI();
   if (!Running()) return;
   if (!player) {
     if (engine::SceneObject* found = engine::FindWithTag("Player")) player = found->GetComponent<Statistics>();
@@ -139,7 +142,6 @@ void RaceUI::OnFrame() {
   if (!race) return;
   UpdateRaceLabels(*race);
   if (race->raceCompleted) UpdateRaceStandings();
-  if (race->viewingReplay) UpdateReplayUI();
   VehicleGUI();
 }
 
@@ -324,7 +326,10 @@ void RaceUI::UpdateRaceStandings() {
 }
 
 void RaceUI::UpdateReplayUI() {
-  // The replay's progress gauge needs the replay manager, which is not part of this game yet.
+  ReplayManager* replay = ReplayManager::Instance();
+  if (!replay || !progressBar) return;
+  float shown = replay->maxProgress > 0 ? static_cast<float>(replay->progress) / static_cast<float>(replay->maxProgress) : 0;
+  progressBar->fillAmount = engine::math::Saturate(shown);
 }
 
 void RaceUI::SetRewardText(const std::string& currency, const std::string& carUnlock, const std::string& trackUnlock) {

@@ -3,6 +3,7 @@
 #include "camera/PlayerCamera.h"
 #include "camera/ReplayCamera.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/UiImage.h"
 #include "replay/ReplayManager.h"
 #include "support/LogCapture.h"
@@ -197,6 +198,36 @@ TEST_F(ReplayManagerTest, ExitThenViewContinuesWithTheSameCamera) {
   FixedSteps(1);
   EXPECT_EQ(replay->progress, 16);
   EXPECT_EQ(engine::FindComponents<moltarra::ReplayCamera>().size(), 1u);
+}
+
+TEST_F(ReplayManagerTest, ThePanelsButtonsDriveThePlaybackAndTheBarShowsHowFarItHasGot) {
+  Record(100);
+  auto press = [&](const std::string& path) {
+    auto* button = Object(path).GetComponent<engine::ui::Button>();
+    ASSERT_NE(button, nullptr) << path;
+    button->Press();
+  };
+  Object("HUD/Canvas/Race Complete Panel").SetActive(true);  // the result shown
+  press("HUD/Canvas/Race Complete Panel/Card/View Replay");
+  EXPECT_FALSE(race().viewingReplay) << "no replay before the race is completed";
+  race().raceCompleted = true;
+  press("HUD/Canvas/Race Complete Panel/Card/View Replay");
+  ASSERT_TRUE(race().viewingReplay);
+  FixedSteps(10);
+  press("HUD/Canvas/Replay Panel/Controls/Forward 4");
+  EXPECT_EQ(replay->speed(), 4);
+  FixedSteps(10);
+  EXPECT_EQ(replay->progress, 50);
+  Frames(1, engine::Time::kFixedStepTime);
+  EXPECT_NEAR(hud().progressBar->fillAmount, replay->progress / 100.0f, 1e-6f);
+  press("HUD/Canvas/Replay Panel/Controls/Back 2");
+  EXPECT_EQ(replay->speed(), -2);
+  press("HUD/Canvas/Replay Panel/Controls/Pause");
+  EXPECT_EQ(replay->speed(), 0);
+  press("HUD/Canvas/Replay Panel/Controls/Restart");
+  EXPECT_EQ(replay->progress, 0);
+  press("HUD/Canvas/Replay Panel/Controls/Exit");
+  EXPECT_FALSE(race().viewingReplay);
 }
 
 TEST(ReplayCameraTest, SlidesBetweenTheLimits) {
