@@ -190,6 +190,7 @@ def twisty(root):
         "ground": "dirt",
         "grid": {"slots": 8, "spacing": 6, "front": 6},
         "checkpoints": [
+            {"distance": 120, "type": "TimeCheckpoint", "timeToAdd": 30},
             {"distance": 300, "type": "TimeCheckpoint", "timeToAdd": 25},
             {"distance": 800, "type": "TimeCheckpoint", "timeToAdd": 25},
             {"distance": 80, "type": "SpeedTrap"},
@@ -212,6 +213,7 @@ def fast(root):
         "ground": "sand",
         "grid": {"slots": 8, "spacing": 8, "front": 8},
         "checkpoints": [
+            {"distance": 120, "type": "TimeCheckpoint", "timeToAdd": 40},
             {"distance": 1200, "type": "TimeCheckpoint", "timeToAdd": 40},
             {"distance": 2600, "type": "TimeCheckpoint", "timeToAdd": 40},
             {"distance": 450, "type": "SpeedTrap"},
@@ -237,6 +239,7 @@ def hills(root):
         "ground": "grass",
         "grid": {"slots": 8, "spacing": 7, "front": 6},
         "checkpoints": [
+            {"distance": 120, "type": "TimeCheckpoint", "timeToAdd": 40},
             {"distance": 800, "type": "TimeCheckpoint", "timeToAdd": 35},
             {"distance": 1700, "type": "TimeCheckpoint", "timeToAdd": 35},
             {"distance": 1400, "type": "SpeedTrap"},
