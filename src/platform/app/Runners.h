@@ -18,11 +18,17 @@ bool RunLimitReached(Engine& engine, const AppOptions& options);
 class ScreenshotTimer {
  public:
   explicit ScreenshotTimer(const AppOptions& options);
+  // A run that ends before --at says so: --seconds counts real time, --at game time,
+  // and slow frames let game time fall behind.
+  ~ScreenshotTimer();
+  ScreenshotTimer(const ScreenshotTimer&) = delete;
+  ScreenshotTimer& operator=(const ScreenshotTimer&) = delete;
   void AfterFrame(Engine& engine);
 
  private:
   std::filesystem::path file_;
   double at_;
+  double reached_ = 0;
   bool taken_ = false;
 };
 

@@ -9,8 +9,15 @@ namespace engine {
 
 ScreenshotTimer::ScreenshotTimer(const AppOptions& options) : file_(options.screenshot), at_(options.screenshotAt) {}
 
+ScreenshotTimer::~ScreenshotTimer() {
+  if (file_.empty() || taken_) return;
+  spdlog::warn("Screenshot {} not taken: the run ended at {:.1f} s of game time, before --at {:.1f}", file_.string(),
+               reached_, at_);
+}
+
 void ScreenshotTimer::AfterFrame(Engine& engine) {
-  if (file_.empty() || taken_ || engine.time().time() < at_) return;
+  reached_ = engine.time().time();
+  if (file_.empty() || taken_ || reached_ < at_) return;
   taken_ = true;
   RenderSystem* renderer = engine.FindSystem<RenderSystem>();
   if (!renderer || !renderer->window()) {
