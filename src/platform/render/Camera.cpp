@@ -25,10 +25,7 @@ void Camera::Describe(Fields& f) {
 
 std::vector<Camera*> Camera::InRenderOrder() {
   std::vector<Camera*> cameras;
-  if (!Engine::HasCurrent()) return cameras;
-  for (Camera* camera : FindComponents<Camera>()) {
-    if (camera->isLive()) cameras.push_back(camera);
-  }
+  if (RenderSystem* system = RenderSystem::Existing()) cameras = system->cameras();
   std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   return cameras;
 }
@@ -123,6 +120,12 @@ glm::vec3 Camera::FromScreen(const glm::vec3& screen) const {
 Ray Camera::RayThroughScreen(const glm::vec2& screen) const {
   glm::ivec4 r = pixelRect();
   return RayThroughViewport({(screen.x - r.x) / r.z, (screen.y - r.y) / r.w});
+}
+
+void Camera::OnEnable() { RenderSystem::Current().Add(*this); }
+
+void Camera::OnDisable() {
+  if (RenderSystem* system = RenderSystem::Existing()) system->Remove(*this);
 }
 
 MOLTARRA_COMPONENT(Camera);

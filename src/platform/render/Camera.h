@@ -55,6 +55,9 @@ class Camera : public Component {
   glm::vec3 ToViewport(const glm::vec3& world) const;
   glm::vec3 FromViewport(const glm::vec3& viewport) const;
   Ray RayThroughViewport(const glm::vec2& viewport) const;
+
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace engine

@@ -11,6 +11,7 @@ struct Handle {
   uint32_t ids[3] = {0, 0, 0};
   uint64_t context = 0;
   uint64_t version = 0;
+  int width = 0, height = 0, channels = 0;  // a texture's storage as allocated
 };
 
 // The generation of the live GL context, 0 when there is none (headless).

@@ -139,4 +139,39 @@ void BindTexture(const Texture& texture, int unit) {
   h.version = texture.version();
 }
 
+void BindPixelRows(Handle& handle, const PixelRows& rows, int unit) {
+  glActiveTexture(GL_TEXTURE0 + unit);
+  if (handle.context != LiveContext()) handle = Handle{};
+  const GLenum format = rows.channels == 1 ? GL_RED : GL_RGBA;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  const bool fits = handle.ids[0] && handle.width == rows.width && handle.height == rows.height &&
+                    handle.channels == rows.channels;
+  if (!fits) {
+    if (!handle.ids[0]) glGenTextures(1, &handle.ids[0]);
+    glBindTexture(GL_TEXTURE_2D, handle.ids[0]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, rows.channels == 1 ? GL_R8 : GL_RGBA8, rows.width, rows.height, 0, format,
+                 GL_UNSIGNED_BYTE, rows.pixels);
+    handle.context = LiveContext();
+    handle.width = rows.width;
+    handle.height = rows.height;
+    handle.channels = rows.channels;
+    handle.version = rows.version;
+    return;
+  }
+  glBindTexture(GL_TEXTURE_2D, handle.ids[0]);
+  if (handle.version == rows.version) return;
+  if (rows.whole) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, rows.width, rows.height, format, GL_UNSIGNED_BYTE, rows.pixels);
+  } else if (rows.endRow > rows.firstRow) {
+    const size_t rowBytes = static_cast<size_t>(rows.width) * rows.channels;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, rows.firstRow, rows.width, rows.endRow - rows.firstRow, format,
+                    GL_UNSIGNED_BYTE, rows.pixels + rowBytes * rows.firstRow);
+  }
+  handle.version = rows.version;
+}
+
 }  // namespace engine::gpu

@@ -1,6 +1,7 @@
 #include "platform/render/Light.h"
 
 #include "platform/core/ComponentRegistry.h"
+#include "platform/render/RenderSystem.h"
 
 namespace engine {
 
@@ -14,6 +15,12 @@ void Light::Describe(Fields& f) {
       .Add("shadowDistance", &Light::shadowDistance)
       .Add("shadowResolution", &Light::shadowResolution)
       .Add("shadowBias", &Light::shadowBias);
+}
+
+void Light::OnEnable() { RenderSystem::Current().Add(*this); }
+
+void Light::OnDisable() {
+  if (RenderSystem* system = RenderSystem::Existing()) system->Remove(*this);
 }
 
 MOLTARRA_COMPONENT(Light);

@@ -25,6 +25,9 @@ class Light : public Component {
   float shadowDistance = 60.0f;  // metres from the camera that shadows reach
   int shadowResolution = 1024;  // texels along each side of the shadow map
   float shadowBias = 0.03f;  // metres a surface must lie behind the caster to be in shadow
+
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "platform/core/ComponentRegistry.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/time/Time.h"
 
 namespace engine {
@@ -24,6 +25,13 @@ void ParticleEmitter::Describe(Fields& f) {
       .Add("emitting", &ParticleEmitter::emitting)
       .Add("additive", &ParticleEmitter::additive)
       .Add("texture", &ParticleEmitter::texture);
+}
+
+void ParticleEmitter::OnEnable() { RenderSystem::Current().Add(*this); }
+
+void ParticleEmitter::OnDisable() {
+  emitAccumulator_ = 0.0f;
+  if (RenderSystem* system = RenderSystem::Existing()) system->Remove(*this);
 }
 
 void ParticleEmitter::OnFrame() { Simulate(Time::Current().frameTime()); }

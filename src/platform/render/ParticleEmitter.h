@@ -53,7 +53,8 @@ class ParticleEmitter : public Component {
   glm::vec4 ColorOf(const Particle& p) const;
 
   void OnFrame() override;
-  void OnDisable() override { emitAccumulator_ = 0.0f; }
+  void OnEnable() override;
+  void OnDisable() override;
 
  private:
   float NextRandom();

@@ -29,28 +29,51 @@ void EraseId(std::vector<Hook>& hooks, int id) {
   std::erase_if(hooks, [id](const Hook& h) { return h.id == id; });
 }
 
-SceneFrame CollectScene() {
-  SceneFrame frame;
-  for (Renderer* renderer : FindComponents<Renderer>()) {
-    if (renderer->isLive()) renderer->CollectDraws(frame.draws);
-  }
-  for (Terrain* terrain : FindComponents<Terrain>()) {
-    if (terrain->isLive()) frame.terrains.push_back(terrain);
-  }
-  for (ParticleEmitter* emitter : FindComponents<ParticleEmitter>()) {
-    if (emitter->isLive()) frame.emitters.push_back(emitter);
-  }
-  for (Light* light : FindComponents<Light>()) {
-    if (light->isLive() && light->intensity > 0.0f) frame.lights.push_back(light);
-  }
-  frame.environment = RenderSettings::Current();
-  return frame;
+template <class T>
+void Join(std::vector<T*>& list, T& member) {
+  if (std::find(list.begin(), list.end(), &member) == list.end()) list.push_back(&member);
+}
+
+template <class T>
+void Leave(std::vector<T*>& list, T& member) {
+  auto at = std::find(list.begin(), list.end(), &member);
+  if (at != list.end()) list.erase(at);
 }
 
 }  // namespace
 
-RenderSystem::RenderSystem() = default;
+RenderSystem& RenderSystem::Current() { return Engine::Current().System<RenderSystem>(); }
+
+RenderSystem* RenderSystem::Existing() {
+  return Engine::HasCurrent() ? Engine::Current().FindSystem<RenderSystem>() : nullptr;
+}
+
+RenderSystem::RenderSystem() : frame_(std::make_unique<SceneFrame>()) {}
 RenderSystem::~RenderSystem() = default;
+
+void RenderSystem::Add(Renderer& renderer) { Join(renderers_, renderer); }
+void RenderSystem::Remove(Renderer& renderer) { Leave(renderers_, renderer); }
+void RenderSystem::Add(Terrain& terrain) { Join(terrains_, terrain); }
+void RenderSystem::Remove(Terrain& terrain) { Leave(terrains_, terrain); }
+void RenderSystem::Add(ParticleEmitter& emitter) { Join(emitters_, emitter); }
+void RenderSystem::Remove(ParticleEmitter& emitter) { Leave(emitters_, emitter); }
+void RenderSystem::Add(Light& light) { Join(lights_, light); }
+void RenderSystem::Remove(Light& light) { Leave(lights_, light); }
+void RenderSystem::Add(Camera& camera) { Join(cameras_, camera); }
+void RenderSystem::Remove(Camera& camera) { Leave(cameras_, camera); }
+
+void RenderSystem::CollectScene() {
+  SceneFrame& frame = *frame_;
+  frame.draws.Clear();
+  for (Renderer* renderer : renderers_) renderer->CollectDraws(frame.draws);
+  frame.terrains.assign(terrains_.begin(), terrains_.end());
+  frame.emitters.assign(emitters_.begin(), emitters_.end());
+  frame.lights.clear();
+  for (Light* light : lights_) {
+    if (light->intensity > 0.0f) frame.lights.push_back(light);
+  }
+  frame.environment = RenderSettings::Current();
+}
 
 void RenderSystem::SetWindow(Window* window) {
   if (window == window_) return;
@@ -101,7 +124,8 @@ void RenderSystem::Render() {
   glm::ivec2 size = screenSize();
   gl_->BeginFrame(size, stats_);
 
-  SceneFrame frame = CollectScene();
+  CollectScene();
+  const SceneFrame& frame = *frame_;
   std::vector<Camera*> cameras = Camera::InRenderOrder();
   if (cameras.empty() || cameras.front()->clear != CameraClear::Color ||
       cameras.front()->rect != glm::vec4(0, 0, 1, 1)) {

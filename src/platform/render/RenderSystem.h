@@ -14,6 +14,11 @@ namespace engine {
 class Camera;
 class Window;
 class GlRenderer;
+class Light;
+class ParticleEmitter;
+class Renderer;
+class Terrain;
+struct SceneFrame;
 
 // What a world drawer gets for each camera: the camera, its matrices and its pixels.
 struct WorldDrawContext {
@@ -57,9 +62,32 @@ class RenderSystem : public EngineSystem {
   using WorldDrawer = std::function<void(const WorldDrawContext&)>;
 
   static glm::ivec2 HeadlessScreenSize() { return {1280, 720}; }
+  // The current engine's renderer, made on first use.
+  static RenderSystem& Current();
+  // The current engine's renderer if it has one (null without an engine too).
+  static RenderSystem* Existing();
 
   RenderSystem();
   ~RenderSystem() override;
+
+  // What draws: renderers, terrains, emitters, lights and cameras join while they are
+  // enabled on active objects (from their enable hook) and leave when disabled, in
+  // the order they joined.
+  void Add(Renderer& renderer);
+  void Remove(Renderer& renderer);
+  void Add(Terrain& terrain);
+  void Remove(Terrain& terrain);
+  void Add(ParticleEmitter& emitter);
+  void Remove(ParticleEmitter& emitter);
+  void Add(Light& light);
+  void Remove(Light& light);
+  void Add(Camera& camera);
+  void Remove(Camera& camera);
+  const std::vector<Renderer*>& renderers() const { return renderers_; }
+  const std::vector<Terrain*>& terrains() const { return terrains_; }
+  const std::vector<ParticleEmitter*>& emitters() const { return emitters_; }
+  const std::vector<Light*>& lights() const { return lights_; }
+  const std::vector<Camera*>& cameras() const { return cameras_; }
 
   void SetWindow(Window* window);
   Window* window() const { return window_; }
@@ -89,6 +117,7 @@ class RenderSystem : public EngineSystem {
     Drawer draw;
   };
   bool EnsureRenderer();
+  void CollectScene();
 
   Window* window_ = nullptr;
   std::unique_ptr<GlRenderer> gl_;
@@ -98,6 +127,12 @@ class RenderSystem : public EngineSystem {
   std::vector<Hook<OverlayDrawer>> overlays_;
   std::vector<Hook<WorldDrawer>> worldDrawers_;
   RenderStats stats_;
+  std::vector<Renderer*> renderers_;
+  std::vector<Terrain*> terrains_;
+  std::vector<ParticleEmitter*> emitters_;
+  std::vector<Light*> lights_;
+  std::vector<Camera*> cameras_;
+  std::unique_ptr<SceneFrame> frame_;  // kept between frames for its storage
 };
 
 }  // namespace engine

@@ -2,12 +2,20 @@
 
 #include <algorithm>
 
+#include "platform/render/RenderSystem.h"
+
 namespace engine {
 
 void Renderer::Describe(Fields& f) {
   f.Add("materials", &Renderer::materials_)
       .Add("castShadows", &Renderer::castShadows)
       .Add("receiveShadows", &Renderer::receiveShadows);
+}
+
+void Renderer::OnEnable() { RenderSystem::Current().Add(*this); }
+
+void Renderer::OnDisable() {
+  if (RenderSystem* system = RenderSystem::Existing()) system->Remove(*this);
 }
 
 void Renderer::SetMaterials(std::vector<MaterialPtr> materials) {

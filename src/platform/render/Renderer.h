@@ -32,6 +32,10 @@ class Renderer : public Component {
   bool castShadows = true;
   bool receiveShadows = true;
 
+  // Derived classes that override these call them too.
+  void OnEnable() override;
+  void OnDisable() override;
+
   // Adds what to draw this frame. Only called while the component is active and enabled.
   virtual void CollectDraws(DrawList& list) {}
   // The world-space box around what it draws (empty when unknown).

@@ -8,6 +8,7 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Image.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/resources/AssetPaths.h"
 
 namespace engine {
@@ -95,14 +96,17 @@ void Terrain::Describe(Fields& f) {
 }
 
 Terrain* Terrain::Active() {
-  if (!Engine::HasCurrent()) return nullptr;
-  for (Terrain* terrain : FindComponents<Terrain>()) {
-    if (terrain->isLive()) return terrain;
-  }
-  return nullptr;
+  RenderSystem* system = RenderSystem::Existing();
+  return system && !system->terrains().empty() ? system->terrains().front() : nullptr;
 }
 
 void Terrain::OnCreate() { EnsureData(); }
+
+void Terrain::OnEnable() { RenderSystem::Current().Add(*this); }
+
+void Terrain::OnDisable() {
+  if (RenderSystem* system = RenderSystem::Existing()) system->Remove(*this);
+}
 
 const std::shared_ptr<const TerrainData>& Terrain::data() const {
   EnsureData();

@@ -72,6 +72,8 @@ class Terrain : public Component {
 
   const std::shared_ptr<const TerrainData>& data() const;
   void OnCreate() override;
+  void OnEnable() override;
+  void OnDisable() override;
 
  private:
   void EnsureData() const;

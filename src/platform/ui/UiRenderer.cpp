@@ -39,8 +39,6 @@ void main() {
 }
 )GLSL";
 
-GLenum FormatOf(const PixelBuffer& p) { return p.channels == 1 ? GL_RED : GL_RGBA; }
-
 }  // namespace
 
 UiRenderer::UiRenderer() = default;
@@ -110,35 +108,16 @@ bool UiRenderer::Ready() {
 }
 
 void UiRenderer::Bind(PixelBuffer& pixels) {
-  gpu::Handle& handle = textures_[pixels.id];
-  const GLenum format = FormatOf(pixels);
-  glActiveTexture(GL_TEXTURE0);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  if (!handle.ids[0]) {
-    glGenTextures(1, &handle.ids[0]);
-    handle.context = context_;
-    glBindTexture(GL_TEXTURE_2D, handle.ids[0]);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, pixels.channels == 1 ? GL_R8 : GL_RGBA8, pixels.width, pixels.height, 0, format,
-                 GL_UNSIGNED_BYTE, pixels.pixels.data());
-    handle.version = pixels.version;
-    pixels.ClearDirty();
-    return;
-  }
-  glBindTexture(GL_TEXTURE_2D, handle.ids[0]);
-  if (handle.version == pixels.version) return;
-  if (pixels.fullUpload) {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pixels.width, pixels.height, format, GL_UNSIGNED_BYTE,
-                    pixels.pixels.data());
-  } else if (pixels.dirtyMaxRow > pixels.dirtyMinRow) {
-    const size_t rowBytes = static_cast<size_t>(pixels.width) * pixels.channels;
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, pixels.dirtyMinRow, pixels.width, pixels.dirtyMaxRow - pixels.dirtyMinRow,
-                    format, GL_UNSIGNED_BYTE, pixels.pixels.data() + rowBytes * pixels.dirtyMinRow);
-  }
-  handle.version = pixels.version;
+  gpu::PixelRows rows;
+  rows.pixels = pixels.pixels.data();
+  rows.width = pixels.width;
+  rows.height = pixels.height;
+  rows.channels = pixels.channels;
+  rows.version = pixels.version;
+  rows.whole = pixels.fullUpload;
+  rows.firstRow = pixels.dirtyMinRow;
+  rows.endRow = pixels.dirtyMaxRow;
+  gpu::BindPixelRows(textures_[pixels.id], rows, 0);
   pixels.ClearDirty();
 }
 
