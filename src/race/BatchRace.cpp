@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include "platform/app/FrameStatistics.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/math/Formats.h"
@@ -27,6 +28,16 @@ void BatchRace::Describe(engine::Fields& f) {
 }
 
 namespace {
+
+// The frame times of a windowed run, in milliseconds.
+nlohmann::json FrameFigures(const engine::FrameSummary& s) {
+  auto figure = [](const engine::FramePercentiles& p) {
+    return nlohmann::json{{"median", p.median}, {"p95", p.p95}, {"p99", p.p99}};
+  };
+  return {{"count", s.frames},         {"frameMs", figure(s.frame)},     {"busyMs", figure(s.busy)},
+          {"logicMs", figure(s.logic)}, {"physicsMs", figure(s.physics)}, {"renderMs", figure(s.render)},
+          {"presentMs", figure(s.present)}};
+}
 
 std::string RacerState(const Statistics& racer) {
   if (racer.knockedOut) return "knocked out";
@@ -166,6 +177,9 @@ std::string BatchRace::ReportJson() const {
     racers.push_back(std::move(entry));
   }
   report["racers"] = std::move(racers);
+  if (const engine::FrameStatistics* frames = engine::FrameStatistics::Running(); frames && frames->count() > 0) {
+    report["frames"] = FrameFigures(frames->Summary());
+  }
   return report.dump(2);
 }
 

@@ -26,6 +26,7 @@ struct AppOptions {
   std::filesystem::path audioCapture;
   float frameTime = 1.0f / 60.0f;  // headless runs
   bool noGameServices = false;     // the game service is unavailable, as on a device without one
+  std::optional<int> maxFps;       // windowed runs; 0: no limit, none: the display's rate
 
   static AppOptions& Current();
 };

@@ -7,6 +7,7 @@
 
 #include "platform/app/AppOptions.h"
 #include "platform/app/DevelopmentLog.h"
+#include "platform/app/FrameStatistics.h"
 #include "platform/app/Runners.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/input/Input.h"
@@ -50,6 +51,8 @@ void DescribeCommandLine(CLI::App& cli, AppOptions& options) {
   cli.add_option("--report", options.report, "Write a JSON summary of the race to this file");
   cli.add_option("--screenshot", options.screenshot, "Save a PNG of the screen to this file");
   cli.add_option("--at", options.screenshotAt, "Game time in seconds at which --screenshot is taken");
+  cli.add_option("--max-fps", options.maxFps, "Frames a second at most in a window (0: no limit)")
+      ->check(CLI::Range(0, 1000));
   cli.add_option("--audio-capture", options.audioCapture, "Write everything the game plays to this WAV file");
   cli.add_flag("--no-game-services", options.noGameServices, "Run as on a device without a game service");
 }
@@ -67,6 +70,15 @@ bool StartInputAndSound(const AppOptions& options) {
   }
   return true;
 }
+
+// The frame statistics of this run, published while it lasts.
+struct RunStatistics {
+  FrameStatistics statistics;
+  RunStatistics() { FrameStatistics::SetRunning(&statistics); }
+  ~RunStatistics() { FrameStatistics::SetRunning(nullptr); }
+  RunStatistics(const RunStatistics&) = delete;
+  RunStatistics& operator=(const RunStatistics&) = delete;
+};
 
 }  // namespace
 
@@ -99,6 +111,7 @@ int RunApplication(int argc, char** argv) {
 
   Store store(options.dataDir / "settings.db");
   Store::SetCurrent(&store);
+  RunStatistics frameStatistics;  // outlives the engine: the last report is written as it ends
   int status;
   {
     Engine engine(options.seed);

@@ -1,7 +1,12 @@
 #include <SDL2/SDL.h>
 #include <spdlog/spdlog.h>
 
+#include <chrono>
+
 #include "platform/app/AppOptions.h"
+#include "platform/app/FrameLimiter.h"
+#include "platform/app/FrameOverlay.h"
+#include "platform/app/FrameStatistics.h"
 #include "platform/app/Runners.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
@@ -13,6 +18,10 @@ namespace engine {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+constexpr double kLogEverySeconds = 60.0;
+
 // Passes the window's events on; false once the player closed the window.
 bool PumpEvents(Window& window) {
   SDL_Event event;
@@ -23,6 +32,26 @@ bool PumpEvents(Window& window) {
   }
   return open;
 }
+
+double SecondsBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+// Frame figures for the log, once a minute of frames.
+class MinuteLog {
+ public:
+  void AfterFrame(const FrameStatistics& statistics) {
+    sinceLast_ += statistics.samples().back().frame;
+    if (sinceLast_ < kLogEverySeconds) return;
+    spdlog::debug("Frame statistics, last minute: {}", statistics.SummaryOf(first_, statistics.count()).Line());
+    first_ = statistics.count();
+    sinceLast_ = 0;
+  }
+
+ private:
+  size_t first_ = 0;
+  double sinceLast_ = 0;
+};
 
 }  // namespace
 
@@ -38,16 +67,37 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
   Input::Current().SetScreenSize(size.x, size.y);
   if (options.audioCapture.empty()) AudioSystem::Current().OpenDevice();
   ScreenshotTimer screenshot(options);
-  uint64_t last = SDL_GetPerformanceCounter();
-  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  FrameStatistics ownStatistics;
+  if (!FrameStatistics::Running()) FrameStatistics::SetRunning(&ownStatistics);
+  FrameStatistics& statistics = *FrameStatistics::Running();
+  FrameLimiter limiter(FrameLimiter::PeriodFor(options, *window));
+  FrameOverlay overlay;
+  MinuteLog minuteLog;
+  Clock::time_point frameStart = Clock::now();
+  float dt = static_cast<float>(limiter.period() > 0 ? limiter.period() : 1.0 / 60.0);
   while (!engine.quitRequested() && !RunLimitReached(engine, options)) {
     if (!PumpEvents(*window)) break;
-    uint64_t now = SDL_GetPerformanceCounter();
-    float dt = static_cast<float>(static_cast<double>(now - last) / frequency);
-    last = now;
     engine.Tick(dt);
     screenshot.AfterFrame(engine);
+    if (Input::Current().GetKeyDown(Key::F3)) overlay.Toggle();
+
+    FrameSample sample;
+    sample.wait = limiter.Wait();
+    const Clock::time_point next = Clock::now();
+    sample.frame = SecondsBetween(frameStart, next);
+    const FrameCost& cost = engine.lastFrameCost();
+    sample.logic = cost.logic;
+    sample.physics = cost.physics;
+    sample.present = renderer.lastPresentSeconds();
+    sample.render = std::max(cost.render - sample.present, 0.0);
+    statistics.Add(sample);
+    overlay.Update(statistics);
+    minuteLog.AfterFrame(statistics);
+    dt = static_cast<float>(sample.frame);
+    frameStart = next;
   }
+  spdlog::info("Frame statistics of the run: {}", statistics.Summary().Line());
+  if (FrameStatistics::Running() == &ownStatistics) FrameStatistics::SetRunning(nullptr);
   renderer.SetWindow(nullptr);
   return engine.exitCode();
 }

@@ -1,13 +1,19 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <spdlog/spdlog.h>
 
 namespace engine {
 
 namespace {
 Engine* current = nullptr;
+
+using Clock = std::chrono::steady_clock;
+double SecondsBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
 }
+}  // namespace
 
 Engine::Engine(uint64_t seed) : random_(seed), previous_(current) {
   current = this;
@@ -43,6 +49,8 @@ void Engine::KeepAcrossScenes(SceneObject& object) {
 }
 
 void Engine::Tick(float realDeltaTime) {
+  const Clock::time_point start = Clock::now();
+  frameCost_ = FrameCost{};
   time_.BeginFrame(realDeltaTime);
   for (auto& system : systems_) system->BeginFrame();
   FlushStarts();
@@ -55,15 +63,21 @@ void Engine::Tick(float realDeltaTime) {
   FlushStarts();
   persistent_->RunLateFrame();
   active_->RunLateFrame();
+  const Clock::time_point renderStart = Clock::now();
   for (auto& system : systems_) system->Render();
+  const Clock::time_point renderEnd = Clock::now();
   EndOfFrame();
+  frameCost_.render = SecondsBetween(renderStart, renderEnd);
+  frameCost_.logic = SecondsBetween(start, Clock::now()) - frameCost_.render - frameCost_.physics;
 }
 
 void Engine::RunFixedSteps() {
   while (time_.NextFixedStep()) {
     persistent_->RunFixedStep();
     active_->RunFixedStep();
+    const Clock::time_point stepStart = Clock::now();
     for (auto& system : systems_) system->AfterFixedStep(time_.fixedStepTime());
+    frameCost_.physics += SecondsBetween(stepStart, Clock::now());
   }
   time_.EndFixedSteps();
 }

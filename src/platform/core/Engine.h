@@ -15,6 +15,13 @@
 
 namespace engine {
 
+// Where the last frame's real time went, in seconds.
+struct FrameCost {
+  double logic = 0;    // every hook, sequence and system but physics and rendering
+  double physics = 0;  // the systems' turns after each fixed step (the physics world's step)
+  double render = 0;   // the systems' render turns (drawing and presenting)
+};
+
 // One running game: its scenes, clock, random generator and systems. Exactly one
 // is current at a time; tests make their own.
 class Engine {
@@ -60,6 +67,7 @@ class Engine {
 
   // One frame of the loop.
   void Tick(float realDeltaTime);
+  const FrameCost& lastFrameCost() const { return frameCost_; }
   void RequestQuit(int exitCode = 0) {
     quitRequested_ = true;
     exitCode_ = exitCode;
@@ -110,6 +118,7 @@ class Engine {
   };
   std::unique_ptr<PendingSwitch> pendingSwitch_;
   Engine* previous_ = nullptr;
+  FrameCost frameCost_;
   bool quitRequested_ = false;
   int exitCode_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
@@ -149,7 +150,9 @@ void RenderSystem::Render() {
   }
   gl_->FinishFrame();
   frameDrawn_ = true;
+  const auto presentStart = std::chrono::steady_clock::now();
   window_->Present();
+  presentSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - presentStart).count();
 }
 
 bool RenderSystem::ReadPixels(Image& out) {

@@ -108,6 +108,8 @@ class RenderSystem : public EngineSystem {
   bool SaveScreenshot(const std::filesystem::path& png);
 
   const RenderStats& lastFrameStats() const { return stats_; }
+  // Seconds the last frame took to hand to the window.
+  double lastPresentSeconds() const { return presentSeconds_; }
 
  private:
   template <class Drawer>
@@ -127,6 +129,7 @@ class RenderSystem : public EngineSystem {
   std::vector<Hook<OverlayDrawer>> overlays_;
   std::vector<Hook<WorldDrawer>> worldDrawers_;
   RenderStats stats_;
+  double presentSeconds_ = 0;
   std::vector<Renderer*> renderers_;
   std::vector<Terrain*> terrains_;
   std::vector<ParticleEmitter*> emitters_;

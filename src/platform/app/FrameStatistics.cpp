@@ -1,0 +1,65 @@
+#include "platform/app/FrameStatistics.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace engine {
+
+namespace {
+
+FrameStatistics*& RunningStatistics() {
+  static FrameStatistics* running = nullptr;
+  return running;
+}
+
+// Nearest-rank percentiles of one figure over a span, in milliseconds.
+template <class Figure>
+FramePercentiles PercentilesOf(const std::vector<FrameSample>& samples, size_t first, size_t end, Figure figure) {
+  std::vector<double> values;
+  values.reserve(end - first);
+  for (size_t i = first; i < end; ++i) values.push_back(figure(samples[i]) * 1000.0);
+  std::sort(values.begin(), values.end());
+  auto at = [&](double p) {
+    size_t rank = static_cast<size_t>(p * static_cast<double>(values.size()) + 0.999999);
+    return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
+  };
+  return {at(0.5), at(0.95), at(0.99)};
+}
+
+}  // namespace
+
+FrameStatistics* FrameStatistics::Running() { return RunningStatistics(); }
+void FrameStatistics::SetRunning(FrameStatistics* statistics) { RunningStatistics() = statistics; }
+
+FrameSummary FrameStatistics::Recent(double seconds) const {
+  size_t first = samples_.size();
+  double total = 0;
+  while (first > 0 && total < seconds) total += samples_[--first].frame;
+  return SummaryOf(first, samples_.size());
+}
+
+FrameSummary FrameStatistics::SummaryOf(size_t first, size_t end) const {
+  FrameSummary summary;
+  end = std::min(end, samples_.size());
+  if (first >= end) return summary;
+  summary.frames = end - first;
+  summary.frame = PercentilesOf(samples_, first, end, [](const FrameSample& s) { return s.frame; });
+  summary.busy = PercentilesOf(samples_, first, end, [](const FrameSample& s) { return s.busy(); });
+  summary.logic = PercentilesOf(samples_, first, end, [](const FrameSample& s) { return s.logic; });
+  summary.physics = PercentilesOf(samples_, first, end, [](const FrameSample& s) { return s.physics; });
+  summary.render = PercentilesOf(samples_, first, end, [](const FrameSample& s) { return s.render; });
+  summary.present = PercentilesOf(samples_, first, end, [](const FrameSample& s) { return s.present; });
+  return summary;
+}
+
+std::string FrameSummary::Line() const {
+  char line[256];
+  std::snprintf(line, sizeof(line),
+                "%zu frames: frame %.1f / %.1f / %.1f ms (median / 95th / 99th), busy %.1f ms, logic %.1f, "
+                "physics %.1f, render %.1f, present %.1f ms (medians)",
+                frames, frame.median, frame.p95, frame.p99, busy.median, logic.median, physics.median, render.median,
+                present.median);
+  return line;
+}
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "platform/app/FrameStatistics.h"
+
+namespace {
+
+engine::FrameSample Frame(double ms, double waitMs = 0) {
+  engine::FrameSample s;
+  s.frame = ms / 1000.0;
+  s.wait = waitMs / 1000.0;
+  s.render = ms / 2000.0;
+  return s;
+}
+
+TEST(FrameStatistics, PercentilesAreNearestRankOverTheWholeRun) {
+  engine::FrameStatistics stats;
+  for (int ms = 100; ms >= 1; --ms) stats.Add(Frame(ms, 0.5));  // order must not matter
+  engine::FrameSummary s = stats.Summary();
+  EXPECT_EQ(s.frames, 100u);
+  EXPECT_DOUBLE_EQ(s.frame.median, 50.0);
+  EXPECT_DOUBLE_EQ(s.frame.p95, 95.0);
+  EXPECT_DOUBLE_EQ(s.frame.p99, 99.0);
+  EXPECT_DOUBLE_EQ(s.busy.median, 49.5);
+  EXPECT_DOUBLE_EQ(s.render.median, 25.0);
+}
+
+TEST(FrameStatistics, RecentSpansTheLastSecondsAndEmptySpansAreZero) {
+  engine::FrameStatistics stats;
+  EXPECT_EQ(stats.Recent(2.0).frames, 0u);
+  EXPECT_DOUBLE_EQ(stats.Summary().frame.p99, 0.0);
+  for (int i = 0; i < 50; ++i) stats.Add(Frame(100));  // five slow seconds
+  for (int i = 0; i < 60; ++i) stats.Add(Frame(10));   // then fast frames, 0.6 s
+  engine::FrameSummary recent = stats.Recent(1.0);
+  EXPECT_EQ(recent.frames, 64u);  // the 60 fast frames and the slow ones that make up the second
+  EXPECT_DOUBLE_EQ(recent.frame.median, 10.0);
+  EXPECT_DOUBLE_EQ(recent.frame.p99, 100.0);
+  EXPECT_EQ(stats.SummaryOf(50, 500).frames, 60u);
+  EXPECT_NE(stats.Summary().Line().find("110 frames"), std::string::npos);
+}
+
+}  // namespace

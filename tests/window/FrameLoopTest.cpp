@@ -1,0 +1,76 @@
+// The windowed frame loop run as the player runs it: the program in a window (under
+// Xvfb in test runs), with its frame statistics and its frame limiter.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+
+#include "support/EngineFixture.h"
+
+namespace {
+
+int RunGame(const std::string& arguments) {
+  std::string command = std::string(MOLTARRA_TEST_BINARY) + " " + arguments + " > /dev/null 2>&1";
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class FrameLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no display";
+  }
+  testing_support::TempDir dir_;
+  std::string data_ = " --data-dir " + dir_.path().string();
+};
+
+TEST_F(FrameLoopTest, AWindowedRaceReportsItsFrameTimesAndWhereTheyWent) {
+  auto report = dir_.path() / "report.json";
+  ASSERT_EQ(RunGame("--autopilot --seed 5 --seconds 3 --max-fps 0 --report " + report.string() + data_), 0);
+  auto json = nlohmann::json::parse(ReadFile(report));
+  ASSERT_TRUE(json.contains("frames")) << json.dump(2);
+  const auto& frames = json["frames"];
+  EXPECT_GT(frames["count"].get<int>(), 10);
+  const auto& frame = frames["frameMs"];
+  EXPECT_GT(frame["median"].get<double>(), 0.0);
+  EXPECT_LE(frame["median"].get<double>(), frame["p95"].get<double>());
+  EXPECT_LE(frame["p95"].get<double>(), frame["p99"].get<double>());
+  double parts = 0;
+  for (const char* part : {"logicMs", "physicsMs", "renderMs", "presentMs"}) {
+    ASSERT_TRUE(frames.contains(part)) << part;
+    EXPECT_GE(frames[part]["median"].get<double>(), 0.0) << part;
+    parts += frames[part]["median"].get<double>();
+  }
+  EXPECT_GT(parts, 0.0);
+  EXPECT_LE(frames["busyMs"]["median"].get<double>(), frame["p99"].get<double>());
+}
+
+TEST_F(FrameLoopTest, TheLimiterHoldsALightSceneToTheAskedRate) {
+  ASSERT_EQ(RunGame("--scene EngineSmoke --seconds 2 --max-fps 20" + data_), 0);
+  std::smatch found;
+  std::string log = ReadFile(dir_.path() / "moltarra.log");
+  ASSERT_TRUE(std::regex_search(log, found, std::regex("Frame statistics of the run: (\\d+) frames"))) << log;
+  EXPECT_LE(std::stoi(found[1]), 2 * 20 + 3);  // without the limiter it draws hundreds
+}
+
+TEST(FrameLoopHeadless, AHeadlessReportHasNoFrameTimes) {
+  testing_support::TempDir dir;
+  auto report = dir.path() / "report.json";
+  ASSERT_EQ(RunGame("--headless --autopilot --seed 5 --seconds 2 --report " + report.string() + " --data-dir " +
+                    dir.path().string()),
+            0);
+  EXPECT_FALSE(nlohmann::json::parse(ReadFile(report)).contains("frames"));
+}
+
+}  // namespace
