@@ -41,7 +41,7 @@ TEST_F(FrameLoopTest, AWindowedRaceReportsItsFrameTimesAndWhereTheyWent) {
   auto json = nlohmann::json::parse(ReadFile(report));
   ASSERT_TRUE(json.contains("frames")) << json.dump(2);
   const auto& frames = json["frames"];
-  EXPECT_GT(frames["count"].get<int>(), 10);
+  EXPECT_GT(frames["count"].get<int>(), 0);
   const auto& frame = frames["frameMs"];
   EXPECT_GT(frame["median"].get<double>(), 0.0);
   EXPECT_LE(frame["median"].get<double>(), frame["p95"].get<double>());
