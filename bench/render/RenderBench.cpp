@@ -1,6 +1,8 @@
 // Frame time of a busy race-sized scene: 500 meshes in a 1280 x 720 window with the
 // sun's shadows, plus the race screen's 200 UI widgets where the UI is built in.
-// Prints the median frame time (goal: at most 8 ms). Needs a display (Xvfb will do).
+// Prints the median frame time (goal: at most 8 ms). Then the real thing (GameBench):
+// the game program racing in a window at each quality, its start-up and its idle title.
+// Needs a display (Xvfb will do).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include "platform/render/MeshShapes.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
+#include "GameBench.h"
 
 // --- UI widgets call point: the UI's bench helpers add 200 widgets when they are built in.
 // Build with -DMOLTARRA_BENCH_WITH_UI=0 to time the 3D scene alone.
@@ -41,12 +44,19 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Command line: --meshes N (500), --boxes (every prop a 12-triangle box), --no-shadows,
-// --screenshot FILE.
+// --kept-frames (every frame drawn into a frame of its own and copied to the window, as
+// tests have it), --quality low|medium|high, --screenshot FILE; --synthetic or --game
+// for one half only, --scene NAME and --seconds S for the game's races.
 struct Options {
   int meshes = 500;
   bool boxesOnly = false;
   bool shadows = true;
+  bool keptFrames = false;
+  std::string quality = "high";
   std::string screenshot;  // --screenshot FILE: the last frame as a PNG, to look at
+  bool synthetic = true;
+  bool game = true;
+  GameBenchOptions gameOptions;
 };
 
 Options ParseOptions(int argc, char** argv) {
@@ -61,6 +71,19 @@ Options ParseOptions(int argc, char** argv) {
       options.shadows = false;
     } else if (arg == "--screenshot" && i + 1 < argc) {
       options.screenshot = argv[++i];
+    } else if (arg == "--kept-frames") {
+      options.keptFrames = true;
+    } else if (arg == "--quality" && i + 1 < argc) {
+      options.quality = argv[++i];
+      options.gameOptions.quality = options.quality;
+    } else if (arg == "--synthetic") {
+      options.game = false;
+    } else if (arg == "--game") {
+      options.synthetic = false;
+    } else if (arg == "--scene" && i + 1 < argc) {
+      options.gameOptions.scene = argv[++i];
+    } else if (arg == "--seconds" && i + 1 < argc) {
+      options.gameOptions.seconds = std::max(1.0, std::atof(argv[++i]));
     }
   }
   return options;
@@ -138,6 +161,10 @@ double Percentile(std::vector<double> values, double p) {
 
 int main(int argc, char** argv) {
   const Options run = ParseOptions(argc, argv);
+  if (!run.synthetic) {
+    RunGameBenchmarks(run.gameOptions);
+    return 0;
+  }
   engine::WindowOptions options;
   options.title = "Moltarra render benchmark";
   options.vsync = false;
@@ -152,6 +179,8 @@ int main(int argc, char** argv) {
     engine::Engine engine(1);
     auto& renderer = engine.System<engine::RenderSystem>();
     renderer.SetWindow(window.get());
+    renderer.DrawStraightToWindow(!run.keptFrames);
+    renderer.SetQuality(engine::ParseQuality(run.quality).value_or(engine::RenderQuality::High));
     std::vector<engine::Node*> spinning = BuildScene(run);
 #if MOLTARRA_BENCH_WITH_UI
     UiWidgetSet ui = CreateUiWidgets(200);
@@ -164,6 +193,7 @@ int main(int argc, char** argv) {
 #if MOLTARRA_BENCH_WITH_UI
       UpdateSomeUiWidgets(ui, frame);
 #endif
+      if (frame + 1 == kWarmUpFrames + kMeasuredFrames && !run.screenshot.empty()) renderer.KeepNextFrame();
       auto start = Clock::now();
       double cpuStart = ProcessCpuMs();
       engine.Tick(1.0f / 60.0f);
@@ -179,16 +209,20 @@ int main(int argc, char** argv) {
   }
   double mean = std::accumulate(frames.begin(), frames.end(), 0.0) / frames.size();
   glm::ivec2 size = window->drawableSize();
-  std::printf("render: %d %s%s at %dx%d, sun shadows %s, vsync off, %d frames\n", run.meshes,
+  std::printf("render: %d %s%s at %dx%d, sun shadows %s, vsync off, %s quality, %s, %d frames\n", run.meshes,
               run.boxesOnly ? "boxes" : "low-poly props", MOLTARRA_BENCH_WITH_UI ? " + 200 UI widgets" : "", size.x,
-              size.y, run.shadows ? "on" : "off", kMeasuredFrames);
-  std::printf("render: main pass %d draw calls, %d instances, %d triangles; shadow pass %d draw calls, %d triangles\n",
-              stats.drawCalls, stats.instances, stats.triangles, stats.shadowDrawCalls, stats.shadowTriangles);
+              size.y, run.shadows ? "on" : "off", run.quality.c_str(),
+              run.keptFrames ? "kept frames copied to the window" : "straight to the window", kMeasuredFrames);
+  std::printf("render: main pass %d draw calls, %d instances, %d triangles (%d too small to draw); shadow pass %d draw "
+              "calls, %d triangles\n",
+              stats.drawCalls, stats.instances, stats.triangles, stats.tooSmall, stats.shadowDrawCalls,
+              stats.shadowTriangles);
   std::printf("render: frame time median %.2f ms, 90th percentile %.2f ms, mean %.2f ms (goal: median <= 8 ms)\n",
               Percentile(frames, 0.5), Percentile(frames, 0.9), mean);
   std::printf("render: processor time per frame over all threads, median %.2f ms\n", Percentile(cpu, 0.5));
 #if MOLTARRA_BENCH_WITH_UI
   RunUiWidgetBenchmark();
 #endif
+  if (run.game) RunGameBenchmarks(run.gameOptions);
   return 0;
 }

@@ -6,8 +6,10 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 
+#include "platform/render/Image.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -62,6 +64,23 @@ TEST_F(FrameLoopTest, TheLimiterHoldsALightSceneToTheAskedRate) {
   std::string log = ReadFile(dir_.path() / "moltarra.log");
   ASSERT_TRUE(std::regex_search(log, found, std::regex("Frame statistics of the run: (\\d+) frames"))) << log;
   EXPECT_LE(std::stoi(found[1]), 2 * 20 + 3);  // without the limiter it draws hundreds
+}
+
+TEST_F(FrameLoopTest, AScreenshotIsSavedThoughFramesGoStraightToTheWindow) {
+  auto shot = dir_.path() / "shot.png";
+  ASSERT_EQ(RunGame("--seconds 1.5 --screenshot " + shot.string() + " --at 1" + data_), 0);
+  engine::Image image;
+  std::string error;
+  ASSERT_TRUE(engine::Image::Load(shot, image, error)) << error;
+  EXPECT_EQ(image.width, 1280);
+  std::set<uint32_t> colours;  // a drawn scene, not a cleared or black frame
+  for (int y = 0; y < image.height; y += 16) {
+    for (int x = 0; x < image.width; x += 16) {
+      glm::u8vec4 c = image.At(x, y);
+      colours.insert(c.x | c.y << 8 | c.z << 16);
+    }
+  }
+  EXPECT_GT(colours.size(), 20u);
 }
 
 TEST(FrameLoopHeadless, AHeadlessReportHasNoFrameTimes) {

@@ -64,6 +64,26 @@ TEST_F(FrameTest, ScreenshotHoldsTheFrameJustDrawn) {
   EXPECT_EQ(saved.At(5, 5), glm::u8vec4(51, 51, 51, 255));
 }
 
+TEST_F(FrameTest, FramesStraightToTheWindowAreReadOnlyWhenKept) {
+  auto* object = engine::CreateObject("Panel");
+  object->node().SetPosition({0, 0, 5});
+  object->AddComponent<engine::MeshSource>()->SetMesh(engine::MeshShapes::Quad({2, 2}));
+  auto material = std::make_shared<engine::Material>();
+  material->lit = false;
+  material->color = {0, 0, 1, 1};
+  object->AddComponent<engine::MeshRenderer>()->SetMaterial(material);
+  renderer().DrawStraightToWindow(true);
+  Tick();
+  Image image;
+  EXPECT_FALSE(renderer().ReadPixels(image));
+  renderer().KeepNextFrame();
+  Tick();
+  Image kept = Grab();
+  EXPECT_EQ(kept.At(kWidth / 2, kHeight / 2), glm::u8vec4(0, 0, 255, 255));
+  Tick();
+  EXPECT_FALSE(renderer().ReadPixels(image));  // one frame only
+}
+
 TEST_F(FrameTest, OverlaysDrawAfterEveryCameraOverTheWholeFrame) {
   auto* minimap = MakeCamera({0, 10, 0}, {0, 0, 0}, "Minimap");
   minimap->depth = 5.0f;

@@ -122,5 +122,26 @@ TEST_F(RenderSceneTest, TheDarkPatchIsTheShadowOfTheCube) {
   EXPECT_NEAR(withoutCube, withoutShadows, 0.02f);
 }
 
+TEST_F(RenderSceneTest, ShadowsEndAtTheShadowDistanceAndLowQualityHasNone) {
+  glm::vec3 inShadow{1.9f, 0.0f, 0.6f};  // about 11.8 m from the camera
+  light->shadowDistance = 30.0f;
+  Tick();
+  float near = Brightness(MeanColour(Grab(), PixelOf(*camera, inShadow, Grab())));
+  light->shadowDistance = 9.0f;
+  Tick();
+  float beyond = Brightness(MeanColour(Grab(), PixelOf(*camera, inShadow, Grab())));
+  light->shadowDistance = 30.0f;
+  renderer().SetQuality(engine::RenderQuality::Low);
+  Tick();
+  float low = Brightness(MeanColour(Grab(), PixelOf(*camera, inShadow, Grab())));
+  light->shadows = false;
+  Tick();
+  float none = Brightness(MeanColour(Grab(), PixelOf(*camera, inShadow, Grab())));
+
+  EXPECT_LT(near, none * 0.7f);
+  EXPECT_NEAR(beyond, none, 0.02f);
+  EXPECT_NEAR(low, none, 0.02f);
+}
+
 }  // namespace
 }  // namespace moltarra::testing

@@ -27,6 +27,7 @@ struct AppOptions {
   float frameTime = 1.0f / 60.0f;  // headless runs
   bool noGameServices = false;     // the game service is unavailable, as on a device without one
   std::optional<int> maxFps;       // windowed runs; 0: no limit, none: the display's rate
+  std::string quality;             // "low", "medium", "high"; empty: the stored or measured one
 
   static AppOptions& Current();
 };

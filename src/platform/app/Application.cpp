@@ -53,6 +53,8 @@ void DescribeCommandLine(CLI::App& cli, AppOptions& options) {
   cli.add_option("--at", options.screenshotAt, "Game time in seconds at which --screenshot is taken");
   cli.add_option("--max-fps", options.maxFps, "Frames a second at most in a window (0: no limit)")
       ->check(CLI::Range(0, 1000));
+  cli.add_option("--quality", options.quality, "Render quality for this run: low, medium or high")
+      ->check(CLI::IsMember({"low", "medium", "high"}));
   cli.add_option("--audio-capture", options.audioCapture, "Write everything the game plays to this WAV file");
   cli.add_flag("--no-game-services", options.noGameServices, "Run as on a device without a game service");
 }

@@ -4,6 +4,7 @@
 
 #include "platform/app/FrameStatistics.h"
 #include "platform/core/Engine.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiPlacement.h"
@@ -63,9 +64,10 @@ void FrameOverlay::Update(const FrameStatistics& statistics) {
   std::snprintf(figures, sizeof(figures),
                 "%.0f fps   frame %.1f ms  95th %.1f  99th %.1f\n"
                 "busy %.1f ms: logic %.1f  physics %.1f  render %.1f  present %.1f\n"
-                "medians of the last %zu frames",
+                "medians of the last %zu frames, %s quality",
                 s.frame.median > 0 ? 1000.0 / s.frame.median : 0.0, s.frame.median, s.frame.p95, s.frame.p99,
-                s.busy.median, s.logic.median, s.physics.median, s.render.median, s.present.median, s.frames);
+                s.busy.median, s.logic.median, s.physics.median, s.render.median, s.present.median, s.frames,
+                std::string(QualityName(RenderSystem::Current().quality())).c_str());
   text_->text = figures;
 }
 

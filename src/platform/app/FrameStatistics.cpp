@@ -1,11 +1,14 @@
 #include "platform/app/FrameStatistics.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace engine {
 
 namespace {
+
+const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
 
 FrameStatistics*& RunningStatistics() {
   static FrameStatistics* running = nullptr;
@@ -30,6 +33,10 @@ FramePercentiles PercentilesOf(const std::vector<FrameSample>& samples, size_t f
 
 FrameStatistics* FrameStatistics::Running() { return RunningStatistics(); }
 void FrameStatistics::SetRunning(FrameStatistics* statistics) { RunningStatistics() = statistics; }
+
+double FrameStatistics::SecondsSinceProgramStart() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - kProgramStart).count();
+}
 
 FrameSummary FrameStatistics::Recent(double seconds) const {
   size_t first = samples_.size();

@@ -41,6 +41,8 @@ class FrameStatistics {
   // step a constant frame time and add no frames.
   static FrameStatistics* Running();
   static void SetRunning(FrameStatistics* statistics);
+  // Seconds since the program started (since its libraries were set up, just before main).
+  static double SecondsSinceProgramStart();
 
   void Add(const FrameSample& sample) { samples_.push_back(sample); }
   size_t count() const { return samples_.size(); }

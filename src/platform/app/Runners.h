@@ -23,6 +23,8 @@ class ScreenshotTimer {
   ~ScreenshotTimer();
   ScreenshotTimer(const ScreenshotTimer&) = delete;
   ScreenshotTimer& operator=(const ScreenshotTimer&) = delete;
+  // Asks the renderer to keep the frames that may be the one to save.
+  void BeforeFrame(Engine& engine);
   void AfterFrame(Engine& engine);
 
  private:

@@ -15,6 +15,16 @@ ScreenshotTimer::~ScreenshotTimer() {
                reached_, at_);
 }
 
+namespace {
+// No frame moves game time on by more than this (the frame time's cap).
+constexpr double kLongestFrame = 1.0 / 3.0 + 0.01;
+}  // namespace
+
+void ScreenshotTimer::BeforeFrame(Engine& engine) {
+  if (file_.empty() || taken_ || engine.time().time() + kLongestFrame < at_) return;
+  if (RenderSystem* renderer = engine.FindSystem<RenderSystem>()) renderer->KeepNextFrame();
+}
+
 void ScreenshotTimer::AfterFrame(Engine& engine) {
   reached_ = engine.time().time();
   if (file_.empty() || taken_ || reached_ < at_) return;

@@ -7,6 +7,7 @@
 #include "platform/app/FrameLimiter.h"
 #include "platform/app/FrameOverlay.h"
 #include "platform/app/FrameStatistics.h"
+#include "platform/app/QualityChooser.h"
 #include "platform/app/Runners.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
@@ -63,6 +64,7 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
   }
   RenderSystem& renderer = engine.System<RenderSystem>();
   renderer.SetWindow(window.get());
+  renderer.DrawStraightToWindow(true);
   glm::ivec2 size = window->windowSize();
   Input::Current().SetScreenSize(size.x, size.y);
   if (options.audioCapture.empty()) AudioSystem::Current().OpenDevice();
@@ -71,14 +73,19 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
   if (!FrameStatistics::Running()) FrameStatistics::SetRunning(&ownStatistics);
   FrameStatistics& statistics = *FrameStatistics::Running();
   FrameLimiter limiter(FrameLimiter::PeriodFor(options, *window));
+  QualityChooser quality(options, renderer, limiter.period());
   FrameOverlay overlay;
   MinuteLog minuteLog;
   Clock::time_point frameStart = Clock::now();
   float dt = static_cast<float>(limiter.period() > 0 ? limiter.period() : 1.0 / 60.0);
   while (!engine.quitRequested() && !RunLimitReached(engine, options)) {
     if (!PumpEvents(*window)) break;
+    screenshot.BeforeFrame(engine);
     engine.Tick(dt);
     screenshot.AfterFrame(engine);
+    if (statistics.count() == 0) {
+      spdlog::info("First frame drawn {:.3f} s after start", FrameStatistics::SecondsSinceProgramStart());
+    }
     if (Input::Current().GetKeyDown(Key::F3)) overlay.Toggle();
 
     FrameSample sample;
@@ -91,6 +98,7 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
     sample.present = renderer.lastPresentSeconds();
     sample.render = std::max(cost.render - sample.present, 0.0);
     statistics.Add(sample);
+    quality.AfterFrame(sample);
     overlay.Update(statistics);
     minuteLog.AfterFrame(statistics);
     dt = static_cast<float>(sample.frame);

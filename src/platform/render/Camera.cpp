@@ -20,7 +20,8 @@ void Camera::Describe(Fields& f) {
       .Add("rect", &Camera::rect)
       .Add("orthographic", &Camera::orthographic)
       .Add("orthographicSize", &Camera::orthographicSize)
-      .Add("drawLayers", &Camera::drawLayers);
+      .Add("drawLayers", &Camera::drawLayers)
+      .Add("simpleView", &Camera::simpleView);
 }
 
 std::vector<Camera*> Camera::InRenderOrder() {

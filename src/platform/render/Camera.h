@@ -32,6 +32,9 @@ class Camera : public Component {
   bool orthographic = false;
   float orthographicSize = 5.0f;  // half the view's height in world units
   uint32_t drawLayers = 0xFFFFFFFFu;  // layers drawn (bit i = layer i)
+  // A plain view for small insets such as a map: no shadows, highlights, point lights
+  // or particles, and nothing smaller than a hundredth of the view's height.
+  bool simpleView = false;
 
   // The first enabled camera tagged "MainCamera", else the first in render order; null when none.
   static Camera* Main();

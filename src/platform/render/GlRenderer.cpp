@@ -34,6 +34,8 @@ constexpr int kMixUnit = 2;
 constexpr int kLayerUnit = 3;  // 3..6
 
 constexpr float kShadowBackReach = 100.0f;  // metres towards the sun that casters are looked for
+// A simple view (the minimap's) leaves out what covers under a hundredth of its height.
+constexpr float kPlainSmallestShare = 0.01f;
 
 // A software rasteriser (Mesa's llvmpipe) bins a whole batch of commands on the calling
 // thread and only starts its shading threads when the batch is flushed. Handing it work
@@ -99,6 +101,18 @@ class Frustum {
     }
     return true;
   }
+  // Whether the box, pushed any distance along `direction`, meets the volume: the planes
+  // that such a push crosses from outside to inside cannot rule it out.
+  bool IntersectsSwept(const Bounds& box, const glm::vec3& direction) const {
+    if (box.empty()) return true;
+    glm::vec3 c = box.center(), e = box.extents();
+    for (const glm::vec4& p : planes_) {
+      if (glm::dot(glm::vec3(p), direction) > 0.0f) continue;
+      float reach = e.x * std::abs(p.x) + e.y * std::abs(p.y) + e.z * std::abs(p.z);
+      if (glm::dot(glm::vec3(p), c) + p.w + reach < 0.0f) return false;
+    }
+    return true;
+  }
 
  private:
   std::array<glm::vec4, 6> planes_;
@@ -106,8 +120,8 @@ class Frustum {
 
 Bounds ItemBounds(const DrawItem& item) { return item.mesh->bounds().Transformed(item.model); }
 
-// Corners of a camera's view out to `farLimit` metres.
-std::array<glm::vec3, 8> ViewCorners(const Camera& camera, float aspect, float farLimit) {
+// A camera's view-projection with its far plane drawn in to `farLimit` metres.
+glm::mat4 ShortenedViewProjection(const Camera& camera, float aspect, float farLimit) {
   float nearZ = std::max(camera.nearPlane, 1e-3f);
   float farZ = std::clamp(farLimit, nearZ + 0.01f, std::max(camera.farPlane, nearZ + 0.01f));
   glm::mat4 projection;
@@ -118,7 +132,12 @@ std::array<glm::vec3, 8> ViewCorners(const Camera& camera, float aspect, float f
     projection = glm::perspectiveLH_NO(glm::radians(std::clamp(camera.fieldOfView, 0.01f, 179.0f)), aspect, nearZ,
                                        farZ);
   }
-  glm::mat4 toWorld = glm::inverse(projection * camera.viewMatrix());
+  return projection * camera.viewMatrix();
+}
+
+// Corners of a camera's view out to `farLimit` metres.
+std::array<glm::vec3, 8> ViewCorners(const Camera& camera, float aspect, float farLimit) {
+  glm::mat4 toWorld = glm::inverse(ShortenedViewProjection(camera, aspect, farLimit));
   std::array<glm::vec3, 8> corners;
   int i = 0;
   for (float x : {-1.0f, 1.0f}) {
@@ -132,8 +151,11 @@ std::array<glm::vec3, 8> ViewCorners(const Camera& camera, float aspect, float f
   return corners;
 }
 
-bool SameBatch(const DrawItem& a, const DrawItem& b) {
-  return a.material == b.material && a.mesh == b.mesh && a.subMesh == b.subMesh && a.receiveShadows == b.receiveShadows;
+// The distance from a point to the nearest point of a box.
+float DistanceTo(const Bounds& box, const glm::vec3& point) {
+  if (box.empty()) return 0.0f;
+  glm::vec3 outside = glm::max(glm::abs(point - box.center()) - box.extents(), glm::vec3(0.0f));
+  return glm::length(outside);
 }
 
 }  // namespace
@@ -194,12 +216,12 @@ void GlRenderer::EnsureShadowMap(int size) {
   GLenum none = GL_NONE;
   glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
-  glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, target_);
 }
 
 bool GlRenderer::EnsureFrameTarget(glm::ivec2 size) {
   size = glm::max(size, glm::ivec2(1));
-  if (frameBuffer_ && size == frameSize_) return true;
+  if (frameBuffer_ && size == offscreenSize_) return true;
   if (!frameBuffer_) {
     glGenFramebuffers(1, &frameBuffer_);
     glGenRenderbuffers(1, &colourBuffer_);
@@ -212,14 +234,16 @@ bool GlRenderer::EnsureFrameTarget(glm::ivec2 size) {
   glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
-  frameSize_ = size;
+  offscreenSize_ = size;
   return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
-void GlRenderer::BeginFrame(glm::ivec2 drawableSize, RenderStats& stats) {
+void GlRenderer::BeginFrame(glm::ivec2 drawableSize, RenderStats& stats, bool keep) {
   stats_ = &stats;
-  EnsureFrameTarget(drawableSize);
-  glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
+  frameSize_ = glm::max(drawableSize, glm::ivec2(1));
+  kept_ = keep && EnsureFrameTarget(frameSize_);
+  target_ = kept_ ? frameBuffer_ : 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, target_);
   glViewport(0, 0, frameSize_.x, frameSize_.y);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
@@ -237,7 +261,7 @@ void GlRenderer::BindShadowMap() {
 }
 
 void GlRenderer::ClearFrame(const glm::vec4& colour) {
-  glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, target_);
   glClearColor(colour.x, colour.y, colour.z, colour.w);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
@@ -269,8 +293,8 @@ uint32_t GlRenderer::FeaturesFor(const Material& material, bool receiveShadows, 
   if (material.renderMode == RenderMode::Cutout) features |= kCutout;
   if (material.lit) {
     features |= kLit;
-    if (shadowsOn_ && receiveShadows) features |= kShadows;
-    if (material.specular > 0.0f) features |= kSpecular;
+    if (shadowsOn_ && receiveShadows && !pass_.plain) features |= kShadows;
+    if (material.specular > 0.0f && !pass_.plain) features |= kSpecular;
     features |= static_cast<uint32_t>(pass_.lights.pointCount) << kPointShift;
   }
   features |= static_cast<uint32_t>(pass_.frame->environment.fogMode) << kFogShift;
@@ -315,6 +339,9 @@ void GlRenderer::SetPassUniforms(ShaderProgram& program) {
   if (shadowLight_) {
     program.Set("uShadowStrength", std::clamp(shadowLight_->shadowStrength, 0.0f, 1.0f));
     program.Set("uShadowBias", shadowDepthBias_);
+    // The last tenth of the shadow distance fades the shadows out.
+    float reach = std::max(shadowDistance_, 1.0f);
+    program.Set("uShadowFade", glm::vec2(reach * 0.9f, 10.0f / reach));
   }
   program.Set("uFogColor", env.fogColor);
   program.Set("uFogParameters", glm::vec3(env.fogStart, env.fogEnd, env.fogDensity));
@@ -402,12 +429,13 @@ void GlRenderer::RenderShadows(const SceneFrame& frame, const Camera* focus) {
       break;
     }
   }
-  if (!shadowLight_ || !focus) return;
-  const int mapSize = std::clamp(shadowLight_->shadowResolution, 256, 4096);
+  if (!shadowLight_ || !focus || !quality_.shadows) return;
+  const int mapSize = std::clamp(std::min(shadowLight_->shadowResolution, quality_.shadowResolutionLimit), 256, 4096);
+  shadowDistance_ = shadowLight_->shadowDistance * quality_.shadowDistanceShare;
 
   // A sphere around the part of the view that gets shadows keeps the map steady as the camera turns.
   glm::ivec4 rect = focus->PixelRect(frameSize_);
-  auto corners = ViewCorners(*focus, static_cast<float>(rect.z) / rect.w, shadowLight_->shadowDistance);
+  auto corners = ViewCorners(*focus, static_cast<float>(rect.z) / rect.w, shadowDistance_);
   glm::vec3 centre = std::accumulate(corners.begin(), corners.end(), glm::vec3(0.0f)) / 8.0f;
   float radius = 0.0f;
   for (const auto& c : corners) radius = std::max(radius, glm::distance(c, centre));
@@ -429,11 +457,15 @@ void GlRenderer::RenderShadows(const SceneFrame& frame, const Camera* focus) {
   shadowDepthBias_ = std::max(shadowLight_->shadowBias, texel) / depthRange;
   shadowsOn_ = true;
 
+  // A caster counts when its shadow can fall on the part of the view that shows shadows.
   Frustum volume(lightViewProjection_);
+  Frustum shadowedView(
+      ShortenedViewProjection(*focus, static_cast<float>(rect.z) / rect.w, shadowDistance_));
   std::vector<const DrawItem*> casters;
   for (const DrawItem& item : frame.draws.items()) {
-    if (item.castShadows && item.material->castsShadows() && volume.Intersects(ItemBounds(item)))
-      casters.push_back(&item);
+    if (!item.castShadows || !item.material->castsShadows()) continue;
+    Bounds bounds = ItemBounds(item);
+    if (volume.Intersects(bounds) && shadowedView.IntersectsSwept(bounds, direction)) casters.push_back(&item);
   }
   std::sort(casters.begin(), casters.end(), [](const DrawItem* a, const DrawItem* b) {
     return std::tie(a->mesh, a->subMesh) < std::tie(b->mesh, b->subMesh);
@@ -483,23 +515,28 @@ void GlRenderer::RenderShadows(const SceneFrame& frame, const Camera* focus) {
     stats_->shadowTriangles += batch.mesh->subMeshes[batch.subMesh].triangleCount() * batch.instanceCount;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
-  glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, target_);
 }
 
 void GlRenderer::BuildOpaqueBatches(std::vector<const DrawItem*>& opaque) {
   // One instanced draw per mesh part and material; near batches first and near
   // instances first within them, so hidden pixels fail the depth test before shading.
+  // What lies wholly beyond the shadow distance takes the shader without shadows.
   std::vector<float> distance(opaque.size());
-  for (size_t i = 0; i < opaque.size(); ++i) distance[i] = glm::distance(glm::vec3(opaque[i]->model[3]), pass_.eye);
+  std::vector<char> shadowed(opaque.size());
+  const float shadowReach = shadowsOn_ && !pass_.plain ? shadowDistance_ : 0.0f;
+  for (size_t i = 0; i < opaque.size(); ++i) {
+    distance[i] = glm::distance(glm::vec3(opaque[i]->model[3]), pass_.eye);
+    shadowed[i] = shadowsOn_ && opaque[i]->receiveShadows && DistanceTo(ItemBounds(*opaque[i]), pass_.eye) < shadowReach;
+  }
+  auto key = [&](size_t i) {
+    const DrawItem& item = *opaque[i];
+    return std::tie(item.material, item.mesh, item.subMesh, shadowed[i]);
+  };
   std::vector<size_t> order(opaque.size());
   std::iota(order.begin(), order.end(), size_t{0});
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    const DrawItem& x = *opaque[a];
-    const DrawItem& y = *opaque[b];
-    if (!SameBatch(x, y)) {
-      return std::tie(x.material, x.mesh, x.subMesh, x.receiveShadows) <
-             std::tie(y.material, y.mesh, y.subMesh, y.receiveShadows);
-    }
+    if (key(a) != key(b)) return key(a) < key(b);
     return distance[a] < distance[b];
   });
   std::vector<Batch> batches;
@@ -507,8 +544,8 @@ void GlRenderer::BuildOpaqueBatches(std::vector<const DrawItem*>& opaque) {
   // Here a batch's firstInstance counts positions in `order`.
   for (size_t k = 0; k < order.size(); ++k) {
     const DrawItem& item = *opaque[order[k]];
-    if (batches.empty() || !SameBatch(*opaque[order[batches.back().firstInstance]], item)) {
-      batches.push_back({item.mesh, item.subMesh, item.material, item.receiveShadows, static_cast<int>(k), 0});
+    if (batches.empty() || key(order[batches.back().firstInstance]) != key(order[k])) {
+      batches.push_back({item.mesh, item.subMesh, item.material, shadowed[order[k]] != 0, static_cast<int>(k), 0});
       nearest.push_back(distance[order[k]]);
     }
     ++batches.back().instanceCount;
@@ -551,7 +588,7 @@ void GlRenderer::DrawBatches(size_t first, size_t last) {
 
 void GlRenderer::RenderCamera(const Camera& camera, const SceneFrame& frame,
                               const std::function<void(const WorldDrawContext&)>& worldDrawers) {
-  glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, target_);
   glm::ivec4 rect = camera.PixelRect(frameSize_);
   glViewport(rect.x, rect.y, rect.z, rect.w);
   glEnable(GL_SCISSOR_TEST);
@@ -572,14 +609,31 @@ void GlRenderer::RenderCamera(const Camera& camera, const SceneFrame& frame,
   pass_.viewProjection = projection * view;
   pass_.eye = camera.node().position();
   pass_.frame = &frame;
+  pass_.plain = camera.simpleView;
   pass_.lights = ChooseLights(frame);
+  if (pass_.plain) pass_.lights.pointCount = 0;
   ++pass_.stamp;
   Frustum frustum(pass_.viewProjection);
 
+  // Things too small to see at their distance are left out.
+  const float smallest = pass_.plain ? kPlainSmallestShare : quality_.smallestVisibleShare;
+  const float halfHeightPerMetre =
+      camera.orthographic ? 0.0f : std::tan(glm::radians(std::clamp(camera.fieldOfView, 0.01f, 179.0f)) * 0.5f);
+  const float orthographicHalfHeight = std::max(camera.orthographicSize, 1e-3f);
   std::vector<const DrawItem*> opaque, translucent;
   for (const DrawItem& item : frame.draws.items()) {
     if (!(camera.drawLayers & (1u << (item.layer & 31)))) continue;
-    if (!frustum.Intersects(ItemBounds(item))) continue;
+    Bounds bounds = ItemBounds(item);
+    if (!frustum.Intersects(bounds)) continue;
+    if (!bounds.empty()) {
+      float radius = glm::length(bounds.extents());
+      float halfView = camera.orthographic ? orthographicHalfHeight
+                                           : halfHeightPerMetre * glm::distance(bounds.center(), pass_.eye);
+      if (radius < smallest * halfView) {
+        ++stats_->tooSmall;
+        continue;
+      }
+    }
     (item.material->isTranslucent() ? translucent : opaque).push_back(&item);
   }
 
@@ -614,7 +668,7 @@ void GlRenderer::RenderCamera(const Camera& camera, const SceneFrame& frame,
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     worldDrawers(WorldDrawContext{camera, view, projection, pass_.viewProjection, pass_.eye, rect, frameSize_});
-    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
     glViewport(rect.x, rect.y, rect.z, rect.w);
     glEnable(GL_SCISSOR_TEST);
     glScissor(rect.x, rect.y, rect.z, rect.w);
@@ -631,7 +685,7 @@ void GlRenderer::RenderCamera(const Camera& camera, const SceneFrame& frame,
     DrawBatches(opaqueBatches, batchScratch_.size());
   }
 
-  DrawParticles(frame, camera);
+  if (!pass_.plain) DrawParticles(frame, camera);
 
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
@@ -673,36 +727,24 @@ void GlRenderer::DrawTerrains(const SceneFrame& frame) {
 }
 
 void GlRenderer::DrawParticles(const SceneFrame& frame, const Camera& camera) {
-  int total = 0;
-  for (const ParticleEmitter* emitter : frame.emitters) total += emitter->particleCount();
-  if (total == 0) return;
-  if (total > particleCapacity_) {
-    particleCapacity_ = std::max(total, particleCapacity_ * 2);
-    std::vector<uint32_t> indices(static_cast<size_t>(particleCapacity_) * 6);
-    for (int q = 0; q < particleCapacity_; ++q) {
-      uint32_t v = q * 4;
-      uint32_t quad[6] = {v, v + 1, v + 2, v, v + 2, v + 3};
-      std::memcpy(&indices[static_cast<size_t>(q) * 6], quad, sizeof(quad));
-    }
-    glBindVertexArray(particleArray_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, particleIndices_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(uint32_t), indices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, particleVertices_);
-    constexpr GLsizei stride = 9 * sizeof(float);
-    glEnableVertexAttribArray(gpu::kPosition);
-    glVertexAttribPointer(gpu::kPosition, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(gpu::kUv);
-    glVertexAttribPointer(gpu::kUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(gpu::kColor);
-    glVertexAttribPointer(gpu::kColor, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
-  }
+  // Particles out of view are skipped, and at lower quality a share of the rest
+  // (every second or third), which thins the smoke without changing its look.
+  Frustum frustum(pass_.viewProjection);
+  const float share = std::clamp(quality_.particleShare, 0.0f, 1.0f);
   glm::vec3 right = camera.node().right(), up = camera.node().up();
   particleScratch_.clear();
-  particleScratch_.reserve(static_cast<size_t>(total) * 36);
+  particleCounts_.clear();
   static constexpr glm::vec2 kCorners[4] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+  int total = 0;
   for (const ParticleEmitter* emitter : frame.emitters) {
+    int drawn = 0;
+    float kept = 0.0f;
     for (const Particle& p : emitter->particles()) {
+      kept += share;
+      if (kept < 1.0f) continue;
+      kept -= 1.0f;
       float half = emitter->SizeOf(p) * 0.5f;
+      if (!frustum.Intersects(Bounds::FromCenterSize(p.position, glm::vec3(2.0f * half)))) continue;
       glm::vec4 colour = emitter->ColorOf(p);
       for (const glm::vec2& corner : kCorners) {
         glm::vec3 position = p.position + (right * corner.x + up * corner.y) * half;
@@ -710,8 +752,13 @@ void GlRenderer::DrawParticles(const SceneFrame& frame, const Camera& camera) {
                            colour.x,   colour.y,   colour.z,   colour.w};
         particleScratch_.insert(particleScratch_.end(), vertex, vertex + 9);
       }
+      ++drawn;
     }
+    particleCounts_.push_back(drawn);
+    total += drawn;
   }
+  if (total == 0) return;
+  EnsureParticleCapacity(total);
   glBindVertexArray(particleArray_);
   glBindBuffer(GL_ARRAY_BUFFER, particleVertices_);
   glBufferData(GL_ARRAY_BUFFER, particleScratch_.size() * sizeof(float), particleScratch_.data(), GL_STREAM_DRAW);
@@ -722,8 +769,9 @@ void GlRenderer::DrawParticles(const SceneFrame& frame, const Camera& camera) {
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
   int first = 0;
-  for (const ParticleEmitter* emitter : frame.emitters) {
-    int count = emitter->particleCount();
+  for (size_t e = 0; e < frame.emitters.size(); ++e) {
+    const ParticleEmitter* emitter = frame.emitters[e];
+    int count = particleCounts_[e];
     if (count == 0) continue;
     glBlendFuncSeparate(GL_SRC_ALPHA, emitter->additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     particles_.Set("uUseTexture", emitter->texture ? 1 : 0);
@@ -738,13 +786,35 @@ void GlRenderer::DrawParticles(const SceneFrame& frame, const Camera& camera) {
   glDisable(GL_BLEND);
 }
 
+void GlRenderer::EnsureParticleCapacity(int quads) {
+  if (quads <= particleCapacity_) return;
+  particleCapacity_ = std::max(quads, particleCapacity_ * 2);
+  std::vector<uint32_t> indices(static_cast<size_t>(particleCapacity_) * 6);
+  for (int q = 0; q < particleCapacity_; ++q) {
+    uint32_t v = q * 4;
+    uint32_t quad[6] = {v, v + 1, v + 2, v, v + 2, v + 3};
+    std::memcpy(&indices[static_cast<size_t>(q) * 6], quad, sizeof(quad));
+  }
+  glBindVertexArray(particleArray_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, particleIndices_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(uint32_t), indices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, particleVertices_);
+  constexpr GLsizei stride = 9 * sizeof(float);
+  glEnableVertexAttribArray(gpu::kPosition);
+  glVertexAttribPointer(gpu::kPosition, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glEnableVertexAttribArray(gpu::kUv);
+  glVertexAttribPointer(gpu::kUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(gpu::kColor);
+  glVertexAttribPointer(gpu::kColor, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+}
+
 void GlRenderer::PrepareOverlays() {
   // The scene's last part can be shaded while the overlays are put together.
   if (flushInParts_ && unflushedTriangles_ > 0) {
     glFlush();
     unflushedTriangles_ = 0;
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, target_);
   glViewport(0, 0, frameSize_.x, frameSize_.y);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_DEPTH_TEST);
@@ -760,6 +830,7 @@ void GlRenderer::PrepareOverlays() {
 void GlRenderer::FinishFrame() {
   glDepthMask(GL_TRUE);
   glDisable(GL_SCISSOR_TEST);
+  if (!kept_) return;  // drawn in the window already
   glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, frameSize_.x, frameSize_.y, 0, 0, frameSize_.x, frameSize_.y, GL_COLOR_BUFFER_BIT,
@@ -768,7 +839,7 @@ void GlRenderer::FinishFrame() {
 }
 
 bool GlRenderer::ReadPixels(Image& out) {
-  if (!frameBuffer_) return false;
+  if (!kept_) return false;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer_);
   glReadBuffer(GL_COLOR_ATTACHMENT0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -11,6 +11,7 @@
 
 #include "platform/render/DrawList.h"
 #include "platform/render/Image.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/ShaderProgram.h"
@@ -42,8 +43,11 @@ class GlRenderer {
   GlRenderer& operator=(const GlRenderer&) = delete;
 
   bool Initialise(std::string& error);
+  void SetQuality(const QualitySettings& quality) { quality_ = quality; }
 
-  void BeginFrame(glm::ivec2 drawableSize, RenderStats& stats);
+  // `keep`: draw into a frame of our own that ReadPixels can read back, copied to the
+  // window at the end; else straight into the window's framebuffer.
+  void BeginFrame(glm::ivec2 drawableSize, RenderStats& stats, bool keep);
   // Fits the sun's shadow map around the view of `focus` and draws the shadow casters.
   void RenderShadows(const SceneFrame& frame, const Camera* focus);
   void RenderCamera(const Camera& camera, const SceneFrame& frame,
@@ -51,7 +55,7 @@ class GlRenderer {
   // Clears the whole frame (before cameras that leave parts of it untouched).
   void ClearFrame(const glm::vec4& colour);
   void PrepareOverlays();
-  // Copies the frame to the window's framebuffer.
+  // Copies a kept frame to the window's framebuffer.
   void FinishFrame();
   bool ReadPixels(Image& out);
 
@@ -83,6 +87,7 @@ class GlRenderer {
     glm::vec3 eye{0.0f};
     const SceneFrame* frame = nullptr;
     LightSetup lights;
+    bool plain = false;  // a simple view: no shadows, highlights, point lights or particles
     uint64_t stamp = 0;
   };
 
@@ -105,13 +110,17 @@ class GlRenderer {
   void DrawBatches(size_t first, size_t last);
   void DrawTerrains(const SceneFrame& frame);
   void DrawParticles(const SceneFrame& frame, const Camera& camera);
+  void EnsureParticleCapacity(int quads);
 
   std::unordered_map<uint32_t, SurfaceVariant> surfaces_;
   ShaderProgram depth_;
   ShaderProgram particles_;
 
   uint32_t frameBuffer_ = 0, colourBuffer_ = 0, depthBuffer_ = 0;
-  glm::ivec2 frameSize_{0, 0};
+  glm::ivec2 frameSize_{1, 1};      // the frame being drawn
+  glm::ivec2 offscreenSize_{0, 0};  // the kept frame's buffers
+  uint32_t target_ = 0;             // the framebuffer drawn into: the kept frame's or the window's (0)
+  bool kept_ = false;
   uint32_t shadowFrameBuffer_ = 0, shadowTexture_ = 0;
   int shadowMapSize_ = 0;
   uint32_t instanceBuffer_ = 0;
@@ -123,6 +132,8 @@ class GlRenderer {
   bool shadowsOn_ = false;
   glm::mat4 lightViewProjection_{1.0f};
   float shadowDepthBias_ = 0.0f;
+  float shadowDistance_ = 0.0f;  // the shadow light's, scaled by the quality
+  QualitySettings quality_ = QualitySettings::For(RenderQuality::High);
   const Light* shadowLight_ = nullptr;
   Pass pass_;
   RenderStats* stats_ = nullptr;
@@ -131,6 +142,7 @@ class GlRenderer {
   std::vector<glm::mat4> instanceScratch_;
   std::vector<Batch> batchScratch_;
   std::vector<float> particleScratch_;
+  std::vector<int> particleCounts_;  // per emitter, drawn this pass
 };
 
 }  // namespace engine

@@ -80,7 +80,7 @@ void RenderSystem::SetWindow(Window* window) {
   if (window == window_) return;
   gl_.reset();
   glFailed_ = false;
-  frameDrawn_ = false;
+  frameKept_ = false;
   window_ = window;
 }
 
@@ -123,7 +123,10 @@ void RenderSystem::Render() {
   if (!window_ || !EnsureRenderer()) return;
   stats_ = RenderStats{};
   glm::ivec2 size = screenSize();
-  gl_->BeginFrame(size, stats_);
+  const bool keep = !straightToWindow_ || keepNextFrame_;
+  keepNextFrame_ = false;
+  gl_->SetQuality(QualitySettings::For(quality_));
+  gl_->BeginFrame(size, stats_, keep);
 
   CollectScene();
   const SceneFrame& frame = *frame_;
@@ -149,14 +152,14 @@ void RenderSystem::Render() {
     }
   }
   gl_->FinishFrame();
-  frameDrawn_ = true;
+  frameKept_ = keep;
   const auto presentStart = std::chrono::steady_clock::now();
   window_->Present();
   presentSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - presentStart).count();
 }
 
 bool RenderSystem::ReadPixels(Image& out) {
-  if (!window_ || !gl_ || !frameDrawn_) return false;
+  if (!window_ || !gl_ || !frameKept_) return false;
   return gl_->ReadPixels(out);
 }
 

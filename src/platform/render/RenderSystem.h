@@ -8,6 +8,7 @@
 
 #include "platform/core/EngineSystem.h"
 #include "platform/render/Image.h"
+#include "platform/render/RenderQuality.h"
 
 namespace engine {
 
@@ -40,6 +41,7 @@ struct RenderStats {
   int triangles = 0;        // main passes
   int shadowTriangles = 0;
   int particles = 0;
+  int tooSmall = 0;  // things left out as too small to see at their distance
 };
 
 // Draws the running scenes into the window: every enabled camera in render order
@@ -54,8 +56,8 @@ struct RenderStats {
 //   the see-through ones, with depth test on, for drawing with its own GL program;
 // - an overlay runs once per frame after all cameras over the whole drawable with
 //   depth test, depth writes and face culling off and alpha blending on.
-// Hooks draw into the framebuffer that is bound when they are called (it is not the
-// window's: screenshots read it back) and must not bind another one.
+// Hooks draw into the framebuffer that is bound when they are called (the window's, or
+// the renderer's own when the frame is kept for reading back) and must not bind another.
 class RenderSystem : public EngineSystem {
  public:
   using OverlayDrawer = std::function<void(glm::ivec2 drawableSize)>;
@@ -102,7 +104,19 @@ class RenderSystem : public EngineSystem {
 
   void Render() override;
 
-  // The frame just drawn, rows from the top; false without a window or before the first frame.
+  // Frames are drawn into a frame of the renderer's own and copied to the window, so
+  // that ReadPixels can read any of them back (tests and tools rely on it). Straight
+  // to the window, which the game's windowed loop asks for, saves that copy; then only
+  // a frame asked for with KeepNextFrame (a screenshot that is due) can be read back.
+  void DrawStraightToWindow(bool on) { straightToWindow_ = on; }
+
+  // How much is drawn (high unless set).
+  void SetQuality(RenderQuality quality) { quality_ = quality; }
+  RenderQuality quality() const { return quality_; }
+  void KeepNextFrame() { keepNextFrame_ = true; }
+
+  // The frame just drawn, rows from the top; false without a window, before the first
+  // frame and after a frame drawn straight to the window.
   bool ReadPixels(Image& out);
   // Writes the frame just drawn as a PNG; false (with an error line) when it cannot.
   bool SaveScreenshot(const std::filesystem::path& png);
@@ -124,7 +138,10 @@ class RenderSystem : public EngineSystem {
   Window* window_ = nullptr;
   std::unique_ptr<GlRenderer> gl_;
   bool glFailed_ = false;
-  bool frameDrawn_ = false;
+  bool frameKept_ = false;
+  bool straightToWindow_ = false;
+  bool keepNextFrame_ = false;
+  RenderQuality quality_ = RenderQuality::High;
   int nextHookId_ = 1;
   std::vector<Hook<OverlayDrawer>> overlays_;
   std::vector<Hook<WorldDrawer>> worldDrawers_;

@@ -13,7 +13,6 @@ layout(location = 6) in vec4 aModel2;
 layout(location = 7) in vec4 aModel3;
 
 uniform mat4 uViewProjection;
-uniform mat4 uLightViewProjection;
 uniform vec4 uMainTexTransform;  // scale xy, offset zw
 
 out vec3 vWorldPosition;
@@ -21,7 +20,6 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec2 vMeshUv;
 out vec4 vColor;
-out vec4 vShadowPosition;
 
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
@@ -35,11 +33,6 @@ void main() {
   vMeshUv = aUv;
   vUv = aUv * uMainTexTransform.xy + uMainTexTransform.zw;
   vColor = aColor;
-#ifdef SHADOWS
-  vShadowPosition = uLightViewProjection * world;
-#else
-  vShadowPosition = vec4(0.0);
-#endif
   gl_Position = uViewProjection * world;
 }
 )GLSL";
@@ -54,7 +47,6 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec2 vMeshUv;
 in vec4 vColor;
-in vec4 vShadowPosition;
 
 uniform sampler2D uMainTex;
 uniform sampler2DShadow uShadowMap;
@@ -72,6 +64,8 @@ uniform vec4 uPointPositions[3];  // xyz position, w range
 uniform vec3 uPointColors[3];
 uniform float uShadowStrength;
 uniform float uShadowBias;
+uniform mat4 uLightViewProjection;
+uniform vec2 uShadowFade;  // distance from the camera where shadows begin to fade out, 1 / the fade's length
 uniform vec3 uFogColor;
 uniform vec3 uFogParameters;  // start, end, density
 
@@ -111,14 +105,17 @@ vec4 BaseColour() {
 }
 
 #ifdef SHADOWS
-float ShadowFactor(float facing) {
-  vec3 p = vShadowPosition.xyz / vShadowPosition.w * 0.5 + 0.5;
+float ShadowFactor(float facing, float viewDistance) {
+  // The sun's projection is orthographic (w = 1). Working it out here rather than
+  // passing it from the vertex shader saves four values to interpolate per pixel.
+  vec3 p = (uLightViewProjection * vec4(vWorldPosition, 1.0)).xyz * 0.5 + 0.5;
   // Surfaces at a grazing angle to the sun need more bias. One lookup: the map's
   // linear filter already compares and blends four texels.
   float lit = texture(uShadowMap, vec3(p.xy, p.z - uShadowBias * (4.0 - 3.0 * facing)));
-  // Outside the map: no shadow.
+  // Outside the map, and beyond the shadow distance: no shadow.
   vec3 outside = step(vec3(1.0), p) + step(p, vec3(0.0));
-  return max(lit, min(outside.x + outside.y + outside.z, 1.0));
+  float beyond = clamp((viewDistance - uShadowFade.x) * uShadowFade.y, 0.0, 1.0);
+  return max(lit, max(min(outside.x + outside.y + outside.z, 1.0), beyond));
 }
 #endif
 
@@ -134,12 +131,14 @@ float Highlight(vec3 n, vec3 toLight, vec3 toEye) {
 vec3 Lighting(vec3 base) {
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
-  vec3 toEye = normalize(uCameraPosition - vWorldPosition);
+  vec3 eyeOffset = uCameraPosition - vWorldPosition;
+  float viewDistance = length(eyeOffset);
+  vec3 toEye = eyeOffset / max(viewDistance, 0.0001);
   vec3 toSun = -uSunDirection;
   float facing = max(dot(n, toSun), 0.0);
   vec3 sun = uSunColor;
 #ifdef SHADOWS
-  sun *= mix(1.0, ShadowFactor(facing), uShadowStrength);
+  sun *= mix(1.0, ShadowFactor(facing, viewDistance), uShadowStrength);
 #endif
   vec3 diffuse = uAmbient + sun * facing;
   vec3 highlight = vec3(0.0);

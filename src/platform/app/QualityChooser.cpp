@@ -1,0 +1,71 @@
+#include "platform/app/QualityChooser.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+
+#include "platform/app/AppOptions.h"
+#include "platform/app/FrameStatistics.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/store/Store.h"
+
+namespace engine {
+
+namespace {
+constexpr double kSettleSeconds = 1.0;   // loading and first uploads, not counted
+constexpr double kMeasureSeconds = 2.0;  // then the frames that count
+constexpr double kBudgetShare = 0.85;    // of a frame's time, leaving room for busier scenes
+
+RenderQuality Lower(RenderQuality quality) {
+  return quality == RenderQuality::High ? RenderQuality::Medium : RenderQuality::Low;
+}
+}  // namespace
+
+QualityChooser::QualityChooser(const AppOptions& options, RenderSystem& renderer, double framePeriod)
+    : renderer_(renderer), budget_(kBudgetShare * (framePeriod > 0 ? framePeriod : 1.0 / 60.0)) {
+  if (auto asked = ParseQuality(options.quality)) {
+    renderer_.SetQuality(*asked);
+    return;
+  }
+  Store* store = Store::Current();
+  if (store && store->Has(kStoreKey)) {
+    if (auto stored = ParseQuality(store->GetString(kStoreKey))) {
+      renderer_.SetQuality(*stored);
+      return;
+    }
+    spdlog::warn("Stored quality \"{}\" is not low, medium or high; measuring again", store->GetString(kStoreKey));
+  }
+  renderer_.SetQuality(RenderQuality::High);
+  measuring_ = true;
+}
+
+void QualityChooser::AfterFrame(const FrameSample& sample) {
+  if (!measuring_) return;
+  elapsed_ += sample.frame;
+  if (elapsed_ < kSettleSeconds) return;
+  busy_.push_back(sample.busy());
+  if (elapsed_ < kSettleSeconds + kMeasureSeconds) return;
+  std::nth_element(busy_.begin(), busy_.begin() + busy_.size() / 2, busy_.end());
+  const double median = busy_[busy_.size() / 2];
+  const RenderQuality current = renderer_.quality();
+  if (median > budget_ && current != RenderQuality::Low) {
+    spdlog::info("Frames take {:.1f} ms at {} quality; trying {}", median * 1000.0, QualityName(current),
+                 QualityName(Lower(current)));
+    renderer_.SetQuality(Lower(current));
+    elapsed_ = 0;
+    busy_.clear();
+    return;
+  }
+  spdlog::info("Quality {} chosen: frames take {:.1f} ms", QualityName(current), median * 1000.0);
+  Settle();
+}
+
+void QualityChooser::Settle() {
+  measuring_ = false;
+  if (Store* store = Store::Current()) {
+    store->SetString(kStoreKey, QualityName(renderer_.quality()));
+    store->Save();
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+#pragma once
+#include <optional>
+#include <string_view>
+
+namespace engine {
+
+// How much the renderer draws. High is the full look (the screenshots'); medium and low
+// give up what a player misses least on a slow machine, so low still reads as the same
+// game: shadows go first, then small far-away things and part of the particles.
+enum class RenderQuality { Low, Medium, High };
+
+struct QualitySettings {
+  bool shadows = true;
+  int shadowResolutionLimit = 4096;  // texels along the shadow map's side at most
+  float shadowDistanceShare = 1.0f;  // of each light's shadow distance
+  float particleShare = 1.0f;        // of the live particles drawn
+  // Things that cover less than this share of the view's height are not drawn
+  // (a 720-pixel view: 0.002 is under 1.5 pixels).
+  float smallestVisibleShare = 0.001f;
+
+  static QualitySettings For(RenderQuality quality);
+};
+
+std::string_view QualityName(RenderQuality quality);  // "low", "medium", "high"
+std::optional<RenderQuality> ParseQuality(std::string_view name);
+
+}  // namespace engine
