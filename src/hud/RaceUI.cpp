@@ -1,5 +1,7 @@
 #include "hud/RaceUI.h"
 
+#include <nlohmann/json.hpp>
+
 #include <optional>
 #include <spdlog/spdlog.h>
 

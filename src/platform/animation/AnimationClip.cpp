@@ -1,5 +1,7 @@
 #include "platform/animation/AnimationClip.h"
 
+#include <nlohmann/json.hpp>
+
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -277,9 +279,12 @@ void FieldTraits<AnimationClipPtr>::FromJson(AnimationClipPtr& v, const Json& j,
   v = std::move(clip);
 }
 
-Json FieldTraits<AnimationClipPtr>::ToJson(const AnimationClipPtr& v) {
-  if (!v) return nullptr;
-  return v->library.empty() ? v->name : v->library + "/" + v->name;
+void FieldTraits<AnimationClipPtr>::Write(const AnimationClipPtr& v, Json& out) {
+  if (!v) {
+    out = nullptr;
+  } else {
+    out = v->library.empty() ? v->name : v->library + "/" + v->name;
+  }
 }
 
 }  // namespace engine

@@ -76,7 +76,7 @@ template <>
 struct FieldTraits<AnimationClipPtr> {
   static constexpr const char* name = "animation clip";
   static void FromJson(AnimationClipPtr& v, const Json& j, LoadContext& context);
-  static Json ToJson(const AnimationClipPtr& v);
+  static void Write(const AnimationClipPtr& v, Json& out);
 };
 
 }  // namespace engine

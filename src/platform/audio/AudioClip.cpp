@@ -1,5 +1,7 @@
 #include "platform/audio/AudioClip.h"
 
+#include <nlohmann/json.hpp>
+
 #include <SDL.h>
 #include <spdlog/spdlog.h>
 
@@ -168,9 +170,12 @@ void FieldTraits<AudioClip>::FromJson(AudioClip& v, const Json& j, LoadContext&)
   if (!entry.data) throw FieldError("audio clip \"" + name + "\" cannot be loaded: " + entry.error);
 }
 
-Json FieldTraits<AudioClip>::ToJson(const AudioClip& v) {
-  if (!v.data()) return nullptr;
-  return v.name();
+void FieldTraits<AudioClip>::Write(const AudioClip& v, Json& out) {
+  if (v.data()) {
+    out = v.name();
+  } else {
+    out = nullptr;
+  }
 }
 
 }  // namespace engine

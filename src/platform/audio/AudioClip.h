@@ -61,7 +61,7 @@ template <>
 struct FieldTraits<AudioClip> {
   static constexpr const char* name = "audio clip";
   static void FromJson(AudioClip& v, const Json& j, LoadContext& context);
-  static Json ToJson(const AudioClip& v);
+  static void Write(const AudioClip& v, Json& out);
 };
 
 }  // namespace engine

@@ -1,17 +1,63 @@
 #include "platform/core/Fields.h"
 
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <typeindex>
 
 #include "platform/math/Rotation.h"
 
 namespace engine {
 
+namespace jsonio {
+bool IsNull(const Json& j) { return j.is_null(); }
+bool IsBool(const Json& j) { return j.is_boolean(); }
+bool IsNumber(const Json& j) { return j.is_number(); }
+bool IsInteger(const Json& j) { return j.is_number_integer(); }
+bool IsUnsigned(const Json& j) { return j.is_number_unsigned(); }
+bool IsString(const Json& j) { return j.is_string(); }
+bool IsArray(const Json& j) { return j.is_array(); }
+bool IsObject(const Json& j) { return j.is_object(); }
+size_t Size(const Json& j) { return j.size(); }
+const Json& At(const Json& j, size_t index) { return j.at(index); }
+bool AsBool(const Json& j) { return j.get<bool>(); }
+double AsDouble(const Json& j) { return j.get<double>(); }
+int64_t AsInteger(const Json& j) { return j.get<int64_t>(); }
+uint64_t AsUnsigned(const Json& j) { return j.get<uint64_t>(); }
+std::string AsString(const Json& j) { return j.get<std::string>(); }
+
+void SetNull(Json& out) { out = nullptr; }
+void SetBool(Json& out, bool value) { out = value; }
+void SetDouble(Json& out, double value) { out = value; }
+void SetInteger(Json& out, int64_t value) { out = value; }
+void SetUnsigned(Json& out, uint64_t value) { out = value; }
+void SetString(Json& out, std::string_view value) { out = std::string(value); }
+void SetArray(Json& out) { out = Json::array(); }
+Json& Append(Json& array) {
+  array.push_back(nullptr);
+  return array.back();
+}
+}  // namespace jsonio
+
+Json FieldOps::toJson(const void* field) const {
+  Json out;
+  write(field, out);
+  return out;
+}
+
 const FieldInfo* Fields::Find(std::string_view name) const {
   for (const auto& field : fields_) {
     if (field.name == name) return &field;
   }
   return nullptr;
+}
+
+void Fields::AddMissing(const Fields& other) {
+  for (const auto& field : other.fields_) {
+    if (!Find(field.name)) fields_.push_back(field);
+  }
+  for (const auto& op : other.operations_) {
+    if (!FindOperation(op.name)) operations_.push_back(op);
+  }
 }
 
 const OperationInfo* Fields::FindOperation(std::string_view name) const {
@@ -39,9 +85,14 @@ void Fields::Load(void* owner, const Json& object, LoadContext& context, bool re
 }
 
 Json Fields::Dump(const void* owner) const {
-  Json out = Json::object();
-  for (const auto& field : fields_) out[field.name] = field.ops->toJson(field.access(const_cast<void*>(owner)));
+  Json out;
+  DumpInto(owner, out);
   return out;
+}
+
+void Fields::DumpInto(const void* owner, Json& out) const {
+  out = Json::object();
+  for (const auto& field : fields_) field.ops->write(field.access(const_cast<void*>(owner)), out[field.name]);
 }
 
 void Fields::Copy(void* destination, const void* source) const {
@@ -58,7 +109,9 @@ void FieldTraits<glm::quat>::FromJson(glm::quat& v, const Json& j, LoadContext& 
   v = math::Euler(euler);
 }
 
-Json FieldTraits<glm::quat>::ToJson(const glm::quat& v) { return FieldTraits<glm::vec3>::ToJson(math::ToEuler(v)); }
+void FieldTraits<glm::quat>::Write(const glm::quat& v, Json& out) {
+  FieldTraits<glm::vec3>::Write(math::ToEuler(v), out);
+}
 
 namespace detail {
 

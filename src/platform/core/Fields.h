@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -19,7 +19,56 @@ namespace engine {
 
 class SceneObject;
 class Component;
+// Only declared here: the few sources that read or write files include <nlohmann/json.hpp>.
+// Field code below reaches values through the small jsonio functions (Fields.cpp).
 using Json = nlohmann::json;
+
+namespace jsonio {
+bool IsNull(const Json& j);
+bool IsBool(const Json& j);
+bool IsNumber(const Json& j);
+bool IsInteger(const Json& j);   // signed or unsigned
+bool IsUnsigned(const Json& j);
+bool IsString(const Json& j);
+bool IsArray(const Json& j);
+bool IsObject(const Json& j);
+size_t Size(const Json& j);
+const Json& At(const Json& j, size_t index);
+bool AsBool(const Json& j);
+double AsDouble(const Json& j);
+int64_t AsInteger(const Json& j);
+uint64_t AsUnsigned(const Json& j);
+std::string AsString(const Json& j);
+
+void SetNull(Json& out);
+void SetBool(Json& out, bool value);
+void SetDouble(Json& out, double value);
+void SetInteger(Json& out, int64_t value);
+void SetUnsigned(Json& out, uint64_t value);
+void SetString(Json& out, std::string_view value);
+void SetArray(Json& out);
+Json& Append(Json& array);  // a new null element at the end
+
+template <class N>
+N AsNumber(const Json& j) {
+  if constexpr (std::is_floating_point_v<N>) {
+    return static_cast<N>(AsDouble(j));
+  } else {
+    return IsUnsigned(j) ? static_cast<N>(AsUnsigned(j)) : static_cast<N>(AsInteger(j));
+  }
+}
+
+template <class N>
+void SetNumber(Json& out, N value) {
+  if constexpr (std::is_floating_point_v<N>) {
+    SetDouble(out, static_cast<double>(value));
+  } else if constexpr (std::is_signed_v<N>) {
+    SetInteger(out, static_cast<int64_t>(value));
+  } else {
+    SetUnsigned(out, static_cast<uint64_t>(value));
+  }
+}
+}  // namespace jsonio
 
 // Maps originals to copies while a template is instantiated.
 class CopyMap {
@@ -53,9 +102,10 @@ struct FieldError : std::runtime_error {
 struct FieldOps {
   const char* typeName;
   void (*fromJson)(void* field, const Json& value, LoadContext& context);  // throws FieldError
-  Json (*toJson)(const void* field);
+  void (*write)(const void* field, Json& out);
   void (*copy)(void* destination, const void* source);
   void (*remap)(void* field, const CopyMap& map);
+  Json toJson(const void* field) const;
 };
 
 template <class V, class Enable = void>
@@ -90,6 +140,9 @@ class Fields {
     return *this;
   }
 
+  // Adds the other description's fields and operations whose names this one lacks.
+  void AddMissing(const Fields& other);
+
   const std::vector<FieldInfo>& List() const { return fields_; }
   const std::vector<OperationInfo>& Operations() const { return operations_; }
   const FieldInfo* Find(std::string_view name) const;
@@ -98,6 +151,7 @@ class Fields {
   // Whole-record helpers used by loaders, Instantiate and debug dumps.
   void Load(void* owner, const Json& object, LoadContext& context, bool reportUnknown = true) const;
   Json Dump(const void* owner) const;
+  void DumpInto(const void* owner, Json& out) const;
   void Copy(void* destination, const void* source) const;
   void Remap(void* owner, const CopyMap& map) const;
 
@@ -167,39 +221,43 @@ template <>
 struct FieldTraits<bool> {
   static constexpr const char* name = "bool";
   static void FromJson(bool& v, const Json& j, LoadContext&) {
-    if (!j.is_boolean()) detail::ThrowType("a boolean", j);
-    v = j.get<bool>();
+    if (!jsonio::IsBool(j)) detail::ThrowType("a boolean", j);
+    v = jsonio::AsBool(j);
   }
-  static Json ToJson(const bool& v) { return v; }
+  static void Write(const bool& v, Json& out) { jsonio::SetBool(out, v); }
 };
 
 template <class V>
 struct FieldTraits<V, std::enable_if_t<std::is_arithmetic_v<V> && !std::is_same_v<V, bool>>> {
   static constexpr const char* name = std::is_integral_v<V> ? "integer" : "number";
   static void FromJson(V& v, const Json& j, LoadContext&) {
-    if (!j.is_number()) detail::ThrowType(name, j);
-    if (std::is_integral_v<V> && !j.is_number_integer()) detail::ThrowType(name, j);
-    v = j.get<V>();
+    if (!jsonio::IsNumber(j)) detail::ThrowType(name, j);
+    if (std::is_integral_v<V> && !jsonio::IsInteger(j)) detail::ThrowType(name, j);
+    v = jsonio::AsNumber<V>(j);
   }
-  static Json ToJson(const V& v) { return v; }
+  static void Write(const V& v, Json& out) { jsonio::SetNumber(out, v); }
 };
 
 template <class E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
   static constexpr const char* name = "enumeration";
   static void FromJson(E& v, const Json& j, LoadContext&) {
-    if (j.is_number_integer()) {
-      v = static_cast<E>(j.get<int>());
-    } else if (j.is_string()) {
-      if (!ParseEnum(j.get<std::string>(), v)) throw FieldError("unknown value \"" + j.get<std::string>() + "\"");
+    if (jsonio::IsInteger(j)) {
+      v = static_cast<E>(jsonio::AsNumber<int>(j));
+    } else if (jsonio::IsString(j)) {
+      const std::string text = jsonio::AsString(j);
+      if (!ParseEnum(text, v)) throw FieldError("unknown value \"" + text + "\"");
     } else {
       detail::ThrowType("an enumeration name or number", j);
     }
   }
-  static Json ToJson(const E& v) {
+  static void Write(const E& v, Json& out) {
     auto text = EnumName(v);
-    if (!text.empty()) return std::string(text);
-    return static_cast<int>(v);
+    if (!text.empty()) {
+      jsonio::SetString(out, text);
+    } else {
+      jsonio::SetInteger(out, static_cast<int>(v));
+    }
   }
 };
 
@@ -207,10 +265,10 @@ template <>
 struct FieldTraits<std::string> {
   static constexpr const char* name = "string";
   static void FromJson(std::string& v, const Json& j, LoadContext&) {
-    if (!j.is_string()) detail::ThrowType("a string", j);
-    v = j.get<std::string>();
+    if (!jsonio::IsString(j)) detail::ThrowType("a string", j);
+    v = jsonio::AsString(j);
   }
-  static Json ToJson(const std::string& v) { return v; }
+  static void Write(const std::string& v, Json& out) { jsonio::SetString(out, v); }
 };
 
 template <glm::length_t N, class T, glm::qualifier Q>
@@ -218,16 +276,16 @@ struct FieldTraits<glm::vec<N, T, Q>> {
   using V = glm::vec<N, T, Q>;
   static constexpr const char* name = "vector";
   static void FromJson(V& v, const Json& j, LoadContext&) {
-    if (!j.is_array() || j.size() != static_cast<size_t>(N)) detail::ThrowType("an array of numbers", j);
+    if (!jsonio::IsArray(j) || jsonio::Size(j) != static_cast<size_t>(N)) detail::ThrowType("an array of numbers", j);
     for (int i = 0; i < N; ++i) {
-      if (!j[i].is_number()) detail::ThrowType("an array of numbers", j);
-      v[i] = j[i].get<T>();
+      const Json& item = jsonio::At(j, static_cast<size_t>(i));
+      if (!jsonio::IsNumber(item)) detail::ThrowType("an array of numbers", j);
+      v[i] = jsonio::AsNumber<T>(item);
     }
   }
-  static Json ToJson(const V& v) {
-    Json out = Json::array();
-    for (int i = 0; i < N; ++i) out.push_back(v[i]);
-    return out;
+  static void Write(const V& v, Json& out) {
+    jsonio::SetArray(out);
+    for (int i = 0; i < N; ++i) jsonio::SetNumber(jsonio::Append(out), v[i]);
   }
 };
 
@@ -236,7 +294,7 @@ struct FieldTraits<glm::quat> {
   static constexpr const char* name = "rotation";
   // Rotations are written as Euler angles in degrees, like transforms.
   static void FromJson(glm::quat& v, const Json& j, LoadContext& context);
-  static Json ToJson(const glm::quat& v);
+  static void Write(const glm::quat& v, Json& out);
 };
 
 // References name an object by its path in the file; a component reference takes
@@ -245,19 +303,19 @@ template <class T>
 struct FieldTraits<Ref<T>> {
   static constexpr const char* name = "reference";
   static void FromJson(Ref<T>& v, const Json& j, LoadContext& context) {
-    if (j.is_null()) {
+    if (jsonio::IsNull(j)) {
       v.Reset();
       return;
     }
-    if (!j.is_string()) detail::ThrowType("an object path", j);
-    std::string path = j.get<std::string>();
+    if (!jsonio::IsString(j)) detail::ThrowType("an object path", j);
+    std::string path = jsonio::AsString(j);
     Ref<T>* target = &v;
     context.ResolveLater(path, [target, path, &context](SceneObject* object) {
       *target = ResolveFrom(object);
       if (!*target) context.Error("reference \"" + path + "\" has no " + TargetKind());
     });
   }
-  static Json ToJson(const Ref<T>& v);
+  static void Write(const Ref<T>& v, Json& out);
   static void Remap(Ref<T>& v, const CopyMap& map) {
     if (T* object = v.Get()) v = Ref<T>(static_cast<T*>(map.Map(object)));
   }
@@ -269,21 +327,20 @@ template <class V>
 struct FieldTraits<std::vector<V>> {
   static constexpr const char* name = "list";
   static void FromJson(std::vector<V>& v, const Json& j, LoadContext& context) {
-    if (!j.is_array()) detail::ThrowType("an array", j);
+    if (!jsonio::IsArray(j)) detail::ThrowType("an array", j);
     v.clear();
-    v.resize(j.size());
-    for (size_t i = 0; i < j.size(); ++i) {
+    v.resize(jsonio::Size(j));
+    for (size_t i = 0; i < v.size(); ++i) {
       try {
-        FieldOpsFor<V>().fromJson(&v[i], j[i], context);
+        FieldOpsFor<V>().fromJson(&v[i], jsonio::At(j, i), context);
       } catch (const FieldError& e) {
         throw FieldError("[" + std::to_string(i) + "]: " + e.what());
       }
     }
   }
-  static Json ToJson(const std::vector<V>& v) {
-    Json out = Json::array();
-    for (const V& item : v) out.push_back(FieldOpsFor<V>().toJson(&item));
-    return out;
+  static void Write(const std::vector<V>& v, Json& out) {
+    jsonio::SetArray(out);
+    for (const V& item : v) FieldOpsFor<V>().write(&item, jsonio::Append(out));
   }
   static void Remap(std::vector<V>& v, const CopyMap& map) {
     for (V& item : v) FieldOpsFor<V>().remap(&item, map);
@@ -297,7 +354,13 @@ struct FieldTraits<std::shared_ptr<const T>> {
   static void FromJson(std::shared_ptr<const T>&, const Json&, LoadContext&) {
     throw FieldError("shared data cannot be loaded from a file");
   }
-  static Json ToJson(const std::shared_ptr<const T>& v) { return v ? Json("<shared>") : Json(nullptr); }
+  static void Write(const std::shared_ptr<const T>& v, Json& out) {
+    if (v) {
+      jsonio::SetString(out, "<shared>");
+    } else {
+      jsonio::SetNull(out);
+    }
+  }
 };
 
 // Small records with their own Describe, kept by value (e.g. reward tables).
@@ -307,10 +370,10 @@ struct FieldTraits<R, std::enable_if_t<detail::Described<R> && std::is_class_v<R
   static constexpr const char* name = "record";
   static const Fields& Description() { return detail::DescriptionOf(typeid(R), &R::Describe); }
   static void FromJson(R& v, const Json& j, LoadContext& context) {
-    if (!j.is_object()) detail::ThrowType("an object", j);
+    if (!jsonio::IsObject(j)) detail::ThrowType("an object", j);
     Description().Load(&v, j, context);
   }
-  static Json ToJson(const R& v) { return Description().Dump(&v); }
+  static void Write(const R& v, Json& out) { Description().DumpInto(&v, out); }
   static void Copy(R& d, const R& s) { Description().Copy(&d, &s); }
   static void Remap(R& v, const CopyMap& map) { Description().Remap(&v, map); }
 };
@@ -319,6 +382,10 @@ template <class T>
 concept HasRemap = requires(T& v, const CopyMap& m) { FieldTraits<T>::Remap(v, m); };
 template <class T>
 concept HasCopy = requires(T& d, const T& s) { FieldTraits<T>::Copy(d, s); };
+// Traits that write through `Write(const V&, Json&)` work without the JSON header; older ones
+// with `Json ToJson(const V&)` need <nlohmann/json.hpp> wherever a field of their type is described.
+template <class T>
+concept HasWrite = requires(const T& v, Json& out) { FieldTraits<T>::Write(v, out); };
 
 template <class V>
 const FieldOps& FieldOpsFor() {
@@ -327,7 +394,13 @@ const FieldOps& FieldOpsFor() {
       [](void* field, const Json& value, LoadContext& context) {
         FieldTraits<V>::FromJson(*static_cast<V*>(field), value, context);
       },
-      [](const void* field) -> Json { return FieldTraits<V>::ToJson(*static_cast<const V*>(field)); },
+      [](const void* field, Json& out) {
+        if constexpr (HasWrite<V>) {
+          FieldTraits<V>::Write(*static_cast<const V*>(field), out);
+        } else {
+          out = FieldTraits<V>::ToJson(*static_cast<const V*>(field));
+        }
+      },
       [](void* d, const void* s) {
         if constexpr (HasCopy<V>) {
           FieldTraits<V>::Copy(*static_cast<V*>(d), *static_cast<const V*>(s));

@@ -135,13 +135,14 @@ std::string FieldTraits<Ref<T>>::TargetKind() {
 std::string ObjectPathOf(const SceneObject& object);
 
 template <class T>
-Json FieldTraits<Ref<T>>::ToJson(const Ref<T>& v) {
+void FieldTraits<Ref<T>>::Write(const Ref<T>& v, Json& out) {
   T* target = v.Get();
-  if (!target) return nullptr;
-  if constexpr (std::is_same_v<T, SceneObject>) {
-    return ObjectPathOf(*target);
+  if (!target) {
+    jsonio::SetNull(out);
+  } else if constexpr (std::is_same_v<T, SceneObject>) {
+    jsonio::SetString(out, ObjectPathOf(*target));
   } else {
-    return ObjectPathOf(target->object());
+    jsonio::SetString(out, ObjectPathOf(target->object()));
   }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/physics/PhysicsSettings.h"
 
+#include <nlohmann/json.hpp>
+
 #include <spdlog/spdlog.h>
 
 #include <fstream>

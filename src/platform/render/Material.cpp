@@ -1,5 +1,7 @@
 #include "platform/render/Material.h"
 
+#include <nlohmann/json.hpp>
+
 #include <spdlog/spdlog.h>
 
 #include <fstream>
@@ -114,8 +116,8 @@ void FieldTraits<std::shared_ptr<Material>>::FromJson(std::shared_ptr<Material>&
   v = Material::Load(j.get<std::string>());
 }
 
-Json FieldTraits<std::shared_ptr<Material>>::ToJson(const std::shared_ptr<Material>& v) {
-  return v ? Json(v->name) : Json(nullptr);
+void FieldTraits<std::shared_ptr<Material>>::Write(const std::shared_ptr<Material>& v, Json& out) {
+  out = v ? Json(v->name) : Json(nullptr);
 }
 
 }  // namespace engine

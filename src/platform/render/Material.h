@@ -56,7 +56,7 @@ template <>
 struct FieldTraits<std::shared_ptr<Material>> {
   static constexpr const char* name = "material";
   static void FromJson(std::shared_ptr<Material>& v, const Json& j, LoadContext&);
-  static Json ToJson(const std::shared_ptr<Material>& v);
+  static void Write(const std::shared_ptr<Material>& v, Json& out);
 };
 
 }  // namespace engine

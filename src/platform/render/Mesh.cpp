@@ -1,5 +1,7 @@
 #include "platform/render/Mesh.h"
 
+#include <nlohmann/json.hpp>
+
 #include <spdlog/spdlog.h>
 
 #include <fstream>
@@ -260,7 +262,7 @@ MeshPtr Mesh::Load(std::string_view requested) {
 
 void Mesh::ClearCache() { Cache().clear(); }
 
-void FieldTraits<std::shared_ptr<Mesh>>::FromJson(std::shared_ptr<Mesh>& v, const Json& j, LoadContext& context) {
+void FieldTraits<std::shared_ptr<Mesh>>::FromJson(std::shared_ptr<Mesh>& v, const Json& j, LoadContext&) {
   if (j.is_null()) {
     v.reset();
     return;
@@ -274,8 +276,8 @@ void FieldTraits<std::shared_ptr<Mesh>>::FromJson(std::shared_ptr<Mesh>& v, cons
   if (!v) throw FieldError(error);
 }
 
-Json FieldTraits<std::shared_ptr<Mesh>>::ToJson(const std::shared_ptr<Mesh>& v) {
-  return v ? Json(v->name) : Json(nullptr);
+void FieldTraits<std::shared_ptr<Mesh>>::Write(const std::shared_ptr<Mesh>& v, Json& out) {
+  out = v ? Json(v->name) : Json(nullptr);
 }
 
 }  // namespace engine

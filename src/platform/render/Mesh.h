@@ -77,7 +77,7 @@ template <>
 struct FieldTraits<std::shared_ptr<Mesh>> {
   static constexpr const char* name = "mesh";
   static void FromJson(std::shared_ptr<Mesh>& v, const Json& j, LoadContext& context);
-  static Json ToJson(const std::shared_ptr<Mesh>& v);
+  static void Write(const std::shared_ptr<Mesh>& v, Json& out);
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "platform/render/Texture.h"
 
+#include <nlohmann/json.hpp>
+
 #include <spdlog/spdlog.h>
 
 #include <unordered_map>
@@ -109,8 +111,8 @@ void FieldTraits<std::shared_ptr<Texture>>::FromJson(std::shared_ptr<Texture>& v
   v = Texture::Load(j.get<std::string>());
 }
 
-Json FieldTraits<std::shared_ptr<Texture>>::ToJson(const std::shared_ptr<Texture>& v) {
-  return v ? Json(v->name()) : Json(nullptr);
+void FieldTraits<std::shared_ptr<Texture>>::Write(const std::shared_ptr<Texture>& v, Json& out) {
+  out = v ? Json(v->name()) : Json(nullptr);
 }
 
 }  // namespace engine

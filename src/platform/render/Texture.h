@@ -68,7 +68,7 @@ template <>
 struct FieldTraits<std::shared_ptr<Texture>> {
   static constexpr const char* name = "texture";
   static void FromJson(std::shared_ptr<Texture>& v, const Json& j, LoadContext&);
-  static Json ToJson(const std::shared_ptr<Texture>& v);
+  static void Write(const std::shared_ptr<Texture>& v, Json& out);
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "platform/resources/SceneFile.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fstream>
 #include <map>
 #include <spdlog/spdlog.h>

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# How fast the build answers: a clean build, the rebuild after touching Node.h (a header most
+# of the code includes) and after touching Node.cpp (one source), each with the machine's load
+# at the start. Builds in its own folder, so an existing build/ is left alone.
+#   tools/measure-build.sh [BUILD_DIR]      (MOLTARRA_MEASURE_JOBS sets the parallelism, default 15)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${1:-build-measure}
+JOBS=${MOLTARRA_MEASURE_JOBS:-15}
+
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+
+# Runs one build and prints its wall time, the units it compiled and the programs it linked.
+timed_build() {
+  local label=$1 log start end
+  log=$(mktemp)
+  start=$(date +%s.%N)
+  local before
+  before=$(load)
+  cmake --build "$BUILD" -j"$JOBS" >"$log" 2>&1 || { cat "$log"; rm -f "$log"; exit 1; }
+  end=$(date +%s.%N)
+  printf "%-14s %6.1f s   %4d units compiled, %3d programs or libraries linked   (load before: %s)\n" \
+    "$label" "$(echo "$end - $start" | bc)" "$(grep -c 'Building C' "$log" || true)" \
+    "$(grep -c 'Linking' "$log" || true)" "$before"
+  rm -f "$log"
+}
+
+rm -rf "$BUILD"
+cmake -S . -B "$BUILD" -DMOLTARRA_TESTS=ON -DMOLTARRA_BENCH=ON >/dev/null
+echo "$(nproc) cores, -j$JOBS, $(git rev-parse --short HEAD)"
+timed_build "clean build" 
+touch src/platform/core/Node.h
+timed_build "touch Node.h"
+touch src/platform/core/Node.cpp
+timed_build "touch Node.cpp"
+
+units=$(find "$BUILD" -name '*.o.d' | wc -l)
+with_json=$(find "$BUILD" -name '*.o.d' -print0 | xargs -0 grep -l 'nlohmann/json.hpp' | wc -l)
+echo "units expanding nlohmann/json.hpp: $with_json of $units"
