@@ -47,11 +47,10 @@ engine::Ref<RaceManager> RaceManager::instance;
 namespace {
 
 // The game's own logic components, as opposed to the engine's renderers, colliders,
-// bodies and sources. Game classes live in namespace moltarra, whose mangled names
-// start with this prefix on the compilers we build with.
+// bodies and sources.
 bool IsBehaviour(const engine::Component& component) {
-  static constexpr const char* kGamePrefix = "N8moltarra";
-  return std::strncmp(typeid(component).name(), kGamePrefix, std::strlen(kGamePrefix)) == 0;
+  const engine::ComponentType* type = component.type();
+  return !type || type->side == engine::ComponentSide::Game;
 }
 
 // The ghost component stays on a puppet copy: it is what moves it.

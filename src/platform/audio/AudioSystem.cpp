@@ -33,6 +33,13 @@ int16_t ToSample(float value) {
 
 }  // namespace
 
+void AudioSystem::DeviceCloser::operator()(void* device) const { alcCloseDevice(AsDevice(device)); }
+
+void AudioSystem::ContextDestroyer::operator()(void* context) const {
+  if (alcGetCurrentContext() == AsContext(context)) alcMakeContextCurrent(nullptr);
+  alcDestroyContext(AsContext(context));
+}
+
 AudioSystem::AudioSystem() = default;
 
 AudioSystem::~AudioSystem() {
@@ -59,18 +66,15 @@ bool AudioSystem::CreateLoopback() {
   auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
   auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
   if (!open || !render) return false;
-  ALCdevice* device = open(nullptr);
+  std::unique_ptr<void, DeviceCloser> device(open(nullptr));
   if (!device) return false;
   const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                                ALC_FREQUENCY, kSampleRate, ALC_HRTF_SOFT, ALC_FALSE,
                                ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
-  ALCcontext* context = alcCreateContext(device, attributes);
-  if (!context) {
-    alcCloseDevice(device);
-    return false;
-  }
-  device_ = device;
-  context_ = context;
+  std::unique_ptr<void, ContextDestroyer> context(alcCreateContext(AsDevice(device.get()), attributes));
+  if (!context) return false;
+  device_ = std::move(device);
+  context_ = std::move(context);
   renderSamples_ = reinterpret_cast<void*>(render);
   output_ = AudioOutput::Loopback;
   renderedSamples_ = std::llround(Engine::Current().time().time() * kSampleRate);
@@ -81,23 +85,20 @@ bool AudioSystem::CreateLoopback() {
 }
 
 bool AudioSystem::CreateDeviceContext() {
-  ALCdevice* device = alcOpenDevice(nullptr);
+  std::unique_ptr<void, DeviceCloser> device(alcOpenDevice(nullptr));
   if (!device) {
     spdlog::info("No sound card; the game plays silent");
     return false;
   }
-  ALCcontext* context = alcCreateContext(device, nullptr);
-  if (!context) {
-    alcCloseDevice(device);
-    return false;
-  }
-  device_ = device;
-  context_ = context;
+  std::unique_ptr<void, ContextDestroyer> context(alcCreateContext(AsDevice(device.get()), nullptr));
+  if (!context) return false;
+  device_ = std::move(device);
+  context_ = std::move(context);
   output_ = AudioOutput::Device;
   MakeCurrent();
   alDistanceModel(AL_NONE);
   alDopplerFactor(0.0f);
-  const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
+  const ALCchar* name = alcGetString(AsDevice(device_.get()), ALC_DEVICE_SPECIFIER);
   spdlog::info("Sound card: {}", name ? name : "default");
   return true;
 }
@@ -112,17 +113,14 @@ void AudioSystem::DestroyContext() {
     if (buffers.stereo) alDeleteBuffers(1, &buffers.stereo);
   }
   buffers_.clear();
-  alcMakeContextCurrent(nullptr);
-  alcDestroyContext(AsContext(context_));
-  alcCloseDevice(AsDevice(device_));
-  context_ = nullptr;
-  device_ = nullptr;
+  context_.reset();
+  device_.reset();
   renderSamples_ = nullptr;
 }
 
 bool AudioSystem::MakeCurrent() {
   if (!context_) return false;
-  if (alcGetCurrentContext() != AsContext(context_)) alcMakeContextCurrent(AsContext(context_));
+  if (alcGetCurrentContext() != AsContext(context_.get())) alcMakeContextCurrent(AsContext(context_.get()));
   return true;
 }
 
@@ -397,7 +395,7 @@ void AudioSystem::RenderLoopback() {
   while (renderedSamples_ < target) {
     int frames = static_cast<int>(std::min<int64_t>(target - renderedSamples_, kRenderChunkFrames));
     mixScratch_.resize(static_cast<size_t>(frames) * 2);
-    render(AsDevice(device_), mixScratch_.data(), frames);
+    render(AsDevice(device_.get()), mixScratch_.data(), frames);
     if (capture_.isOpen()) {
       captureScratch_.resize(mixScratch_.size());
       std::transform(mixScratch_.begin(), mixScratch_.end(), captureScratch_.begin(), ToSample);

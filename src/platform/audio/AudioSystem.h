@@ -120,8 +120,15 @@ class AudioSystem : public EngineSystem {
   void AdvanceTimekeepingVoices(float dt);
   bool anyAllocated() const { return !buffers_.empty() || sourcesInUse_ > 0; }
 
-  void* device_ = nullptr;   // ALCdevice*
-  void* context_ = nullptr;  // ALCcontext*
+  // The sound library's handles, closed by their deleters (the context before the device).
+  struct DeviceCloser {
+    void operator()(void* device) const;  // ALCdevice*
+  };
+  struct ContextDestroyer {
+    void operator()(void* context) const;  // ALCcontext*
+  };
+  std::unique_ptr<void, DeviceCloser> device_;
+  std::unique_ptr<void, ContextDestroyer> context_;
   AudioOutput output_ = AudioOutput::Loopback;
   bool initialised_ = false;
   void* renderSamples_ = nullptr;  // the loopback render function

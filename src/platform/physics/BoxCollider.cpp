@@ -12,7 +12,6 @@ namespace engine {
 MOLTARRA_COMPONENT(BoxCollider);
 
 void BoxCollider::Describe(Fields& fields) {
-  Collider::Describe(fields);
   fields.Add("size", &BoxCollider::size_);
 }
 

@@ -11,7 +11,6 @@ namespace engine {
 MOLTARRA_COMPONENT(CapsuleCollider);
 
 void CapsuleCollider::Describe(Fields& fields) {
-  Collider::Describe(fields);
   fields.Add("radius", &CapsuleCollider::radius_)
       .Add("height", &CapsuleCollider::height_)
       .Add("direction", &CapsuleCollider::direction_);

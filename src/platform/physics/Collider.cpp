@@ -1,11 +1,15 @@
 #include "platform/physics/Collider.h"
 
+#include "platform/core/ComponentRegistry.h"
+
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/core/Engine.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace engine {
+
+MOLTARRA_COMPONENT_BASE(Collider);
 
 namespace {
 PhysicsWorld* ExistingWorld() {

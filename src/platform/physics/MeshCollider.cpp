@@ -15,7 +15,6 @@ MeshCollider::MeshCollider() = default;
 MeshCollider::~MeshCollider() { ReleaseShape(); }
 
 void MeshCollider::Describe(Fields& fields) {
-  Collider::Describe(fields);
   fields.Add("convex", &MeshCollider::convex_).Add("mesh", &MeshCollider::mesh_);
 }
 

@@ -11,7 +11,6 @@ namespace engine {
 MOLTARRA_COMPONENT(SphereCollider);
 
 void SphereCollider::Describe(Fields& fields) {
-  Collider::Describe(fields);
   fields.Add("radius", &SphereCollider::radius_);
 }
 

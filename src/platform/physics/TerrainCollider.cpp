@@ -15,7 +15,6 @@ MOLTARRA_COMPONENT(TerrainCollider);
 TerrainCollider::~TerrainCollider() { ReleaseShape(); }
 
 void TerrainCollider::Describe(Fields& fields) {
-  Collider::Describe(fields);
   fields.Add("resolution", &TerrainCollider::resolution_)
       .Add("size", &TerrainCollider::size_)
       .Add("heights", &TerrainCollider::heights_);

@@ -5,7 +5,7 @@
 
 namespace engine {
 
-void MeshRenderer::Describe(Fields& f) { Renderer::Describe(f); }
+void MeshRenderer::Describe(Fields&) {}
 
 void MeshRenderer::CollectDraws(DrawList& list) {
   auto* filter = GetComponent<MeshSource>();

@@ -1,10 +1,14 @@
 #include "platform/render/Renderer.h"
 
+#include "platform/core/ComponentRegistry.h"
+
 #include <algorithm>
 
 #include "platform/render/RenderSystem.h"
 
 namespace engine {
+
+MOLTARRA_COMPONENT_BASE(Renderer);
 
 void Renderer::Describe(Fields& f) {
   f.Add("materials", &Renderer::materials_)

@@ -37,7 +37,7 @@ class Renderer : public Component {
   void OnDisable() override;
 
   // Adds what to draw this frame. Only called while the component is active and enabled.
-  virtual void CollectDraws(DrawList& list) {}
+  virtual void CollectDraws(DrawList&) {}
   // The world-space box around what it draws (empty when unknown).
   virtual Bounds worldBounds() const { return {}; }
 

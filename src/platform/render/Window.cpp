@@ -54,22 +54,21 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
 
   for (bool gles : {options.preferGles, !options.preferGles}) {
     RequestContext(gles);
-    window->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       options.width, options.height, flags);
+    window->window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                           options.width, options.height, flags));
     if (!window->window_) continue;
-    window->context_ = SDL_GL_CreateContext(window->window_);
+    window->context_.reset(SDL_GL_CreateContext(window->window_.get()));
     if (window->context_) {
       window->gles_ = gles;
       break;
     }
-    SDL_DestroyWindow(window->window_);
-    window->window_ = nullptr;
+    window->window_.reset();
   }
   if (!window->context_) {
     spdlog::error("Cannot open a window with OpenGL 3.3 or OpenGL ES 3.0: {}", SDL_GetError());
     return nullptr;
   }
-  SDL_GL_MakeCurrent(window->window_, window->context_);
+  SDL_GL_MakeCurrent(window->window_.get(), window->context_.get());
   window->fullscreen_ = options.fullscreen;
   window->SetVsync(options.vsync);
   gpu::BeginContext();
@@ -81,11 +80,9 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
 }
 
 Window::~Window() {
-  if (context_) {
-    gpu::EndContext();
-    SDL_GL_DeleteContext(context_);
-  }
-  if (window_) SDL_DestroyWindow(window_);
+  if (context_) gpu::EndContext();
+  context_.reset();  // the context goes before its window
+  window_.reset();
   if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -101,29 +98,29 @@ void Window::Handle(const SDL_Event& event) {
   }
 }
 
-void Window::Present() { SDL_GL_SwapWindow(window_); }
+void Window::Present() { SDL_GL_SwapWindow(window_.get()); }
 
 glm::ivec2 Window::drawableSize() const {
   int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(window_, &w, &h);
+  SDL_GL_GetDrawableSize(window_.get(), &w, &h);
   return {w, h};
 }
 
 glm::ivec2 Window::windowSize() const {
   int w = 0, h = 0;
-  SDL_GetWindowSize(window_, &w, &h);
+  SDL_GetWindowSize(window_.get(), &w, &h);
   return {w, h};
 }
 
 void Window::SetFullscreen(bool fullscreen) {
-  if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+  if (SDL_SetWindowFullscreen(window_.get(), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     spdlog::error("Cannot switch full screen: {}", SDL_GetError());
     return;
   }
   fullscreen_ = fullscreen;
 }
 
-void Window::SetTitle(std::string_view title) { SDL_SetWindowTitle(window_, std::string(title).c_str()); }
+void Window::SetTitle(std::string_view title) { SDL_SetWindowTitle(window_.get(), std::string(title).c_str()); }
 
 void Window::SetVsync(bool on) {
   if (!on) {

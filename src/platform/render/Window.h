@@ -45,15 +45,21 @@ class Window {
   void SetTitle(std::string_view title);
   void SetVsync(bool on);
   bool isGles() const { return gles_; }
-  SDL_Window* sdlWindow() const { return window_; }
-  uint32_t id() const { return SDL_GetWindowID(window_); }
+  SDL_Window* sdlWindow() const { return window_.get(); }
+  uint32_t id() const { return SDL_GetWindowID(window_.get()); }
 
  private:
   Window() = default;
   void Handle(const SDL_Event& event);
 
-  SDL_Window* window_ = nullptr;
-  SDL_GLContext context_ = nullptr;
+  struct WindowDestroyer {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+  };
+  struct ContextDeleter {
+    void operator()(void* context) const { SDL_GL_DeleteContext(context); }
+  };
+  std::unique_ptr<SDL_Window, WindowDestroyer> window_;
+  std::unique_ptr<void, ContextDeleter> context_;  // an SDL_GLContext
   bool fullscreen_ = false;
   bool gles_ = false;
   bool videoStarted_ = false;

@@ -39,13 +39,19 @@ void StoreDatabase::StatementDeleter::operator()(sqlite3_stmt* statement) const 
     sqlite3_finalize(statement);
 }
 
+void StoreDatabase::ConnectionCloser::operator()(sqlite3* db) const {
+    sqlite3_close(db);
+}
+
 StoreDatabase::~StoreDatabase() {
     Close();
 }
 
 StoreDatabase::OpenOutcome StoreDatabase::Open(const std::filesystem::path& file, const RowVisitor& onRow) {
     Close();
-    const int code = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3* opened = nullptr;
+    const int code = sqlite3_open_v2(file.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    db_.reset(opened);  // a failed open still hands over a connection to close
     OpenOutcome outcome = code == SQLITE_OK ? Prepare(onRow) : Failure(code);
     if (outcome.result != OpenResult::Ready) {
         Close();
@@ -60,14 +66,11 @@ void StoreDatabase::Close() {
     clear_.reset();
     upsert_.reset();
     erase_.reset();
-    if (db_) {
-        sqlite3_close(db_);
-        db_ = nullptr;
-    }
+    db_.reset();
 }
 
 StoreDatabase::OpenOutcome StoreDatabase::Prepare(const RowVisitor& onRow) {
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
     for (auto step : {&StoreDatabase::CheckIntegrity, &StoreDatabase::Configure, &StoreDatabase::PrepareStatements}) {
         OpenOutcome outcome = (this->*step)();
         if (outcome.result != OpenResult::Ready) {
@@ -106,7 +109,7 @@ StoreDatabase::OpenOutcome StoreDatabase::Configure() {
         "  key TEXT PRIMARY KEY NOT NULL,"
         "  kind INTEGER NOT NULL,"
         "  value);";
-    const int code = sqlite3_exec(db_, setup, nullptr, nullptr, nullptr);
+    const int code = sqlite3_exec(db_.get(), setup, nullptr, nullptr, nullptr);
     return code == SQLITE_OK ? OpenOutcome{OpenResult::Ready, {}} : Failure(code);
 }
 
@@ -164,13 +167,13 @@ StoreDatabase::OpenOutcome StoreDatabase::LoadRows(const RowVisitor& onRow) {
 }
 
 StoreDatabase::OpenOutcome StoreDatabase::Failure(int code) const {
-    std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+    std::string reason = db_ ? sqlite3_errmsg(db_.get()) : sqlite3_errstr(code);
     return {IsDamageCode(code) ? OpenResult::Damaged : OpenResult::Unavailable, std::move(reason)};
 }
 
 StoreDatabase::Statement StoreDatabase::Compile(std::string_view sql, int& code) const {
     sqlite3_stmt* statement = nullptr;
-    code = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
+    code = sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
     return Statement(code == SQLITE_OK ? statement : nullptr);
 }
 
@@ -217,14 +220,14 @@ bool StoreDatabase::Run(sqlite3_stmt* statement, std::string& error) {
     const int code = sqlite3_step(statement);
     const bool done = code == SQLITE_DONE || code == SQLITE_ROW;
     if (!done) {
-        error = sqlite3_errmsg(db_);
+        error = sqlite3_errmsg(db_.get());
     }
     sqlite3_reset(statement);
     return done;
 }
 
 void StoreDatabase::RollBackIfOpen() {
-    if (!sqlite3_get_autocommit(db_)) {
+    if (!sqlite3_get_autocommit(db_.get())) {
         std::string ignored;
         Run(rollback_.get(), ignored);
     }

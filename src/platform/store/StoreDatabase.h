@@ -68,7 +68,10 @@ private:
     bool WriteChange(const Change& change, std::string& error);
     void RollBackIfOpen();
 
-    sqlite3* db_ = nullptr;
+    struct ConnectionCloser {
+        void operator()(sqlite3* db) const;
+    };
+    std::unique_ptr<sqlite3, ConnectionCloser> db_;
     Statement begin_;
     Statement commit_;
     Statement rollback_;

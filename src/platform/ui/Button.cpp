@@ -7,7 +7,6 @@ namespace engine::ui {
 MOLTARRA_COMPONENT(Button);
 
 void Button::Describe(Fields& f) {
-  DescribeSelectable(f);
   f.Add("onClickCalls", &Button::onClickCalls);
 }
 

@@ -11,7 +11,6 @@ namespace engine::ui {
 MOLTARRA_COMPONENT(InputField);
 
 void InputField::Describe(Fields& f) {
-  DescribeSelectable(f);
   f.Add("text", &InputField::text)
       .Add("textComponent", &InputField::textComponent)
       .Add("placeholder", &InputField::placeholder)

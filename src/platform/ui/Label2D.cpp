@@ -12,7 +12,6 @@ namespace engine::ui {
 MOLTARRA_COMPONENT(Label2D);
 
 void Label2D::Describe(Fields& f) {
-  DescribeWidget(f);
   f.Add("text", &Label2D::text)
       .Add("font", &Label2D::font)
       .Add("fontSize", &Label2D::fontSize)

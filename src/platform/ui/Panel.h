@@ -8,7 +8,7 @@ namespace engine::ui {
 class Panel : public UiImage {
  public:
   Panel() { color = {1.0f, 1.0f, 1.0f, 0.39f}; }
-  static void Describe(Fields& f) { UiImage::Describe(f); }
+  static void Describe(Fields&) {}  // a panel is an image by another name
 };
 
 }  // namespace engine::ui

@@ -13,7 +13,6 @@ namespace engine::ui {
 MOLTARRA_COMPONENT(Slider);
 
 void Slider::Describe(Fields& f) {
-  DescribeSelectable(f);
   f.Add("minValue", &Slider::minValue)
       .Add("maxValue", &Slider::maxValue)
       .Add("value", &Slider::value)

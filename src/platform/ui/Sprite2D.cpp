@@ -8,7 +8,6 @@ namespace engine::ui {
 MOLTARRA_COMPONENT(Sprite2D);
 
 void Sprite2D::Describe(Fields& f) {
-  DescribeWidget(f);
   f.Add("spriteName", &Sprite2D::spriteName)
       .Add("imageType", &Sprite2D::imageType)
       .Add("fillMethod", &Sprite2D::fillMethod)

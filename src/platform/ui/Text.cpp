@@ -12,7 +12,6 @@ namespace engine::ui {
 MOLTARRA_COMPONENT(Text);
 
 void Text::Describe(Fields& f) {
-  DescribeGraphic(f);
   f.Add("text", &Text::text)
       .Add("font", &Text::font)
       .Add("fontSize", &Text::fontSize)

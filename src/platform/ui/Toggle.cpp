@@ -8,7 +8,6 @@ namespace engine::ui {
 MOLTARRA_COMPONENT(Toggle);
 
 void Toggle::Describe(Fields& f) {
-  DescribeSelectable(f);
   f.Add("isOn", &Toggle::isOn).Add("graphic", &Toggle::graphic).Add("onValueChangedCalls", &Toggle::onValueChangedCalls);
 }
 

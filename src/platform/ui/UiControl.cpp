@@ -1,10 +1,14 @@
 #include "platform/ui/UiControl.h"
 
+#include "platform/core/ComponentRegistry.h"
+
 #include "platform/core/SceneObject.h"
 
 namespace engine::ui {
 
-void UiControl::DescribeSelectable(Fields& f) {
+MOLTARRA_COMPONENT_BASE(UiControl);
+
+void UiControl::Describe(Fields& f) {
   f.Add("interactable", &UiControl::interactable)
       .Add("tintTarget", &UiControl::tintTarget)
       .Add("normalColor", &UiControl::normalColor)

@@ -17,7 +17,8 @@ class UiControl : public Component, public PointerHandler {
   glm::vec4 pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
   glm::vec4 disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
 
-  static void DescribeSelectable(Fields& f);
+  static void Describe(Fields& f);
+  static void DescribeSelectable(Fields& f) { Describe(f); }  // older name; the registry adds these by itself
 
   bool IsInteractable() const { return interactable && isLive(); }
   bool pressed() const { return pressed_; }

@@ -8,7 +8,6 @@ namespace engine::ui {
 MOLTARRA_COMPONENT(UiImage);
 
 void UiImage::Describe(Fields& f) {
-  DescribeGraphic(f);
   f.Add("sprite", &UiImage::sprite)
       .Add("imageType", &UiImage::imageType)
       .Add("fillMethod", &UiImage::fillMethod)

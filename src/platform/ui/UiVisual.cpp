@@ -1,10 +1,14 @@
 #include "platform/ui/UiVisual.h"
 
+#include "platform/core/ComponentRegistry.h"
+
 #include "platform/ui/UiPlacement.h"
 
 namespace engine::ui {
 
-void UiVisual::DescribeGraphic(Fields& f) {
+MOLTARRA_COMPONENT_BASE(UiVisual);
+
+void UiVisual::Describe(Fields& f) {
   f.Add("color", &UiVisual::color).Add("catchesPointer", &UiVisual::catchesPointer);
 }
 

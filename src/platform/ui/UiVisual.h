@@ -17,7 +17,8 @@ class UiVisual : public Component, public ColorTarget, public Tintable {
   // Whether the pointer can hit this widget (and so the widget or its parents get events).
   bool catchesPointer = true;
 
-  static void DescribeGraphic(Fields& f);
+  static void Describe(Fields& f);
+  static void DescribeGraphic(Fields& f) { Describe(f); }  // older name; the registry adds these by itself
 
   void OnCreate() override;
   UiPlacement* placement();

@@ -1,8 +1,12 @@
 #include "platform/ui/Widget2D.h"
 
+#include "platform/core/ComponentRegistry.h"
+
 namespace engine::ui {
 
-void Widget2D::DescribeWidget(Fields& f) {
+MOLTARRA_COMPONENT_BASE(Widget2D);
+
+void Widget2D::Describe(Fields& f) {
   f.Add("color", &Widget2D::color)
       .Add("width", &Widget2D::width)
       .Add("height", &Widget2D::height)

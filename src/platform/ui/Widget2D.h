@@ -18,7 +18,8 @@ class Widget2D : public Component, public ColorTarget, public Tintable {
   glm::vec2 pivot{0.5f, 0.5f};
   int depth = 0;
 
-  static void DescribeWidget(Fields& f);
+  static void Describe(Fields& f);
+  static void DescribeWidget(Fields& f) { Describe(f); }  // older name; the registry adds these by itself
 
   glm::vec4 GetColor() const override { return color; }
   void SetColor(const glm::vec4& c) override { color = c; }
