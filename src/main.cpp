@@ -12,6 +12,7 @@ void StartBatchRace(engine::Engine& engine, const engine::AppOptions& options) {
   engine::SceneObject* director = engine.persistentScene().CreateObject("Batch Race");
   auto* race = director->AddComponent<moltarra::BatchRace>();
   race->reportFile = options.report.string();
+  race->races = options.races;
   if (options.seconds) race->timeLimit = static_cast<float>(*options.seconds);
 }
 

@@ -10,7 +10,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-vlgothic
 )
 if [ "${1:-}" = "--test" ]; then
-  PACKAGES+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool xauth)
+  PACKAGES+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool xauth clang libclang-rt-14-dev)
 fi
 
 missing=()

@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "StoreBench.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
+#include "platform/resources/SceneFile.h"
 
 namespace {
 
@@ -60,11 +62,35 @@ void BenchInstantiate() {
   std::printf("instantiate a 50-node template: %.1f us median (goal <= 50 us)\n", MedianMicroseconds(samples));
 }
 
+// A scene file of 100,000 objects (100 parents of 999 children each): loading and
+// ending it should cost time in proportion to the count.
+void BenchLargeScene() {
+  const std::string object = R"({"name": "Rock", "components": [{"type": "Spinner"}])";
+  std::string text = R"({"objects": [)";
+  for (int parent = 0; parent < 100; ++parent) {
+    text += (parent ? ", " : "") + object + R"(, "children": [)";
+    for (int child = 0; child < 999; ++child) text += (child ? ", " : "") + object + "}";
+    text += "]}";
+  }
+  text += "]}";
+  engine::Engine engine(1);
+  auto start = Clock::now();
+  auto result = engine::SceneFile::LoadText(text, "large.json", engine.activeScene());
+  double loaded = std::chrono::duration<double>(Clock::now() - start).count();
+  size_t count = engine.activeScene().objects().size();
+  start = Clock::now();
+  engine.activeScene().DestroyAllNow();
+  double ended = std::chrono::duration<double>(Clock::now() - start).count();
+  std::printf("scene of %zu objects (%d errors): loaded in %.2f s, ended in %.2f s (goal about 1 s together)\n", count,
+              result.errors, loaded, ended);
+}
+
 }  // namespace
 
 int main() {
   BenchFrameUpdates();
   BenchInstantiate();
+  BenchLargeScene();
   RunStoreBenchmarks();
   return 0;
 }

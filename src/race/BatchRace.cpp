@@ -24,7 +24,7 @@ namespace moltarra {
 MOLTARRA_COMPONENT(BatchRace);
 
 void BatchRace::Describe(engine::Fields& f) {
-  f.Add("timeLimit", &BatchRace::timeLimit).Add("reportFile", &BatchRace::reportFile);
+  f.Add("timeLimit", &BatchRace::timeLimit).Add("reportFile", &BatchRace::reportFile).Add("races", &BatchRace::races);
 }
 
 namespace {
@@ -106,7 +106,7 @@ void BatchRace::OnFrame() {
 }
 
 void BatchRace::OnDestroy() {
-  if (started_ && !finished_) Finish("Race stopped before the end");
+  if (started_ && !finished_) Finish("Race stopped before the end", false);
 }
 
 bool BatchRace::RaceOver() const {
@@ -140,7 +140,9 @@ const BatchRace::Record* BatchRace::RecordOf(const Statistics& racer) const {
   return nullptr;
 }
 
-std::string BatchRace::ReportJson() const {
+std::string BatchRace::ReportJson() const { return Report().dump(2); }
+
+nlohmann::json BatchRace::Report() const {
   nlohmann::json report;
   if (RaceManager* race = RaceManager::Instance()) {
     report["settings"] = {{"scene", engine::SceneManager::activeSceneName()},
@@ -180,12 +182,13 @@ std::string BatchRace::ReportJson() const {
   if (const engine::FrameStatistics* frames = engine::FrameStatistics::Running(); frames && frames->count() > 0) {
     report["frames"] = FrameFigures(frames->Summary());
   }
-  return report.dump(2);
+  return report;
 }
 
-void BatchRace::Finish(const std::string& how) {
+void BatchRace::Finish(const std::string& how, bool goOn) {
   finished_ = true;
   double elapsed = engine::Time::Current().time() - startTime_;
+  if (races > 1) std::printf("Race %d of %d: ", racesFinished() + 1, races);
   std::printf("%s after %.1f s\n", how.c_str(), elapsed);
   for (const Statistics* s : RacersByRank()) {
     std::printf("%3d. %-20s lap %d  %s  %s%s\n", s->rank, s->object().name().c_str(), s->lap,
@@ -193,15 +196,36 @@ void BatchRace::Finish(const std::string& how) {
                 s->isPlayer() ? "  (you)" : "");
   }
   std::fflush(stdout);
-  if (!reportFile.empty()) {
-    std::ofstream out(reportFile);
-    if (out) {
-      out << ReportJson() << "\n";
-    } else {
-      spdlog::error("Cannot write the race report {}", reportFile);
-    }
+  reports_.push_back(Report());
+  if (goOn && racesFinished() < races) {
+    StartNextRace();
+    return;
   }
+  WriteReport();
   if (engine::Engine::HasCurrent()) engine::Engine::Current().RequestQuit(0);
+}
+
+void BatchRace::StartNextRace() {
+  started_ = false;
+  finished_ = false;
+  records_.clear();
+  finishedCount_ = 0;
+  startTime_ = engine::Time::Current().time();
+  engine::SceneManager::LoadScene(engine::SceneManager::activeSceneName());
+}
+
+void BatchRace::WriteReport() const {
+  if (reportFile.empty()) return;
+  std::ofstream out(reportFile);
+  if (!out) {
+    spdlog::error("Cannot write the race report {}", reportFile);
+    return;
+  }
+  if (races > 1) {
+    out << nlohmann::json{{"races", reports_}}.dump(2) << "\n";
+  } else {
+    out << reports_.back().dump(2) << "\n";
+  }
 }
 
 }  // namespace moltarra

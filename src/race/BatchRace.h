@@ -1,4 +1,5 @@
 #pragma once
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -9,15 +10,18 @@ namespace moltarra {
 
 class Statistics;
 
-// Runs one race without a person at the controls (headless batch races): starts it,
-// and when the player's race is over, or the time limit stops it, prints the standings,
-// writes the JSON report if one was asked for and ends the run.
+// Runs races without a person at the controls (headless batch races): starts one,
+// and when the player's race is over, or the time limit stops it, prints the standings;
+// after `races` races it writes the JSON report if one was asked for and ends the run.
+// Each race after the first reloads the scene; the run's one random generator goes on,
+// so a batch repeats itself with the same seed.
 class BatchRace : public engine::Component {
  public:
   static void Describe(engine::Fields& f);
 
   float timeLimit = 900;    // seconds of game time before the race is called off
   std::string reportFile;   // empty: no report file
+  int races = 1;            // run one after another; the report lists them all when more than one
 
   void OnStart() override;
   void OnFrame() override;
@@ -25,6 +29,7 @@ class BatchRace : public engine::Component {
 
   // The race's outcome so far, as the report file holds it.
   std::string ReportJson() const;
+  int racesFinished() const { return static_cast<int>(reports_.size()); }
 
  private:
   // What the report keeps of each racer beyond its statistics.
@@ -38,7 +43,11 @@ class BatchRace : public engine::Component {
   };
 
   bool RaceOver() const;
-  void Finish(const std::string& how);
+  // goOn: the next race may start (not when the run is ending anyway).
+  void Finish(const std::string& how, bool goOn = true);
+  nlohmann::json Report() const;
+  void WriteReport() const;
+  void StartNextRace();
   void Observe(Record& record);
   const Record* RecordOf(const Statistics& racer) const;
 
@@ -47,6 +56,7 @@ class BatchRace : public engine::Component {
   bool started_ = false;
   bool finished_ = false;
   double startTime_ = 0;
+  std::vector<nlohmann::json> reports_;  // one for each race run so far
 };
 
 }  // namespace moltarra

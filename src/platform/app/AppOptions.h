@@ -28,6 +28,7 @@ struct AppOptions {
   bool noGameServices = false;     // the game service is unavailable, as on a device without one
   std::optional<int> maxFps;       // windowed runs; 0: no limit, none: the display's rate
   std::string quality;             // "low", "medium", "high"; empty: the stored or measured one
+  int races = 1;                   // batch races run one after another (--races)
 
   static AppOptions& Current();
 };

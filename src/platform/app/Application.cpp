@@ -9,6 +9,7 @@
 #include "platform/app/DevelopmentLog.h"
 #include "platform/app/FrameStatistics.h"
 #include "platform/app/Runners.h"
+#include "platform/app/SwitchChecks.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/input/Input.h"
 #include "platform/core/Engine.h"
@@ -36,26 +37,44 @@ std::filesystem::path DefaultDataDir() {
 
 void DescribeCommandLine(CLI::App& cli, AppOptions& options) {
   cli.add_flag("--headless", options.headless, "Run without a window or sound device, as fast as possible");
-  cli.add_option("--seed", options.seed, "Seed of the run's random generator (reproducible runs)");
-  cli.add_option("--data-dir", options.dataDir, "Where the settings store and the log live");
+  cli.add_option_function<std::string>(
+      "--seed",
+      [&options](const std::string& text) {
+        if (!SwitchChecks::ParseSeed(text, options.seed)) {
+          throw CLI::ValidationError("--seed", "needs a whole number from 0 to 18446744073709551615, not \"" + text + "\"");
+        }
+      },
+      "Seed of the run's random generator (reproducible runs)");
+  cli.add_option("--data-dir", options.dataDir, "Where the settings store and the log live")
+      ->check(SwitchChecks::NotEmpty());
   cli.add_option("--language", options.language, "Language name overriding the system's (English, Japanese, Turkish)");
   cli.add_option("--scene", options.scene, "Scene to start in (a file under assets/scenes)");
   cli.add_option("--track", options.track, "Race on this track file instead of the scene's own track");
   cli.add_option("--log-level", options.logLevel, "trace, debug, info, warn, error or off")
       ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "critical", "off"}));
-  cli.add_option("--frames", options.frames, "Stop after this many frames");
-  cli.add_option("--seconds", options.seconds, "Stop after this many seconds of run time");
-  cli.add_option("--frame-time", options.frameTime, "Headless frame time in seconds")->check(CLI::PositiveNumber);
+  cli.add_option("--frames", options.frames, "Stop after this many frames")->check(SwitchChecks::PositiveCount());
+  cli.add_option("--seconds", options.seconds, "Stop after this many seconds of run time")
+      ->check(SwitchChecks::PositiveSeconds());
+  cli.add_option("--frame-time", options.frameTime, "Headless frame time in seconds")
+      ->check(SwitchChecks::PositiveSeconds());
   cli.add_flag("--autopilot", options.autopilot, "The computer drives the player's vehicle from the start");
-  cli.add_option("--script", options.script, "Timed input events (keys, pointer presses, tilt) to play");
-  cli.add_option("--report", options.report, "Write a JSON summary of the race to this file");
-  cli.add_option("--screenshot", options.screenshot, "Save a PNG of the screen to this file");
-  cli.add_option("--at", options.screenshotAt, "Game time in seconds at which --screenshot is taken");
+  cli.add_option("--races", options.races, "Run this many races one after another (with --autopilot)")
+      ->check(SwitchChecks::PositiveCount())
+      ->needs("--autopilot");
+  cli.add_option("--script", options.script, "Timed input events (keys, pointer presses, tilt) to play")
+      ->check(SwitchChecks::ReadableFile());
+  cli.add_option("--report", options.report, "Write a JSON summary of the race to this file")
+      ->check(SwitchChecks::NotEmpty());
+  cli.add_option("--screenshot", options.screenshot, "Save a PNG of the screen to this file")
+      ->check(SwitchChecks::NotEmpty());
+  cli.add_option("--at", options.screenshotAt, "Game time in seconds at which --screenshot is taken")
+      ->check(SwitchChecks::NonNegativeSeconds());
+  cli.add_option("--audio-capture", options.audioCapture, "Write everything the game plays to this WAV file")
+      ->check(SwitchChecks::NotEmpty());
   cli.add_option("--max-fps", options.maxFps, "Frames a second at most in a window (0: no limit)")
       ->check(CLI::Range(0, 1000));
   cli.add_option("--quality", options.quality, "Render quality for this run: low, medium or high")
       ->check(CLI::IsMember({"low", "medium", "high"}));
-  cli.add_option("--audio-capture", options.audioCapture, "Write everything the game plays to this WAV file");
   cli.add_flag("--no-game-services", options.noGameServices, "Run as on a device without a game service");
 }
 
@@ -96,6 +115,8 @@ int RunApplication(int argc, char** argv) {
   options = AppOptions{};
   CLI::App cli{"Moltarra, a motorbike racing game"};
   DescribeCommandLine(cli, options);
+  // A bad switch gets one line, not a second one about --help.
+  cli.failure_message([](const CLI::App*, const CLI::Error& e) { return "moltarra: " + std::string(e.what()) + "\n"; });
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

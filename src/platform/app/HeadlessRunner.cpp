@@ -1,5 +1,7 @@
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+
 #include "platform/app/AppOptions.h"
 #include "platform/app/Runners.h"
 #include "platform/core/Engine.h"
@@ -11,16 +13,21 @@ namespace {
 constexpr double kHeadlessSafetyLimitSeconds = 30 * 60;
 }
 
+// With several races --seconds calls off each race, so the run as a whole gets that
+// long for every race, and a second each for the loads in between.
 bool RunLimitReached(Engine& engine, const AppOptions& options) {
   if (options.frames && static_cast<long long>(engine.time().frameCount()) >= *options.frames) return true;
-  if (options.seconds && engine.time().realTime() >= *options.seconds) return true;
+  double races = std::max(options.races, 1);
+  double limit = options.seconds ? races > 1 ? (*options.seconds + 1) * races : *options.seconds : 0;
+  if (options.seconds && engine.time().realTime() >= limit) return true;
   return false;
 }
 
 int RunHeadless(Engine& engine, const AppOptions& options) {
   ScreenshotTimer screenshot(options);
   while (!engine.quitRequested() && !RunLimitReached(engine, options)) {
-    if (!options.frames && !options.seconds && engine.time().realTime() >= kHeadlessSafetyLimitSeconds) {
+    if (!options.frames && !options.seconds &&
+        engine.time().realTime() >= kHeadlessSafetyLimitSeconds * std::max(options.races, 1)) {
       spdlog::warn("Headless run stopped after {} s without an end", kHeadlessSafetyLimitSeconds);
       break;
     }

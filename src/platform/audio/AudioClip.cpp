@@ -6,6 +6,8 @@
 #include <spdlog/spdlog.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -70,12 +72,128 @@ CacheEntry LoadCached(std::string_view nameOrPath, bool& firstTime) {
 
 namespace audio_decoding {
 
+namespace {
+
+uint32_t ReadU32(const uint8_t* at) {
+  return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
+         static_cast<uint32_t>(at[3]) << 24;
+}
+uint16_t ReadU16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
+
+// What a WAV file's header promises, read before SDL is given the file.
+struct WavHeader {
+  int channels = 0;
+  int sampleRate = 0;
+  int bitsPerSample = 0;
+  size_t dataBytes = 0;
+};
+
+bool ReadWavHeader(std::span<const uint8_t> bytes, WavHeader& header, std::string& error) {
+  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+    error = "not a WAV file";
+    return false;
+  }
+  bool haveFormat = false;
+  size_t at = 12;
+  while (at + 8 <= bytes.size()) {
+    const uint8_t* chunk = bytes.data() + at;
+    size_t size = ReadU32(chunk + 4);
+    size_t available = bytes.size() - at - 8;
+    if (std::memcmp(chunk, "fmt ", 4) == 0) {
+      if (size < 16 || size > available) {
+        error = "the sound format is cut short";
+        return false;
+      }
+      header.channels = ReadU16(chunk + 10);
+      header.sampleRate = static_cast<int>(ReadU32(chunk + 12));
+      header.bitsPerSample = ReadU16(chunk + 22);
+      haveFormat = true;
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      if (!haveFormat) break;
+      if (size > available) {
+        error = "the header claims " + std::to_string(size) + " bytes of sound, the file holds " +
+                std::to_string(available);
+        return false;
+      }
+      header.dataBytes = size;
+      return true;
+    }
+    if (size > available) break;
+    at += 8 + size + (size & 1);
+  }
+  error = haveFormat ? "no sound data" : "no sound format";
+  return false;
+}
+
+bool WithinLimits(const WavHeader& header, std::string& error) {
+  if (header.channels < 1 || header.channels > kMaxChannels) {
+    error = std::to_string(header.channels) + " channels (1 to " + std::to_string(kMaxChannels) + " are read)";
+    return false;
+  }
+  if (header.sampleRate < 1 || header.sampleRate > kMaxSampleRate) {
+    error = "a sample rate of " + std::to_string(header.sampleRate) + " Hz";
+    return false;
+  }
+  if (header.bitsPerSample < 1 || header.bitsPerSample > 64) {
+    error = std::to_string(header.bitsPerSample) + " bits a sample";
+    return false;
+  }
+  double frames = static_cast<double>(header.dataBytes) * 8 / (header.bitsPerSample * header.channels);
+  if (frames / header.sampleRate > kMaxSeconds) {
+    error = "longer than " + std::to_string(static_cast<int>(kMaxSeconds / 60)) + " minutes";
+    return false;
+  }
+  if (header.dataBytes == 0) {
+    error = "the file holds no sound";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadSoundFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes, std::string& error) {
+  std::error_code code;
+  uintmax_t size = std::filesystem::file_size(path, code);
+  if (code) {
+    error = code.message();
+    return false;
+  }
+  if (size > kMaxFileBytes) {
+    error = "the file is larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
+    return false;
+  }
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    error = std::strerror(errno);
+    return false;
+  }
+  bytes.resize(static_cast<size_t>(size));
+  size_t read = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+  bytes.resize(read);
+  return true;
+}
+
 bool DecodeWav(const std::filesystem::path& path, AudioClipData& data, std::string& error) {
+  std::vector<uint8_t> bytes;
+  return ReadSoundFile(path, bytes, error) && DecodeWavBytes(bytes, data, error);
+}
+
+bool DecodeWavBytes(std::span<const uint8_t> bytes, AudioClipData& data, std::string& error) {
+  WavHeader header;
+  if (!ReadWavHeader(bytes, header, error) || !WithinLimits(header, error)) return false;
   SDL_AudioSpec layout{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(path.c_str(), &layout, &buffer, &length)) {
+  SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!source || !SDL_LoadWAV_RW(source, 1, &layout, &buffer, &length)) {
     error = SDL_GetError();
+    return false;
+  }
+  if (!buffer || length == 0) {
+    SDL_FreeWAV(buffer);
+    error = "the file holds no sound";
     return false;
   }
   int channels = layout.channels >= 2 ? 2 : 1;
@@ -95,10 +213,19 @@ bool DecodeWav(const std::filesystem::path& path, AudioClipData& data, std::stri
     error = SDL_GetError();
     return false;
   }
-  size_t bytes = convert.needed ? static_cast<size_t>(convert.len_cvt) : static_cast<size_t>(length);
+  size_t bytesOut = convert.needed ? static_cast<size_t>(convert.len_cvt) : static_cast<size_t>(length);
+  size_t frames = bytesOut / (sizeof(int16_t) * static_cast<size_t>(channels));
+  if (frames == 0) {
+    error = "the file holds no sound";
+    return false;
+  }
+  if (static_cast<double>(frames) / layout.freq > kMaxSeconds) {
+    error = "longer than " + std::to_string(static_cast<int>(kMaxSeconds / 60)) + " minutes";
+    return false;
+  }
   data.channels = channels;
   data.sampleRate = layout.freq;
-  data.samples.resize(bytes / sizeof(int16_t));
+  data.samples.resize(frames * static_cast<size_t>(channels));
   std::memcpy(data.samples.data(), work.data(), data.samples.size() * sizeof(int16_t));
   return true;
 }

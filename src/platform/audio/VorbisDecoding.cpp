@@ -10,28 +10,49 @@
 namespace engine::audio_decoding {
 
 namespace {
-struct FreeSamples {
-  void operator()(short* samples) const { std::free(samples); }
+struct CloseStream {
+  void operator()(stb_vorbis* stream) const { stb_vorbis_close(stream); }
 };
 }  // namespace
 
 bool DecodeVorbis(const std::filesystem::path& path, AudioClipData& data, std::string& error) {
-  int channels = 0;
-  int rate = 0;
-  short* decoded = nullptr;
-  int frames = stb_vorbis_decode_filename(path.c_str(), &channels, &rate, &decoded);
-  std::unique_ptr<short, FreeSamples> output(decoded);
-  if (frames < 0 || !output || channels <= 0 || rate <= 0) {
+  std::vector<uint8_t> bytes;
+  return ReadSoundFile(path, bytes, error) && DecodeVorbisBytes(bytes, data, error);
+}
+
+// Decodes piece by piece, so a stream that runs on past the limit is refused
+// once it gets there, not after it has filled memory.
+bool DecodeVorbisBytes(std::span<const uint8_t> bytes, AudioClipData& data, std::string& error) {
+  int code = 0;
+  std::unique_ptr<stb_vorbis, CloseStream> stream(
+      stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &code, nullptr));
+  if (!stream) {
     error = "not a readable Ogg Vorbis file";
     return false;
   }
-  int kept = channels >= 2 ? 2 : 1;
-  data.channels = kept;
-  data.sampleRate = rate;
-  data.samples.resize(static_cast<size_t>(frames) * static_cast<size_t>(kept));
-  for (int f = 0; f < frames; ++f) {
-    for (int c = 0; c < kept; ++c) data.samples[static_cast<size_t>(f) * kept + c] = output.get()[f * channels + c];
+  stb_vorbis_info info = stb_vorbis_get_info(stream.get());
+  if (info.channels < 1 || info.channels > kMaxChannels || info.sample_rate < 1 ||
+      info.sample_rate > static_cast<unsigned>(kMaxSampleRate)) {
+    error = "an Ogg Vorbis stream of " + std::to_string(info.channels) + " channels at " +
+            std::to_string(info.sample_rate) + " Hz";
+    return false;
   }
+  int kept = info.channels >= 2 ? 2 : 1;
+  size_t limit = static_cast<size_t>(kMaxSeconds * info.sample_rate);
+  std::vector<int16_t> samples;
+  std::vector<short> piece(4096 * static_cast<size_t>(kept));
+  for (;;) {
+    int frames = stb_vorbis_get_samples_short_interleaved(stream.get(), kept, piece.data(), static_cast<int>(piece.size()));
+    if (frames <= 0) break;
+    if (samples.size() / kept + static_cast<size_t>(frames) > limit) {
+        error = "longer than " + std::to_string(static_cast<int>(kMaxSeconds / 60)) + " minutes";
+      return false;
+    }
+    samples.insert(samples.end(), piece.begin(), piece.begin() + static_cast<ptrdiff_t>(frames) * kept);
+  }
+  data.channels = kept;
+  data.sampleRate = static_cast<int>(info.sample_rate);
+  data.samples = std::move(samples);
   return true;
 }
 

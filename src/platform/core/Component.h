@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -79,6 +80,7 @@ class Component : public Object {
   bool startQueued_ = false;
   bool destroyRequested_ = false;
   bool destroyed_ = false;  // OnDestroy has run
+  size_t sceneSlot_ = SIZE_MAX;  // index in the scene's list of components
 };
 
 }  // namespace engine

@@ -116,7 +116,15 @@ void FieldTraits<glm::quat>::Write(const glm::quat& v, Json& out) {
 namespace detail {
 
 void ThrowType(const char* expected, const Json& value) {
-  throw FieldError(std::string("expected ") + expected + ", found " + value.type_name() + " " + value.dump());
+  throw FieldError(std::string("expected ") + expected + ", found " + value.type_name() + " " + ShortDump(value));
+}
+
+std::string ShortDump(const Json& value) {
+  constexpr size_t kLongest = 60;
+  if (value.is_structured() && value.size() > kLongest) return value.is_array() ? "[...]" : "{...}";
+  std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (text.size() > kLongest) text = text.substr(0, kLongest) + "...";
+  return text;
 }
 
 const Fields& DescriptionOf(const std::type_info& type, void (*describe)(Fields&)) {

@@ -1,7 +1,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
@@ -200,6 +202,8 @@ void CopyAssign(void* d, const void* s) {
 }
 inline void NoRemap(void*, const CopyMap&) {}
 [[noreturn]] void ThrowType(const char* expected, const Json& value);
+// A value for an error line, cut short when it is long.
+std::string ShortDump(const Json& value);
 template <class T>
 concept Described = requires(Fields& f) { T::Describe(f); };
 template <class T>
@@ -215,6 +219,28 @@ struct IsSharedConst : std::false_type {};
 template <class T>
 struct IsSharedConst<std::shared_ptr<const T>> : std::true_type {};
 const Fields& DescriptionOf(const std::type_info& type, void (*describe)(Fields&));
+
+// A JSON number as V, refused (FieldError) when V cannot hold it.
+template <class V>
+V NumberAs(const Json& j, const char* expected) {
+  if (!jsonio::IsNumber(j)) ThrowType(expected, j);
+  if constexpr (std::is_integral_v<V>) {
+    if (!jsonio::IsInteger(j)) ThrowType(expected, j);
+    bool fits = jsonio::IsUnsigned(j)
+                    ? jsonio::AsUnsigned(j) <= static_cast<uint64_t>(std::numeric_limits<V>::max())
+                    : jsonio::AsInteger(j) >= static_cast<int64_t>(std::numeric_limits<V>::min()) &&
+                          (std::is_unsigned_v<V> ||
+                           jsonio::AsInteger(j) <= static_cast<int64_t>(std::numeric_limits<V>::max()));
+    if (!fits) throw FieldError("the number " + ShortDump(j) + " is out of range");
+  } else {
+    double number = jsonio::AsDouble(j);
+    if (!(std::abs(number) <= static_cast<double>(std::numeric_limits<V>::max()))) {
+      throw FieldError("the number " + ShortDump(j) + " is out of range");
+    }
+  }
+  return jsonio::AsNumber<V>(j);
+}
+
 }  // namespace detail
 
 template <>
@@ -230,11 +256,7 @@ struct FieldTraits<bool> {
 template <class V>
 struct FieldTraits<V, std::enable_if_t<std::is_arithmetic_v<V> && !std::is_same_v<V, bool>>> {
   static constexpr const char* name = std::is_integral_v<V> ? "integer" : "number";
-  static void FromJson(V& v, const Json& j, LoadContext&) {
-    if (!jsonio::IsNumber(j)) detail::ThrowType(name, j);
-    if (std::is_integral_v<V> && !jsonio::IsInteger(j)) detail::ThrowType(name, j);
-    v = jsonio::AsNumber<V>(j);
-  }
+  static void FromJson(V& v, const Json& j, LoadContext&) { v = detail::NumberAs<V>(j, name); }
   static void Write(const V& v, Json& out) { jsonio::SetNumber(out, v); }
 };
 
@@ -243,7 +265,7 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
   static constexpr const char* name = "enumeration";
   static void FromJson(E& v, const Json& j, LoadContext&) {
     if (jsonio::IsInteger(j)) {
-      v = static_cast<E>(jsonio::AsNumber<int>(j));
+      v = static_cast<E>(detail::NumberAs<int>(j, name));
     } else if (jsonio::IsString(j)) {
       const std::string text = jsonio::AsString(j);
       if (!ParseEnum(text, v)) throw FieldError("unknown value \"" + text + "\"");
@@ -278,9 +300,7 @@ struct FieldTraits<glm::vec<N, T, Q>> {
   static void FromJson(V& v, const Json& j, LoadContext&) {
     if (!jsonio::IsArray(j) || jsonio::Size(j) != static_cast<size_t>(N)) detail::ThrowType("an array of numbers", j);
     for (int i = 0; i < N; ++i) {
-      const Json& item = jsonio::At(j, static_cast<size_t>(i));
-      if (!jsonio::IsNumber(item)) detail::ThrowType("an array of numbers", j);
-      v[i] = jsonio::AsNumber<T>(item);
+      v[i] = detail::NumberAs<T>(jsonio::At(j, static_cast<size_t>(i)), "an array of numbers");
     }
   }
   static void Write(const V& v, Json& out) {

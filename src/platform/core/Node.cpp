@@ -13,8 +13,13 @@ uint64_t Node::versionCounter_ = 0;
 
 Node::~Node() {
   if (parent_) {
+    // A tree ends children last-first, so this is mostly the last sibling.
     auto& siblings = parent_->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    if (siblings.back() == this) {
+      siblings.pop_back();
+    } else {
+      siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
   }
   for (Node* child : children_) child->parent_ = nullptr;
 }

@@ -17,20 +17,25 @@ Scene::~Scene() { DestroyAllNow(); }
 SceneObject* Scene::CreateObject(std::string name, Node* parent) {
   objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
   SceneObject* object = objects_.back().get();
+  object->sceneSlot_ = objects_.size() - 1;
   if (parent) object->node().SetParent(parent, false);
   return object;
 }
 
 SceneObject* Scene::Find(std::string_view name) const {
   for (const auto& object : objects_) {
-    if (object->name() == name && !object->destroyRequested() && object->activeInTree()) return object.get();
+    if (object && object->name() == name && !object->destroyRequested() && object->activeInTree()) {
+      return object.get();
+    }
   }
   return nullptr;
 }
 
 SceneObject* Scene::FindWithTag(std::string_view tag) const {
   for (const auto& object : objects_) {
-    if (object->tag() == tag && !object->destroyRequested() && object->activeInTree()) return object.get();
+    if (object && object->tag() == tag && !object->destroyRequested() && object->activeInTree()) {
+      return object.get();
+    }
   }
   return nullptr;
 }
@@ -38,7 +43,7 @@ SceneObject* Scene::FindWithTag(std::string_view tag) const {
 std::vector<SceneObject*> Scene::FindAllWithTag(std::string_view tag) const {
   std::vector<SceneObject*> found;
   for (const auto& object : objects_) {
-    if (object->tag() == tag && !object->destroyRequested() && object->activeInTree()) {
+    if (object && object->tag() == tag && !object->destroyRequested() && object->activeInTree()) {
       found.push_back(object.get());
     }
   }
@@ -48,7 +53,7 @@ std::vector<SceneObject*> Scene::FindAllWithTag(std::string_view tag) const {
 std::vector<SceneObject*> Scene::Roots() const {
   std::vector<SceneObject*> roots;
   for (const auto& object : objects_) {
-    if (!object->node().parent()) roots.push_back(object.get());
+    if (object && !object->node().parent()) roots.push_back(object.get());
   }
   return roots;
 }
@@ -139,15 +144,39 @@ void Scene::RunLateFrame() {
 }
 
 void Scene::Register(Component& component) {
-  if (ticking_) components_.push_back(&component);
+  if (!ticking_) return;
+  component.sceneSlot_ = components_.size();
+  components_.push_back(&component);
 }
 
 void Scene::Unregister(Component& component) {
-  auto it = std::find(components_.begin(), components_.end(), &component);
-  if (it != components_.end()) {
-    *it = nullptr;
+  size_t slot = component.sceneSlot_;
+  if (slot < components_.size() && components_[slot] == &component) {
+    components_[slot] = nullptr;
     componentsDirty_ = true;
   }
+  component.sceneSlot_ = SIZE_MAX;
+}
+
+// Empty slots left by destruction and moves go in one pass; every survivor learns its new place.
+void Scene::CompactLists() {
+  if (componentsDirty_) {
+    std::erase(components_, nullptr);
+    for (size_t i = 0; i < components_.size(); ++i) components_[i]->sceneSlot_ = i;
+    componentsDirty_ = false;
+  }
+  if (objectsDirty_) {
+    std::erase(objects_, nullptr);
+    for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->sceneSlot_ = i;
+    objectsDirty_ = false;
+  }
+}
+
+std::unique_ptr<SceneObject> Scene::TakeOut(SceneObject& object) {
+  size_t slot = object.sceneSlot_;
+  if (slot >= objects_.size() || objects_[slot].get() != &object) return nullptr;
+  objectsDirty_ = true;
+  return std::move(objects_[slot]);
 }
 
 // ---- destruction ---------------------------------------------------------------
@@ -180,10 +209,7 @@ bool Scene::FlushDestroyed() {
       if (SceneObject* o = ref.Get()) DestroyObjectNow(*o);
     }
   }
-  if (componentsDirty_) {
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
-    componentsDirty_ = false;
-  }
+  CompactLists();
   return any;
 }
 
@@ -222,11 +248,7 @@ void Scene::DestroyObjectNow(SceneObject& object) {
   }
   object.node().SetParent(nullptr, false);
   // Children first, so no node outlives its parent's bookkeeping.
-  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
-    SceneObject* o = *it;
-    auto pos = std::find_if(objects_.begin(), objects_.end(), [&](const auto& p) { return p.get() == o; });
-    if (pos != objects_.end()) objects_.erase(pos);
-  }
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) TakeOut(**it).reset();
 }
 
 void Scene::DestroyAllNow() {
@@ -244,16 +266,17 @@ void Scene::MoveTree(SceneObject& root, Scene& destination) {
   std::vector<SceneObject*> tree;
   root.node().Walk([&](Node& n) { tree.push_back(&n.object()); });
   for (SceneObject* o : tree) {
-    auto pos = std::find_if(objects_.begin(), objects_.end(), [&](const auto& p) { return p.get() == o; });
-    if (pos == objects_.end()) continue;
-    destination.objects_.push_back(std::move(*pos));
-    objects_.erase(pos);
+    std::unique_ptr<SceneObject> owned = TakeOut(*o);
+    if (!owned) continue;
+    owned->sceneSlot_ = destination.objects_.size();
+    destination.objects_.push_back(std::move(owned));
     o->scene_ = &destination;
     for (auto& c : o->components_) {
       Unregister(*c);
       destination.Register(*c);
     }
   }
+  CompactLists();
 }
 
 }  // namespace engine

@@ -33,6 +33,7 @@ class Scene {
   SceneObject* FindWithTag(std::string_view tag) const;
   std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
   std::vector<SceneObject*> Roots() const;
+  // While objects are being destroyed the list may hold empty slots.
   const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
 
   template <class T>
@@ -68,6 +69,8 @@ class Scene {
   void RunHook(Hook hook);
   void DestroyObjectNow(SceneObject& object);
   void DestroyComponentNow(Component& component);
+  std::unique_ptr<SceneObject> TakeOut(SceneObject& object);
+  void CompactLists();
   SceneObject* CopyWithRemap(const SceneObject& original, Node* parent);
   SceneObject* CopyTree(const SceneObject& original, Node* parent, CopyMap& map,
                         std::vector<Component*>& copied);
@@ -79,6 +82,7 @@ class Scene {
   std::vector<Ref<SceneObject>> objectsToDestroy_;
   std::vector<Ref<Component>> componentsToDestroy_;
   bool componentsDirty_ = false;
+  bool objectsDirty_ = false;
 };
 
 }  // namespace engine

@@ -107,6 +107,7 @@ class SceneObject final : public Object {
   int layer_ = 0;
   bool activeOwn_ = true;
   bool destroyRequested_ = false;
+  size_t sceneSlot_ = 0;  // index in the scene's list of objects
   Node node_;
   std::vector<std::unique_ptr<Component>> components_;
 };

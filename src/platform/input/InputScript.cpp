@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
@@ -26,9 +28,11 @@ std::vector<std::string_view> SplitWords(std::string_view line) {
   return words;
 }
 
+// A finite number that a float can hold (positions and tilt are kept as floats).
 bool ParseNumber(std::string_view word, double& out) {
   auto result = std::from_chars(word.data(), word.data() + word.size(), out);
-  return result.ec == std::errc() && result.ptr == word.data() + word.size();
+  return result.ec == std::errc() && result.ptr == word.data() + word.size() &&
+         std::abs(out) <= std::numeric_limits<float>::max();
 }
 
 bool ParseInt(std::string_view word, int& out) {

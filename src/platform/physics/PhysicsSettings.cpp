@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/core/Layers.h"
+#include "platform/resources/JsonText.h"
 
 namespace engine {
 
@@ -40,11 +41,13 @@ void ReadLayers(const nlohmann::json& layers, const std::string& source) {
     return;
   }
   for (auto it = layers.begin(); it != layers.end(); ++it) {
-    if (!it.value().is_number_integer() || it.value().get<int>() < 0 || it.value().get<int>() >= Layers::kCount) {
-      spdlog::error("{}: layer \"{}\" needs a number 0..31, not {}", source, it.key(), it.value().dump());
+    int index = -1;
+    std::string ignored;
+    if (!JsonText::ReadInt(it.value(), index, ignored) || index < 0 || index >= Layers::kCount) {
+      spdlog::error("{}: layer \"{}\" needs a number 0..31, not {}", source, it.key(), JsonText::Short(it.value()));
       continue;
     }
-    Layers::Define(it.value().get<int>(), it.key());
+    Layers::Define(index, it.key());
   }
 }
 
@@ -65,7 +68,7 @@ void ReadIgnoredPairs(CollisionMatrix& matrix, const nlohmann::json& pairs, cons
   }
   for (const auto& pair : pairs) {
     if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string()) {
-      spdlog::error("{}: {} is not a pair of layer names", source, pair.dump());
+      spdlog::error("{}: {} is not a pair of layer names", source, JsonText::Short(pair));
       continue;
     }
     IgnorePair(matrix, pair[0].get<std::string>(), pair[1].get<std::string>(), source);
@@ -73,10 +76,12 @@ void ReadIgnoredPairs(CollisionMatrix& matrix, const nlohmann::json& pairs, cons
 }
 
 glm::vec3 ReadGravity(const nlohmann::json& value, const std::string& source) {
-  if (value.is_array() && value.size() == 3 && value[0].is_number() && value[1].is_number() && value[2].is_number()) {
-    return {value[0].get<float>(), value[1].get<float>(), value[2].get<float>()};
-  }
-  spdlog::error("{}: \"gravity\" should be three numbers, not {}", source, value.dump());
+  glm::vec3 gravity;
+  std::string error;
+  bool read = value.is_array() && value.size() == 3;
+  for (int i = 0; read && i < 3; ++i) read = JsonText::ReadFloat(value[i], gravity[i], error);
+  if (read) return gravity;
+  spdlog::error("{}: \"gravity\" should be three numbers, not {}", source, JsonText::Short(value));
   return PhysicsSettings{}.gravity;
 }
 
@@ -101,17 +106,17 @@ PhysicsSettings PhysicsSettings::FromJson(const nlohmann::json& json, const std:
 }
 
 PhysicsSettings PhysicsSettings::Load(const std::filesystem::path& path) {
-  std::ifstream file(path);
-  if (!file) {
+  std::string error;
+  auto json = JsonText::ParseFile(path, error);
+  if (!json && !std::filesystem::is_regular_file(path)) {
     spdlog::error("Cannot read the physics settings \"{}\"; using the defaults", path.string());
     return Defaults();
   }
-  nlohmann::json json = nlohmann::json::parse(file, nullptr, false);
-  if (json.is_discarded()) {
-    spdlog::error("The physics settings \"{}\" are not valid JSON; using the defaults", path.string());
+  if (!json) {
+    spdlog::error("The physics settings \"{}\" are not valid JSON ({}); using the defaults", path.string(), error);
     return Defaults();
   }
-  return FromJson(json, path.string());
+  return FromJson(*json, path.string());
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 namespace engine {
 
@@ -36,15 +37,43 @@ void Image::Set(int x, int y, glm::u8vec4 colour) {
 }
 
 bool Image::Load(const std::filesystem::path& file, Image& out, std::string& error) {
+  std::error_code code;
+  uintmax_t size = std::filesystem::file_size(file, code);
+  if (code) {
+    error = "file not found";
+    return false;
+  }
+  if (size > kMaxFileBytes) {
+    error = "the file is larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
+    return false;
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     error = "file not found";
     return false;
   }
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return Decode(bytes.data(), bytes.size(), out, error);
+}
+
+bool Image::Decode(const uint8_t* bytes, size_t size, Image& out, std::string& error) {
+  if (size > kMaxFileBytes) {
+    error = "the file is larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
+    return false;
+  }
   int w = 0, h = 0, channels = 0;
-  unsigned char* pixels =
-      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+  int length = static_cast<int>(size);
+  if (!stbi_info_from_memory(bytes, length, &w, &h, &channels)) {
+    const char* reason = stbi_failure_reason();
+    error = reason ? reason : "unreadable image";
+    return false;
+  }
+  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
+    error = "its header claims " + std::to_string(w) + " x " + std::to_string(h) + " pixels (at most " +
+            std::to_string(kMaxSide) + " a side)";
+    return false;
+  }
+  unsigned char* pixels = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);
   if (!pixels) {
     const char* reason = stbi_failure_reason();
     error = reason ? reason : "unreadable image";

@@ -21,8 +21,15 @@ struct Image {
   glm::u8vec4 At(int x, int y) const;
   void Set(int x, int y, glm::u8vec4 colour);
 
+  // Images wider or taller than this, or files larger than kMaxFileBytes, are refused
+  // from their header, before any pixel is decoded.
+  static constexpr int kMaxSide = 8192;
+  static constexpr uintmax_t kMaxFileBytes = 128u << 20;
+
   // A PNG (or any format stb reads) as RGBA; false with `error` filled when it cannot be read.
   static bool Load(const std::filesystem::path& file, Image& out, std::string& error);
+  // The same from a file's bytes in memory.
+  static bool Decode(const uint8_t* bytes, size_t size, Image& out, std::string& error);
   bool SavePng(const std::filesystem::path& file) const;
 };
 

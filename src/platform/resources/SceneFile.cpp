@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <spdlog/spdlog.h>
@@ -11,6 +12,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Scene.h"
+#include "platform/resources/JsonText.h"
 #include "platform/resources/Resources.h"
 
 namespace engine {
@@ -20,13 +22,55 @@ namespace {
 const char* const kObjectKeys[] = {"name",     "tag",      "layer",      "active",  "position",
                                    "rotation", "scale",    "template",   "components", "children"};
 
+// Where the reader is in the file, kept as steps; the text is only built for an error line.
+struct PlaceStep {
+  const char* list;   // "objects", "children" or "components"
+  size_t index;
+  std::string label;  // the object's name, or the component's type
+};
+
+class Place {
+ public:
+  void Push(const char* list, size_t index) { steps_.push_back({list, index, {}}); }
+  void Name(std::string label) { steps_.back().label = std::move(label); }
+  void Pop() { steps_.pop_back(); }
+  // A fixed text in place of the steps ("top", "line 3, column 7").
+  void SetText(std::string text) {
+    steps_.clear();
+    text_ = std::move(text);
+  }
+  // Deep places keep their first and last steps: "objects[0] "A"/.../children[2] "Z"".
+  std::string Text() const {
+    if (steps_.empty()) return text_;
+    constexpr size_t kFirst = 2, kLast = 3;
+    std::string text;
+    for (size_t i = 0; i < steps_.size(); ++i) {
+      if (steps_.size() > kFirst + kLast + 1 && i >= kFirst && i + kLast < steps_.size()) {
+        if (i == kFirst) text += "/...";
+        continue;
+      }
+      const PlaceStep& step = steps_[i];
+      if (!text.empty()) text += "/";
+      text += std::string(step.list) + "[" + std::to_string(step.index) + "]";
+      if (step.label.empty()) continue;
+      bool component = std::string_view(step.list) == "components";
+      text += component ? " (" + step.label + ")" : " \"" + step.label + "\"";
+    }
+    return text;
+  }
+
+ private:
+  std::vector<PlaceStep> steps_;
+  std::string text_;
+};
+
 class FileLoadContext final : public LoadContext {
  public:
   explicit FileLoadContext(std::string label) : label_(std::move(label)) {}
 
   void Error(const std::string& message) override {
     ++errors;
-    spdlog::error("{}: {}: {}", label_, place, message);
+    spdlog::error("{}: {}: {}", label_, place.Text(), message);
   }
   void ResolveLater(const std::string& path, std::function<void(SceneObject*)> assign) override {
     pending_.push_back({path, place, std::move(assign)});
@@ -44,14 +88,14 @@ class FileLoadContext final : public LoadContext {
     pending_.clear();
   }
 
-  std::string place;
+  Place place;
   int errors = 0;
   std::map<std::string, SceneObject*> objectsByPath;
 
  private:
   struct Pending {
     std::string path;
-    std::string place;
+    Place place;
     std::function<void(SceneObject*)> assign;
   };
   std::string label_;
@@ -65,19 +109,6 @@ bool IsObjectKey(const std::string& key) {
   return false;
 }
 
-std::string LineAndColumn(const std::string& text, size_t byte) {
-  size_t line = 1, column = 1;
-  for (size_t i = 0; i < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
 void RegisterPaths(SceneObject& object, const std::string& path, FileLoadContext& context) {
   context.objectsByPath.emplace(path, &object);
   for (Node* child : object.node().children()) {
@@ -85,38 +116,53 @@ void RegisterPaths(SceneObject& object, const std::string& path, FileLoadContext
   }
 }
 
+// How deep a field's value nests, counting up to the limit only.
+int ValueDepth(const Json& value, int limit) {
+  if (!value.is_structured() || limit <= 0) return 0;
+  int deepest = 0;
+  for (const Json& item : value) deepest = std::max(deepest, ValueDepth(item, limit - 1));
+  return deepest + 1;
+}
+
 class Builder {
  public:
   Builder(Scene& scene, FileLoadContext& context) : scene_(scene), context_(context) {}
 
-  SceneObject* Build(const Json& description, Node* parent, const std::string& parentPath, const std::string& place) {
-    context_.place = place;
+  SceneObject* Build(const Json& description, Node* parent, const std::string& parentPath, int depth) {
     if (!description.is_object()) {
       context_.Error("an object must be a JSON object");
       return nullptr;
     }
     std::string name = ReadString(description, "name", "GameObject");
+    context_.place.Name(name);
     SceneObject* object = CreateFromTemplateOrNew(description, name, parent);
     std::string path = parentPath.empty() ? name : parentPath + "/" + name;
-    std::string here = place + " \"" + name + "\"";
-    context_.place = here;
     ApplyObjectKeys(*object, description);
     RegisterPaths(*object, path, context_);
-    LoadComponents(*object, description, here);
-    if (auto it = description.find("children"); it != description.end()) {
-      if (!it->is_array()) {
-        context_.place = here;
-        context_.Error("\"children\" must be an array");
-      } else {
-        for (size_t i = 0; i < it->size(); ++i) {
-          Build((*it)[i], &object->node(), path, here + "/children[" + std::to_string(i) + "]");
-        }
-      }
-    }
+    LoadComponents(*object, description);
+    if (auto it = description.find("children"); it != description.end()) BuildChildren(*it, *object, path, depth);
     return object;
   }
 
  private:
+  void BuildChildren(const Json& children, SceneObject& object, const std::string& path, int depth) {
+    if (!children.is_array()) {
+      context_.Error("\"children\" must be an array");
+      return;
+    }
+    if (children.empty()) return;
+    if (depth + 1 >= SceneFile::kMaxObjectDepth) {
+      context_.Error("objects nest deeper than " + std::to_string(SceneFile::kMaxObjectDepth) +
+                     " levels; the children here are left out");
+      return;
+    }
+    for (size_t i = 0; i < children.size(); ++i) {
+      context_.place.Push("children", i);
+      Build(children[i], &object.node(), path, depth + 1);
+      context_.place.Pop();
+    }
+  }
+
   std::string ReadString(const Json& description, const char* key, const char* fallback) {
     auto it = description.find(key);
     if (it == description.end()) return fallback;
@@ -130,14 +176,15 @@ class Builder {
   SceneObject* CreateFromTemplateOrNew(const Json& description, const std::string& name, Node* parent) {
     auto it = description.find("template");
     if (it != description.end()) {
+      std::string whyNot;
       if (!it->is_string()) {
         context_.Error("\"template\" must be a string");
-      } else if (SceneObject* original = Resources::LoadTemplate(it->get<std::string>())) {
+      } else if (SceneObject* original = Resources::LoadTemplate(it->get<std::string>(), whyNot)) {
         SceneObject* copy = scene_.Instantiate(*original, parent, false);
         copy->SetName(name == "GameObject" ? original->name() : name);
         return copy;
       } else {
-        context_.Error("template \"" + it->get<std::string>() + "\" not found");
+        context_.Error("template \"" + it->get<std::string>() + "\" " + whyNot);
       }
     }
     return scene_.CreateObject(name, parent);
@@ -182,41 +229,54 @@ class Builder {
     }
   }
 
-  void LoadComponents(SceneObject& object, const Json& description, const std::string& place) {
+  void LoadComponents(SceneObject& object, const Json& description) {
     auto it = description.find("components");
     if (it == description.end()) return;
     if (!it->is_array()) {
-      context_.place = place;
       context_.Error("\"components\" must be an array");
       return;
     }
     for (size_t i = 0; i < it->size(); ++i) {
-      const Json& entry = (*it)[i];
-      context_.place = place + "/components[" + std::to_string(i) + "]";
-      if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
-        context_.Error("a component needs a \"type\" name");
-        continue;
+      context_.place.Push("components", i);
+      if (auto component = LoadComponent((*it)[i])) object.Attach(std::move(component), false);
+      context_.place.Pop();
+    }
+  }
+
+  std::unique_ptr<Component> LoadComponent(const Json& entry) {
+    if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
+      context_.Error("a component needs a \"type\" name");
+      return nullptr;
+    }
+    std::string typeName = entry["type"].get<std::string>();
+    context_.place.Name(typeName);
+    const ComponentType* type = ComponentRegistry::Get().Find(typeName);
+    if (!type) {
+      context_.Error("unknown component type \"" + typeName + "\"");
+      return nullptr;
+    }
+    std::unique_ptr<Component> component = type->create();
+    Json fields = Json::object();
+    for (auto field = entry.begin(); field != entry.end(); ++field) {
+      if (field.key() == "type") continue;
+      if (field.key() == "enabled") {
+        ReadEnabled(*component, field.value());
+      } else if (ValueDepth(field.value(), SceneFile::kMaxValueDepth + 1) > SceneFile::kMaxValueDepth) {
+        context_.Error("field \"" + field.key() + "\" nests deeper than " + std::to_string(SceneFile::kMaxValueDepth) +
+                       " levels");
+      } else {
+        fields[field.key()] = field.value();
       }
-      std::string typeName = entry["type"].get<std::string>();
-      context_.place += " (" + typeName + ")";
-      const ComponentType* type = ComponentRegistry::Get().Find(typeName);
-      if (!type) {
-        context_.Error("unknown component type \"" + typeName + "\"");
-        continue;
-      }
-      std::unique_ptr<Component> component = type->create();
-      Json fields = entry;
-      fields.erase("type");
-      if (auto enabled = fields.find("enabled"); enabled != fields.end()) {
-        if (enabled->is_boolean()) {
-          component->SetEnabled(enabled->get<bool>());
-        } else {
-          context_.Error("\"enabled\" must be true or false");
-        }
-        fields.erase("enabled");
-      }
-      type->fields.Load(component.get(), fields, context_);
-      object.Attach(std::move(component), false);
+    }
+    type->fields.Load(component.get(), fields, context_);
+    return component;
+  }
+
+  void ReadEnabled(Component& component, const Json& value) {
+    if (value.is_boolean()) {
+      component.SetEnabled(value.get<bool>());
+    } else {
+      context_.Error("\"enabled\" must be true or false");
     }
   }
 
@@ -230,16 +290,27 @@ SceneFile::Result SceneFile::LoadText(const std::string& text, const std::string
                                       bool activate) {
   Result result;
   FileLoadContext context(label);
+  if (size_t at = JsonText::NestingPassesLimit(text, kMaxFileDepth); at != std::string::npos) {
+    context.place.SetText(JsonText::LineAndColumn(text, at));
+    context.Error("nested deeper than " + std::to_string(kMaxFileDepth) + " levels; the file is not loaded");
+    result.errors = context.errors;
+    return result;
+  }
   Json document;
   try {
     document = Json::parse(text);
   } catch (const Json::parse_error& e) {
-    context.place = LineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1);
+    context.place.SetText(JsonText::LineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1));
     context.Error("syntax error");
     result.errors = context.errors;
     return result;
+  } catch (const Json::exception& e) {
+    context.place.SetText("top");
+    context.Error(JsonText::Reason(e));
+    result.errors = context.errors;
+    return result;
   }
-  context.place = "top";
+  context.place.SetText("top");
   const Json* objects = nullptr;
   if (document.is_object() && document.contains("objects") && document["objects"].is_array()) {
     objects = &document["objects"];
@@ -250,9 +321,9 @@ SceneFile::Result SceneFile::LoadText(const std::string& text, const std::string
   }
   Builder builder(scene, context);
   for (size_t i = 0; i < objects->size(); ++i) {
-    if (SceneObject* root = builder.Build((*objects)[i], parent, "", "objects[" + std::to_string(i) + "]")) {
-      result.roots.push_back(root);
-    }
+    context.place.Push("objects", i);
+    if (SceneObject* root = builder.Build((*objects)[i], parent, "", 0)) result.roots.push_back(root);
+    context.place.Pop();
   }
   context.ResolveAll();
   if (activate) {

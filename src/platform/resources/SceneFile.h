@@ -16,6 +16,12 @@ class Node;
 // file) give an error line naming the file and the place; the rest still loads.
 class SceneFile {
  public:
+  // Limits that keep a file nested without end from taking the game down: objects
+  // nested in "children", a field value's arrays and objects, and the file as a whole.
+  static constexpr int kMaxObjectDepth = 64;
+  static constexpr int kMaxValueDepth = 32;
+  static constexpr int kMaxFileDepth = 256;
+
   struct Result {
     std::vector<SceneObject*> roots;
     int errors = 0;

@@ -153,7 +153,8 @@ void Store::MarkDirty(std::string_view key) {
 }
 
 bool Store::Save() {
-    if (!database_.IsOpen()) {
+    // A read-only file was reported when it opened; what is pending stays in memory.
+    if (!database_.IsOpen() || database_.IsReadOnly()) {
         return false;
     }
     if (!HasPendingChanges()) {
@@ -187,6 +188,11 @@ void Store::OpenFile() {
     const StoreDatabase::OpenOutcome outcome = OpenDatabase();
     switch (outcome.result) {
         case StoreDatabase::OpenResult::Ready:
+            if (outcome.readOnly) {
+                spdlog::error("Settings store {} is read-only; the game reads it, but nothing stored in this run "
+                              "will be kept",
+                              file_.string());
+            }
             break;
         case StoreDatabase::OpenResult::Damaged:
             StartFreshAfterDamage(outcome.reason);

@@ -17,7 +17,10 @@ namespace engine {
 // was written with gives the default. The destructor saves what is pending.
 //
 // A damaged store file is moved aside and a fresh one started; a file that
-// cannot be written leaves the store working in memory only.
+// cannot be written leaves the store working in memory only, and a read-only
+// file is read but never written, each with one error line. A stored value that
+// does not have its recorded type is reported, read as absent and left in the
+// file until the game stores a new value under its key.
 class Store {
 public:
     explicit Store(std::filesystem::path file);

@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <initializer_list>
+#include <optional>
 #include <limits>
 #include <type_traits>
 
@@ -33,6 +35,57 @@ std::string ColumnText(sqlite3_stmt* statement, int column) {
     return text ? std::string(text, static_cast<size_t>(bytes)) : std::string();
 }
 
+bool MarkedReadOnly(const std::filesystem::path& file) {
+    std::error_code error;
+    const auto status = std::filesystem::status(file, error);
+    return !error && std::filesystem::is_regular_file(status) &&
+           (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
+}
+
+std::string Shown(sqlite3_stmt* row, int column) {
+    constexpr size_t kLongest = 40;
+    std::string text = ColumnText(row, column);
+    return "'" + (text.size() > kLongest ? text.substr(0, kLongest) + "..." : text) + "'";
+}
+
+// The row's value as the type its kind names; nullopt with the reason when it is not one.
+std::optional<StoreValue> ReadValue(sqlite3_stmt* row, std::string& problem) {
+    const int kind = sqlite3_column_int(row, 1);
+    const int type = sqlite3_column_type(row, 2);
+    switch (kind) {
+        case kKindInt: {
+            const sqlite3_int64 number = sqlite3_column_int64(row, 2);
+            if (type == SQLITE_INTEGER && number >= std::numeric_limits<int>::min() &&
+                number <= std::numeric_limits<int>::max()) {
+                return static_cast<int>(number);
+            }
+            problem = "holds " + Shown(row, 2) + ", not a whole number";
+            return std::nullopt;
+        }
+        case kKindFloat: {
+            // SQLite keeps a NaN as NULL.
+            if (type == SQLITE_NULL) {
+                return std::numeric_limits<float>::quiet_NaN();
+            }
+            const double number = sqlite3_column_double(row, 2);
+            if ((type == SQLITE_FLOAT || type == SQLITE_INTEGER) && (std::isinf(number) || std::abs(number) <= std::numeric_limits<float>::max())) {
+                return static_cast<float>(number);
+            }
+            problem = "holds " + Shown(row, 2) + ", not a number";
+            return std::nullopt;
+        }
+        case kKindString:
+            if (type == SQLITE_TEXT) {
+                return ColumnText(row, 2);
+            }
+            problem = "holds " + Shown(row, 2) + ", not a text";
+            return std::nullopt;
+        default:
+            problem = "has unknown type " + std::to_string(kind);
+            return std::nullopt;
+    }
+}
+
 }  // namespace
 
 void StoreDatabase::StatementDeleter::operator()(sqlite3_stmt* statement) const {
@@ -49,10 +102,13 @@ StoreDatabase::~StoreDatabase() {
 
 StoreDatabase::OpenOutcome StoreDatabase::Open(const std::filesystem::path& file, const RowVisitor& onRow) {
     Close();
+    const int flags = MarkedReadOnly(file) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     sqlite3* opened = nullptr;
-    const int code = sqlite3_open_v2(file.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int code = sqlite3_open_v2(file.c_str(), &opened, flags, nullptr);
     db_.reset(opened);  // a failed open still hands over a connection to close
-    OpenOutcome outcome = code == SQLITE_OK ? Prepare(onRow) : Failure(code);
+    readOnly_ = code == SQLITE_OK && sqlite3_db_readonly(db_.get(), "main") == 1;
+    OpenOutcome outcome = code != SQLITE_OK ? Failure(code) : readOnly_ ? PrepareReadOnly(onRow) : Prepare(onRow);
+    outcome.readOnly = readOnly_;
     if (outcome.result != OpenResult::Ready) {
         Close();
     }
@@ -67,6 +123,7 @@ void StoreDatabase::Close() {
     upsert_.reset();
     erase_.reset();
     db_.reset();
+    readOnly_ = false;
 }
 
 StoreDatabase::OpenOutcome StoreDatabase::Prepare(const RowVisitor& onRow) {
@@ -78,6 +135,25 @@ StoreDatabase::OpenOutcome StoreDatabase::Prepare(const RowVisitor& onRow) {
         }
     }
     return LoadRows(onRow);
+}
+
+// Nothing is set up or prepared for writing; a file without the table is an empty store.
+StoreDatabase::OpenOutcome StoreDatabase::PrepareReadOnly(const RowVisitor& onRow) {
+    sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
+    OpenOutcome outcome = CheckIntegrity();
+    if (outcome.result != OpenResult::Ready) {
+        return outcome;
+    }
+    int code = SQLITE_OK;
+    Statement table = Compile("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'settings'", code);
+    if (!table) {
+        return Failure(code);
+    }
+    code = sqlite3_step(table.get());
+    if (code == SQLITE_DONE) {
+        return {OpenResult::Ready, {}};
+    }
+    return code == SQLITE_ROW ? LoadRows(onRow) : Failure(code);
 }
 
 StoreDatabase::OpenOutcome StoreDatabase::CheckIntegrity() {
@@ -145,22 +221,12 @@ StoreDatabase::OpenOutcome StoreDatabase::LoadRows(const RowVisitor& onRow) {
     sqlite3_stmt* row = select.get();
     while ((code = sqlite3_step(row)) == SQLITE_ROW) {
         std::string key = ColumnText(row, 0);
-        switch (sqlite3_column_int(row, 1)) {
-            case kKindInt:
-                onRow(std::move(key), sqlite3_column_int(row, 2));
-                break;
-            case kKindFloat:
-                // SQLite keeps a NaN as NULL.
-                onRow(std::move(key), sqlite3_column_type(row, 2) == SQLITE_NULL
-                                          ? std::numeric_limits<float>::quiet_NaN()
-                                          : static_cast<float>(sqlite3_column_double(row, 2)));
-                break;
-            case kKindString:
-                onRow(std::move(key), ColumnText(row, 2));
-                break;
-            default:
-                spdlog::error("Settings store: key \"{}\" has unknown type {}; ignored", key,
-                              sqlite3_column_int(row, 1));
+        std::string problem;
+        if (std::optional<StoreValue> value = ReadValue(row, problem)) {
+            onRow(std::move(key), std::move(*value));
+        } else {
+            spdlog::error("Settings store: \"{}\" {}; the game uses its default until it stores a new value", key,
+                          problem);
         }
     }
     return code == SQLITE_DONE ? OpenOutcome{OpenResult::Ready, {}} : Failure(code);

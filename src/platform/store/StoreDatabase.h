@@ -28,6 +28,7 @@ public:
     struct OpenOutcome {
         OpenResult result = OpenResult::Unavailable;
         std::string reason;
+        bool readOnly = false;  // Ready, but the file cannot be written (its mode, the file system)
     };
     // One pending change: a value to write, or no value to delete the key.
     struct Change {
@@ -41,11 +42,14 @@ public:
     StoreDatabase(const StoreDatabase&) = delete;
     StoreDatabase& operator=(const StoreDatabase&) = delete;
 
-    // Opens (or creates) the file and hands every stored row to onRow.
-    // Anything but Ready leaves the database closed.
+    // Opens (or creates) the file and hands every stored row to onRow. A row whose
+    // value does not have its recorded type gives an error line and is left in the file.
+    // A file without write permission is opened read-only. Anything but Ready leaves
+    // the database closed.
     OpenOutcome Open(const std::filesystem::path& file, const RowVisitor& onRow);
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
+    bool IsReadOnly() const { return readOnly_; }
 
     // Writes all changes in one transaction (after deleting every row when
     // clearAll is set). On failure nothing is written and error says why.
@@ -58,6 +62,7 @@ private:
     using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
     OpenOutcome Prepare(const RowVisitor& onRow);
+    OpenOutcome PrepareReadOnly(const RowVisitor& onRow);
     OpenOutcome CheckIntegrity();
     OpenOutcome Configure();
     OpenOutcome LoadRows(const RowVisitor& onRow);
@@ -72,6 +77,7 @@ private:
         void operator()(sqlite3* db) const;
     };
     std::unique_ptr<sqlite3, ConnectionCloser> db_;
+    bool readOnly_ = false;
     Statement begin_;
     Statement commit_;
     Statement rollback_;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
 #include "platform/render/Image.h"
 #include "platform/resources/AssetPaths.h"
+#include "platform/resources/JsonText.h"
 
 namespace engine::ui {
 
@@ -40,20 +42,68 @@ PixelBuffer BuiltInPixels() {
 
 SpriteAtlas::SpriteAtlas(std::string name, PixelBuffer pixels) : name_(std::move(name)), pixels_(std::move(pixels)) {}
 
+std::optional<SpriteAtlas::Description> SpriteAtlas::ReadDescription(const std::string& text, const std::string& label) {
+  std::string error;
+  auto json = JsonText::Parse(text, error);
+  if (!json) {
+    spdlog::error("{}: {}", label, error);
+    return std::nullopt;
+  }
+  auto image = json->is_object() ? json->find("image") : json->end();
+  if (!json->is_object() || image == json->end() || !image->is_string()) {
+    spdlog::error("{}: top: expected an object with an \"image\" file name", label);
+    return std::nullopt;
+  }
+  Description description;
+  description.image = image->get<std::string>();
+  auto sprites = json->find("sprites");
+  if (sprites == json->end()) return description;
+  if (!sprites->is_array()) {
+    spdlog::error("{}: \"sprites\": expected an array, found {}", label, sprites->type_name());
+    return description;
+  }
+  for (size_t i = 0; i < sprites->size(); ++i) {
+    if (auto rect = ReadRect((*sprites)[i], label + ": sprites[" + std::to_string(i) + "]")) {
+      description.sprites.push_back(std::move(*rect));
+    }
+  }
+  return description;
+}
+
+std::optional<SpriteAtlas::Rect> SpriteAtlas::ReadRect(const nlohmann::json& sprite, const std::string& place) {
+  std::string error;
+  Rect rect;
+  if (!sprite.is_object() || !sprite.contains("name") || !JsonText::ReadString(sprite["name"], rect.name, error)) {
+    spdlog::error("{}: a sprite needs a \"name\" string", place);
+    return std::nullopt;
+  }
+  const std::pair<const char*, int*> numbers[] = {{"x", &rect.at.x}, {"y", &rect.at.y}, {"w", &rect.size.x},
+                                                  {"h", &rect.size.y}};
+  for (const auto& [key, out] : numbers) {
+    auto value = sprite.find(key);
+    if (value == sprite.end()) continue;
+    if (!JsonText::ReadInt(*value, *out, error) || *out < 0 || *out > kMaxPixels) {
+      if (error.empty()) error = "expected 0 to " + std::to_string(kMaxPixels) + ", found " + value->dump();
+      spdlog::error("{} \"{}\": \"{}\": {}; the sprite is left out", place, rect.name, key, error);
+      return std::nullopt;
+    }
+  }
+  return rect;
+}
+
 std::unique_ptr<SpriteAtlas> SpriteAtlas::Load(const std::filesystem::path& jsonFile) {
-  std::ifstream in(jsonFile);
+  std::ifstream in(jsonFile, std::ios::binary);
   if (!in) {
     spdlog::error("Cannot read the sprite atlas \"{}\"", jsonFile.string());
     return nullptr;
   }
-  nlohmann::json description = nlohmann::json::parse(in, nullptr, false);
-  if (description.is_discarded() || !description.is_object() || !description.value("image", nlohmann::json()).is_string()) {
-    spdlog::error("The sprite atlas \"{}\" is not a valid atlas description", jsonFile.string());
-    return nullptr;
-  }
+  std::stringstream text;
+  text << in.rdbuf();
+  auto description = ReadDescription(text.str(), jsonFile.string());
+  if (!description) return nullptr;
   Image image;
   std::string error;
-  const auto imageFile = jsonFile.parent_path() / description["image"].get<std::string>();
+  const auto imageFile = jsonFile.parent_path() / description->image;
   if (!Image::Load(imageFile, image, error)) {
     spdlog::error("Cannot read the sprite atlas image \"{}\": {}", imageFile.string(), error);
     return nullptr;
@@ -64,16 +114,7 @@ std::unique_ptr<SpriteAtlas> SpriteAtlas::Load(const std::filesystem::path& json
   pixels.channels = 4;
   pixels.pixels = std::move(image.rgba);
   auto atlas = std::make_unique<SpriteAtlas>(jsonFile.stem().string(), std::move(pixels));
-  const auto& sprites = description.value("sprites", nlohmann::json::array());
-  for (const auto& sprite : sprites) {
-    if (!sprite.is_object() || !sprite.value("name", nlohmann::json()).is_string()) {
-      spdlog::error("The sprite atlas \"{}\" has a sprite without a name", jsonFile.string());
-      continue;
-    }
-    glm::ivec2 at{sprite.value("x", 0), sprite.value("y", 0)};
-    glm::ivec2 size{sprite.value("w", 0), sprite.value("h", 0)};
-    atlas->Add(sprite["name"].get<std::string>(), at, size);
-  }
+  for (auto& rect : description->sprites) atlas->Add(std::move(rect.name), rect.at, rect.size);
   return atlas;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,6 +33,20 @@ class SpriteAtlas {
  public:
   // Null with an error line when the description or the image cannot be read.
   static std::unique_ptr<SpriteAtlas> Load(const std::filesystem::path& jsonFile);
+
+  // What the JSON file says, read with every type checked: a bad file gives an error
+  // line naming `label` and nullopt; a bad sprite gives a line naming its place and is left out.
+  struct Rect {
+    std::string name;
+    glm::ivec2 at{0};
+    glm::ivec2 size{0};
+  };
+  struct Description {
+    std::string image;
+    std::vector<Rect> sprites;
+  };
+  static constexpr int kMaxPixels = 1 << 16;
+  static std::optional<Description> ReadDescription(const std::string& text, const std::string& label);
   // An atlas made in code.
   SpriteAtlas(std::string name, PixelBuffer pixels);
 
@@ -42,6 +58,8 @@ class SpriteAtlas {
   size_t spriteCount() const { return frames_.size(); }
 
  private:
+  static std::optional<Rect> ReadRect(const nlohmann::json& sprite, const std::string& place);
+
   std::string name_;
   PixelBuffer pixels_;
   std::unordered_map<std::string, std::unique_ptr<SpriteFrame>> frames_;

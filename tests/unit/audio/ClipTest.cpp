@@ -78,6 +78,49 @@ TEST_F(ClipTest, MissingOrBrokenClipGivesOneErrorLineAndSilence) {
   EXPECT_FALSE(source->isPlaying());
 }
 
+// A WAV file with the given format and a data chunk that claims `claimed` bytes
+// and holds `held`.
+std::string WavBytes(uint16_t channels, uint32_t rate, uint16_t bits, uint32_t claimed, size_t held) {
+  std::string bytes;
+  auto u32 = [&](uint32_t v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { bytes.append(reinterpret_cast<const char*>(&v), 2); };
+  bytes += "RIFF";
+  u32(36 + claimed);
+  bytes += "WAVEfmt ";
+  u32(16); u16(1); u16(channels); u32(rate); u32(rate * channels * bits / 8); u16(channels * bits / 8); u16(bits);
+  bytes += "data";
+  u32(claimed);
+  bytes.append(held, '\x40');
+  return bytes;
+}
+
+TEST_F(ClipTest, SoundFilesWithBadHeadersAreRefusedBeforeAnythingIsDecoded) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* expected;
+  };
+  const uint32_t elevenMinutes = 8000 * 60 * 11;
+  const Case cases[] = {
+      {"empty", WavBytes(1, 8000, 16, 0, 0), "the file holds no sound"},
+      {"claims 4 GiB", WavBytes(2, 48000, 16, 0xfffffff0u, 64), "the header claims 4294967280 bytes of sound"},
+      {"eleven minutes", WavBytes(1, 8000, 8, elevenMinutes, elevenMinutes), "longer than 10 minutes"},
+      {"no channels", WavBytes(0, 8000, 16, 64, 64), "0 channels"},
+      {"absurd rate", WavBytes(1, 0x7fffffffu, 16, 64, 64), "a sample rate of 2147483647 Hz"},
+      {"cut-off format", std::string("RIFF\x10\0\0\0WAVEfmt \x10\0\0\0\x01\0", 22), "the sound format is cut short"},
+      {"not Ogg", "OggS but nothing after it", "not a readable Ogg Vorbis file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto path = tempDir() / (std::string(c.name) + (std::string(c.name) == "not Ogg" ? ".ogg" : ".wav"));
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    testing_support::LogCapture log;
+    EXPECT_FALSE(engine::AudioClip::Load(path.string()));
+    ASSERT_EQ(log.errors().size(), 1u) << log.text();
+    EXPECT_TRUE(log.Contains(c.expected)) << log.text();
+  }
+}
+
 TEST_F(ClipTest, SceneFilesSetClipsByNameAndSourcesPlayOnAwake) {
   auto tone = WriteTone(tempDir() / "hum.wav", 220, 1.0, 0.5);
   std::string text = R"({"objects": [

@@ -147,4 +147,92 @@ TEST_F(SceneFileTest, TemplatesNestAndScenesSwitchByName) {
   engine::AssetPaths::SetRoot(saved);
 }
 
+// Nesting of `levels` children below one root, written without recursion.
+std::string NestedChildren(int levels) {
+  std::string text = R"({"objects": [)";
+  for (int i = 0; i < levels; ++i) text += R"({"name": "L", "children": [)";
+  text += R"({"name": "Leaf"})";
+  for (int i = 0; i < levels; ++i) text += "]}";
+  return text + "]}";
+}
+
+std::string ManyOnes(int count) {
+  std::string text = "1";
+  for (int i = 1; i < count; ++i) text += ",1";
+  return text;
+}
+
+std::string DeepFieldValue(int levels) {
+  return R"({"objects": [{"name": "A", "components": [{"type": "Settings", "offset": )" + std::string(levels, '[') +
+         std::string(levels, ']') + "}]}, {\"name\": \"B\"}]}";
+}
+
+TEST_F(SceneFileTest, BadFilesGiveOneLineAndLoadWhatTheyCan) {
+  struct Case {
+    std::string text;
+    const char* expected;
+    size_t roots;
+  };
+  const Case cases[] = {
+      {NestedChildren(100000), "nested deeper than 256 levels; the file is not loaded", 0},
+      {NestedChildren(engine::SceneFile::kMaxObjectDepth + 5), "objects nest deeper than 64 levels", 1},
+      {DeepFieldValue(100000), "nested deeper than 256 levels", 0},
+      {DeepFieldValue(40), "field \"offset\" nests deeper than 32 levels", 2},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Settings", "totalLaps": 1e20}]}, {"name": "B"}]})",
+       "field \"totalLaps\": expected integer, found number", 2},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Settings", "totalLaps": 99999999999}]}, {"name": "B"}]})",
+       "field \"totalLaps\": the number 99999999999 is out of range", 2},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Settings", "speed": 1e300}]}, {"name": "B"}]})",
+       "field \"speed\": the number 1e+300 is out of range", 2},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Settings", "speed": 1e400}]}]})",
+       "top: number overflow parsing '1e400'", 0},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Settings", "offset": [0, 1e300, 0]}]}, {"name": "B"}]})",
+       "field \"offset\": the number 1e+300 is out of range", 2},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Settings", "label": [)" + ManyOnes(5000) +
+           R"(]}]}, {"name": "B"}]})",
+       "field \"label\": expected a string, found array [...]", 2},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Settings", "speed": 1)" + std::string(5000, '0') +
+           R"(}]}]})",
+       "top: number overflow parsing '10000000000", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    testing_support::LogCapture log;
+    auto result = engine::SceneFile::LoadText(c.text, "bad.json", scene());
+    EXPECT_EQ(result.errors, 1);
+    ASSERT_EQ(log.errors().size(), 1u) << log.text().substr(0, 2000);
+    EXPECT_LT(log.errors()[0].size(), 300u) << "the error line holds the whole value";
+    EXPECT_TRUE(log.Contains(c.expected)) << log.text().substr(0, 2000);
+    EXPECT_EQ(result.roots.size(), c.roots);
+  }
+}
+
+TEST_F(SceneFileTest, TemplatesThatIncludeThemselvesAreRefusedNamingTheChain) {
+  std::filesystem::path saved = engine::AssetPaths::Root();
+  engine::AssetPaths::SetRoot(tempDir());
+  std::filesystem::create_directories(tempDir() / "templates");
+  auto write = [&](const char* name, const char* includes) {
+    std::ofstream(tempDir() / "templates" / (std::string(name) + ".json"))
+        << R"({"objects": [{"name": ")" << name << R"(", "children": [{"template": ")" << includes << R"("}]}]})";
+  };
+  write("Self", "Self");
+  write("Ping", "Pong");
+  write("Pong", "Ping");
+  struct Case {
+    const char* scene;
+    const char* chain;
+  };
+  const Case cases[] = {{R"({"objects": [{"template": "Self"}]})", "Self -> Self"},
+                        {R"({"objects": [{"template": "Ping"}]})", "Ping -> Pong -> Ping"}};
+  for (const Case& c : cases) {
+    testing_support::LogCapture log;
+    auto result = engine::SceneFile::LoadText(c.scene, "cycle.json", scene());
+    ASSERT_EQ(log.errors().size(), 1u) << log.text();
+    EXPECT_TRUE(log.Contains("includes itself (" + std::string(c.chain) + ")")) << log.text();
+    ASSERT_EQ(result.roots.size(), 1u);  // the outer copy still loads
+  }
+  engine::Resources::ClearCache();
+  engine::AssetPaths::SetRoot(saved);
+}
+
 }  // namespace

@@ -120,5 +120,40 @@ TEST_F(TerrainTest, MissingMapsAndBadDataAreReported) {
   EXPECT_NE(log.errors()[0].find("no_such_map"), std::string::npos);
 }
 
+// A PNG that is only its header: it claims the given size and holds no pixels.
+std::string PngHeaderClaiming(uint32_t width, uint32_t height) {
+  std::string bytes("\x89PNG\r\n\x1a\n", 8);
+  auto u32 = [&](uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>(v >> shift);
+  };
+  u32(13);
+  bytes += "IHDR";
+  u32(width);
+  u32(height);
+  bytes += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey
+  u32(0);  // the checksum, which the reader does not need to get this far
+  u32(0);
+  bytes += "IEND";
+  u32(0);
+  return bytes;
+}
+
+TEST_F(TerrainTest, PicturesClaimingHugeSizesAreRefusedFromTheirHeader) {
+  struct Case {
+    uint32_t width, height;
+  };
+  for (Case c : {Case{30000, 30000}, Case{8193, 16}, Case{16, 1u << 20}}) {
+    std::string size = std::to_string(c.width) + " x " + std::to_string(c.height) + " pixels";
+    SCOPED_TRACE(size);
+    WriteFile("textures/huge.png", PngHeaderClaiming(c.width, c.height));
+    LogCapture log;
+    auto* terrain = MakeTerrain({0, 0, 0}, {10, 4, 10});
+    terrain->heightMap = "huge";
+    EXPECT_FLOAT_EQ(terrain->HeightAt({5, 0, 5}), 0.0f);
+    ASSERT_EQ(log.errors().size(), 1u) << log.text();
+    EXPECT_NE(log.errors()[0].find("claims " + size), std::string::npos) << log.text();
+  }
+}
+
 }  // namespace
 }  // namespace moltarra::testing

@@ -65,7 +65,9 @@ int LastReported(int readFd) {
     return last;
 }
 
-// Starts a saving child, kills it after the given pause and returns what it reported.
+// Starts a saving child, waits for its first finished save, kills it after the given
+// pause and returns what it reported. Waiting for a save (not for a time) makes every
+// round count however slow the machine is.
 int RunAndKill(const std::filesystem::path& file, std::chrono::microseconds pause) {
     int fds[2];
     if (pipe(fds) != 0) {
@@ -78,12 +80,15 @@ int RunAndKill(const std::filesystem::path& file, std::chrono::microseconds paus
         SaveForever(file, fds[1]);
     }
     close(fds[1]);
+    int first = 0;
+    const bool savedOnce = read(fds[0], &first, sizeof first) == sizeof first;
     std::this_thread::sleep_for(pause);
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
+    EXPECT_TRUE(savedOnce) << "the saving child ended without a save, status " << status;
     EXPECT_TRUE(WIFSIGNALED(status)) << "the saving child ended on its own with status " << status;
-    const int reported = LastReported(fds[0]);
+    const int reported = std::max(first, LastReported(fds[0]));
     close(fds[0]);
     return reported;
 }
@@ -115,7 +120,7 @@ TEST(StoreCrash, EverySaveSurvivesAKillAtAnyMoment) {
         EXPECT_EQ(store.GetInt("slot" + std::to_string(counter % 16)), counter);
         saved = counter;
     }
-    EXPECT_GT(saved, kRounds / 4) << "the children hardly saved anything";
+    EXPECT_GE(saved, kRounds) << "a round went by without a save";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <iterator>
 #include <ostream>
 #include <random>
 #include <string>
@@ -217,6 +218,74 @@ TEST(UnwritableDirectory, ReadOnlyDirectoryKeepsSettingsInMemory) {
     EXPECT_EQ(store.GetFloat("Sound"), 0.5f);
     EXPECT_FALSE(store.Save());
     EXPECT_FALSE(log.errors().empty());
+}
+
+// Writes rows straight into the file, as a damaged install or another program might.
+void WriteRawRows(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// A store file saved by the game with one whole number in it.
+void SaveOneInt(const fs::path& file, const char* key, int value) {
+    Store store(file);
+    store.SetInt(key, value);
+    ASSERT_TRUE(store.Save());
+}
+
+TEST(WrongTypesInTheStore, EachGivesOneLineAndStaysInTheFileUntilTheGameWritesTheKey) {
+    TempDir dir;
+    const fs::path file = dir.path() / "settings.db";
+    SaveOneInt(file, "Laps", 3);
+    WriteRawRows(file,
+                 "INSERT OR REPLACE INTO settings VALUES('Currency', 0, 'lots');"
+                 "INSERT OR REPLACE INTO settings VALUES('Opponents', 0, 9999999999);"
+                 "INSERT OR REPLACE INTO settings VALUES('Sound', 1, 'loud');"
+                 "INSERT OR REPLACE INTO settings VALUES('PlayerName', 2, 42);"
+                 "INSERT OR REPLACE INTO settings VALUES('Odd', 7, 1);");
+    const char* expected[] = {"\"Currency\" holds 'lots', not a whole number",
+                              "\"Opponents\" holds '9999999999', not a whole number",
+                              "\"Sound\" holds 'loud', not a number", "\"PlayerName\" holds '42', not a text",
+                              "\"Odd\" has unknown type 7"};
+    {
+        LogCapture log;
+        Store store(file);
+        EXPECT_EQ(log.errors().size(), std::size(expected)) << log.text();
+        for (const char* line : expected) EXPECT_TRUE(log.Contains(line)) << line << "\n" << log.text();
+        EXPECT_EQ(store.GetInt("Currency", -1), -1);
+        EXPECT_EQ(store.GetInt("Laps"), 3);
+        store.SetInt("Laps", 4);
+        store.SetString("PlayerName", "Ada");
+        EXPECT_TRUE(store.Save());
+    }
+    LogCapture log;
+    Store store(file);
+    EXPECT_EQ(log.errors().size(), std::size(expected) - 1) << "the unreadable values are still in the file";
+    EXPECT_TRUE(log.Contains("'lots'"));
+    EXPECT_EQ(store.GetString("PlayerName"), "Ada");
+    EXPECT_EQ(store.GetInt("Laps"), 4);
+}
+
+TEST(ReadOnlyStoreFile, IsReadWithOneLineAndNeverWritten) {
+    TempDir dir;
+    const fs::path file = dir.path() / "settings.db";
+    SaveOneInt(file, "Currency", 500);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string before = storetest::ReadBytes(file);
+    {
+        LogCapture log;
+        Store store(file);
+        EXPECT_EQ(store.GetInt("Currency"), 500);
+        store.SetInt("Currency", 900);
+        EXPECT_EQ(store.GetInt("Currency"), 900);
+        EXPECT_FALSE(store.Save());
+        ASSERT_EQ(log.errors().size(), 1u) << log.text();
+        EXPECT_TRUE(log.Contains(file.string() + " is read-only")) << log.text();
+    }
+    EXPECT_EQ(storetest::ReadBytes(file), before);
+    EXPECT_TRUE(storetest::MovedAsideFiles(file).empty());
 }
 
 }  // namespace
