@@ -73,6 +73,14 @@ bool Image::Decode(const uint8_t* bytes, size_t size, Image& out, std::string& e
             std::to_string(kMaxSide) + " a side)";
     return false;
   }
+  // No image format packs pixels much tighter than a thousand to one (deflate's best), so a
+  // small file claiming a large picture is damaged; decoding it would only spend time.
+  constexpr double kMostPixelBytesPerFileByte = 4096;
+  if (static_cast<double>(w) * h * 4 > kMostPixelBytesPerFileByte * static_cast<double>(size) + (1 << 20)) {
+    error = "its header claims " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than a file of " +
+            std::to_string(size) + " bytes can hold";
+    return false;
+  }
   unsigned char* pixels = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);
   if (!pixels) {
     const char* reason = stbi_failure_reason();

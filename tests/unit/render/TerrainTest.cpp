@@ -142,7 +142,7 @@ TEST_F(TerrainTest, PicturesClaimingHugeSizesAreRefusedFromTheirHeader) {
   struct Case {
     uint32_t width, height;
   };
-  for (Case c : {Case{30000, 30000}, Case{8193, 16}, Case{16, 1u << 20}}) {
+  for (Case c : {Case{30000, 30000}, Case{8193, 16}, Case{16, 1u << 20}, Case{8000, 8000}}) {
     std::string size = std::to_string(c.width) + " x " + std::to_string(c.height) + " pixels";
     SCOPED_TRACE(size);
     WriteFile("textures/huge.png", PngHeaderClaiming(c.width, c.height));
