@@ -29,15 +29,15 @@ seed() {
   local target=$1 dir=$2
   mkdir -p "$dir"
   case "$target" in
-    scene_file) find assets/scenes assets/templates -name '*.json' -exec cp {} "$dir" \; ;;
-    sprite_atlas) cp assets/sprites/*.json "$dir" ;;
-    image) find assets tools -name '*.png' -size -64k -exec cp {} "$dir" \; ;;
-    sound) find assets/sounds -name '*.wav' -size -64k -exec cp {} "$dir" \; ;;
-    physics_settings) cp assets/settings/*.json "$dir" ;;
-    input_script) printf '%s\n' '# a lap' '0.5 key down UpArrow' '90f key up UpArrow' '1.5s mouse down 0 10 20' \
+    SceneFile) find assets/scenes assets/templates -name '*.json' -exec cp {} "$dir" \; ;;
+    SpriteAtlas) cp assets/sprites/*.json "$dir" ;;
+    Image) find assets tools -name '*.png' -size -64k -exec cp {} "$dir" \; ;;
+    Sound) find assets/sounds -name '*.wav' -size -64k -exec cp {} "$dir" \; ;;
+    PhysicsSettings) cp assets/settings/*.json "$dir" ;;
+    InputScript) printf '%s\n' '# a lap' '0.5 key down UpArrow' '90f key up UpArrow' '1.5s mouse down 0 10 20' \
       '2 mouse move 30 40' '2.1 click 100 200' '3 touch down 1 50 60' '3 touch move 1 55 65' '3.2 tap 2 7 8' \
       '4 tilt 0.4 0 -0.9' '5 text Ada Lovelace' '6 key press Return' > "$dir/lap.txt" ;;
-    settings_store) python3 - "$dir/settings.db" <<'PY' ;;
+    SettingsStore) python3 - "$dir/settings.db" <<'PY' ;;
 import sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
 db.execute("PRAGMA journal_mode=DELETE")
@@ -67,9 +67,9 @@ for target in "${TARGETS[@]}"; do
   options=(-max_total_time="$SECONDS_EACH" -timeout=20 -rss_limit_mb=3072 -print_final_stats=1
            -artifact_prefix="$artifacts" -dict="$ROOT/tests/fuzz/json.dict")
   case "$target" in
-    sound|image|settings_store) options=(-max_total_time="$SECONDS_EACH" -timeout=20 -rss_limit_mb=3072
+    Sound|Image|SettingsStore) options=(-max_total_time="$SECONDS_EACH" -timeout=20 -rss_limit_mb=3072
                                          -print_final_stats=1 -artifact_prefix="$artifacts" -max_len=65536) ;;
-    input_script) options=("${options[@]:0:5}") ;;
+    InputScript) options=("${options[@]:0:5}") ;;
   esac
   log="$BUILD/fuzz/$target.log"
   started=$SECONDS

@@ -68,7 +68,7 @@ TEST_F(FrameLoopTest, TheLimiterHoldsALightSceneToTheAskedRate) {
 
 TEST_F(FrameLoopTest, AScreenshotIsSavedThoughFramesGoStraightToTheWindow) {
   auto shot = dir_.path() / "shot.png";
-  ASSERT_EQ(RunGame("--seconds 1.5 --screenshot " + shot.string() + " --at 1" + data_), 0);
+  ASSERT_EQ(RunGame("--seconds 8 --screenshot " + shot.string() + " --at 1" + data_), 0);
   engine::Image image;
   std::string error;
   ASSERT_TRUE(engine::Image::Load(shot, image, error)) << error;

@@ -2,7 +2,7 @@
 // prints the resident memory as they go: it should stay flat once the first races
 // have filled the caches.
 //
-//   bench_batch_races [RACES] [SECONDS_EACH]      (default 60 races of up to 30 s)
+//   bench_BatchRaces [RACES] [SECONDS_EACH]      (default 60 races of up to 30 s)
 #include <unistd.h>
 
 #include <cstdio>
