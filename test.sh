@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test (window tests under Xvfb when there is no display).
 #
-#   ./test.sh              the normal build and its tests; where clang is installed, each
-#                          fuzz target of tests/fuzz also runs for a few seconds
+#   ./test.sh              the normal build and its tests
+#   ./test.sh --fuzz       the same, then each fuzz target of tests/fuzz for a few seconds (needs clang)
 #   ./test.sh --sanitize   the whole suite built with AddressSanitizer and
 #                          UndefinedBehaviorSanitizer (in build-sanitize), fuzz targets included
 #
@@ -11,8 +11,12 @@ set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh --test
 SANITIZE=0
+FUZZ=0
 if [ "${1:-}" = "--sanitize" ]; then
   SANITIZE=1
+  shift
+elif [ "${1:-}" = "--fuzz" ]; then
+  FUZZ=1
   shift
 fi
 JOBS=${MOLTARRA_JOBS:-$(nproc)}
@@ -49,7 +53,7 @@ BUILD=${MOLTARRA_BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -DMOLTARRA_TESTS=ON -DMOLTARRA_BENCH=ON >/dev/null
 cmake --build "$BUILD" -j"$JOBS"
 run_ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" "$@"
-if command -v clang++ >/dev/null 2>&1 && [ $# -eq 0 ]; then
+if [ $FUZZ -eq 1 ] && command -v clang++ >/dev/null 2>&1; then
   configure_sanitize_build
   if grep -q '^CMAKE_CXX_COMPILER_ID:.*Clang\|CMAKE_CXX_COMPILER:.*clang' "$SANITIZE_BUILD/CMakeCache.txt"; then
     cmake --build "$SANITIZE_BUILD" -j"$JOBS" --target fuzz_targets
