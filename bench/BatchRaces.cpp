@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
   testing_support::TempDir data;
   engine::Store store(data.path() / "settings.db");
   engine::Store::SetCurrent(&store);
-  std::FILE* standings = std::getenv("BENCH_SHOW") ? stdout : std::freopen("/dev/null", "w", stdout);  // the races print their standings
+  std::FILE* standings =
+      std::getenv("BENCH_SHOW") ? stdout : std::freopen("/dev/null", "w", stdout);  // the races print their standings
   double firstMiB = 0, settledMiB = 0, lastMiB = 0;
   {
     engine::Engine engine(7);
@@ -57,8 +58,9 @@ int main(int argc, char** argv) {
   (void)standings;
   engine::Store::SetCurrent(nullptr);
   if (races < 5) settledMiB = firstMiB;
-  std::fprintf(stderr, "%d races of up to %.0f s: %.1f MiB after the first, %.1f MiB after the fifth, %.1f MiB after the last "
-                       "(%+.1f MiB from the fifth to the last)\n",
+  std::fprintf(stderr,
+               "%d races of up to %.0f s: %.1f MiB after the first, %.1f MiB after the fifth, %.1f MiB after the last "
+               "(%+.1f MiB from the fifth to the last)\n",
                races, secondsEach, firstMiB, settledMiB, lastMiB, lastMiB - settledMiB);
   return 0;
 }

@@ -1,22 +1,24 @@
 // Prints how long the game takes from being started to an interactive title in a window:
 // the wall time from launching `moltarra` until its log says the title has been drawn and
 // takes input. Needs a display (run it under xvfb-run, as the test script does).
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <signal.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::filesystem::path GameBinary() { return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "moltarra"; }
+std::filesystem::path GameBinary() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "moltarra";
+}
 
 // One launch with a fresh data folder; seconds until the game's console says the title is
 // ready, or a negative number.
@@ -33,7 +35,8 @@ double TimeToTitle(const std::filesystem::path& data) {
     dup2(out[1], 1);
     dup2(out[1], 2);  // the development log's console lines
     close(out[0]);
-    execl(binary.c_str(), binary.c_str(), "--data-dir", dataDir.c_str(), "--seconds", "20", static_cast<char*>(nullptr));
+    execl(binary.c_str(), binary.c_str(), "--data-dir", dataDir.c_str(), "--seconds", "20",
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   close(out[1]);
@@ -73,8 +76,9 @@ int main() {
   }
   std::filesystem::remove_all(data);
   std::sort(runs.begin(), runs.end());
-  std::printf("start to interactive title (windowed, fresh data, 5 launches): median %.3f s, best %.3f s, worst %.3f s"
-              " (goal at most 1 s)\n",
-              runs[runs.size() / 2], runs.front(), runs.back());
+  std::printf(
+      "start to interactive title (windowed, fresh data, 5 launches): median %.3f s, best %.3f s, worst %.3f s"
+      " (goal at most 1 s)\n",
+      runs[runs.size() / 2], runs.front(), runs.back());
   return 0;
 }

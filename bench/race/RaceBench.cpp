@@ -1,8 +1,8 @@
 // Prints what the race's per-frame work costs: route samples on routes of several
 // sizes, and whole frames of a race on the test track with more and more racers.
-#include <chrono>
 #include <sched.h>
 #include <sys/resource.h>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -17,9 +17,9 @@
 #include "platform/resources/SceneFile.h"
 #include "platform/store/Store.h"
 #include "race/RaceManager.h"
+#include "support/WholeRace.h"
 #include "track/Statistics.h"
 #include "track/WaypointCircuit.h"
-#include "support/WholeRace.h"
 
 namespace {
 

@@ -48,7 +48,8 @@ Run RunProgram(const std::vector<std::string>& arguments) {
   rusage usage{};
   wait4(child, &status, 0, &usage);
   run.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-  run.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  run.cpuSeconds =
+      usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }
@@ -73,8 +74,7 @@ void PrintFigure(const char* name, const nlohmann::json& f) {
 void RaceAtQuality(const std::string& scene, const std::string& quality, double seconds, const fs::path& dir) {
   fs::path report = dir / ("report-" + quality + ".json");
   Run run = RunProgram({"--scene", scene, "--autopilot", "--seed", "11", "--max-fps", "0", "--quality", quality,
-                        "--seconds", std::to_string(seconds), "--data-dir", dir.string(), "--report",
-                        report.string()});
+                        "--seconds", std::to_string(seconds), "--data-dir", dir.string(), "--report", report.string()});
   if (run.status != 0) {
     std::printf("game: %s at %s quality: the program ended with status %d\n", scene.c_str(), quality.c_str(),
                 run.status);
@@ -102,9 +102,10 @@ void StartUp(const fs::path& dir) {
   std::smatch found;
   std::string log = ReadFile(dir / "moltarra.log");
   if (std::regex_search(log, found, std::regex(R"(First frame drawn ([0-9.]+) s after start)"))) {
-    std::printf("start-up: first title frame drawn %s s after start; the whole run of one frame %.2f s "
-                "(goal <= 0.5 s)\n",
-                found[1].str().c_str(), run.wallSeconds);
+    std::printf(
+        "start-up: first title frame drawn %s s after start; the whole run of one frame %.2f s "
+        "(goal <= 0.5 s)\n",
+        found[1].str().c_str(), run.wallSeconds);
   } else {
     std::printf("start-up: no first frame in the log (status %d)\n", run.status);
   }

@@ -14,17 +14,17 @@
 #include <SDL2/SDL.h>
 #include <time.h>
 
+#include "GameBench.h"
 #include "platform/core/Engine.h"
 #include "platform/math/Rotation.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
-#include "platform/render/MeshSource.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshShapes.h"
+#include "platform/render/MeshSource.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
-#include "GameBench.h"
 
 // --- UI widgets call point: the UI's bench helpers add 200 widgets when they are built in.
 // Build with -DMOLTARRA_BENCH_WITH_UI=0 to time the 3D scene alone.
@@ -213,10 +213,10 @@ int main(int argc, char** argv) {
               run.boxesOnly ? "boxes" : "low-poly props", MOLTARRA_BENCH_WITH_UI ? " + 200 UI widgets" : "", size.x,
               size.y, run.shadows ? "on" : "off", run.quality.c_str(),
               run.keptFrames ? "kept frames copied to the window" : "straight to the window", kMeasuredFrames);
-  std::printf("render: main pass %d draw calls, %d instances, %d triangles (%d too small to draw); shadow pass %d draw "
-              "calls, %d triangles\n",
-              stats.drawCalls, stats.instances, stats.triangles, stats.tooSmall, stats.shadowDrawCalls,
-              stats.shadowTriangles);
+  std::printf(
+      "render: main pass %d draw calls, %d instances, %d triangles (%d too small to draw); shadow pass %d draw "
+      "calls, %d triangles\n",
+      stats.drawCalls, stats.instances, stats.triangles, stats.tooSmall, stats.shadowDrawCalls, stats.shadowTriangles);
   std::printf("render: frame time median %.2f ms, 90th percentile %.2f ms, mean %.2f ms (goal: median <= 8 ms)\n",
               Percentile(frames, 0.5), Percentile(frames, 0.9), mean);
   std::printf("render: processor time per frame over all threads, median %.2f ms\n", Percentile(cpu, 0.5));

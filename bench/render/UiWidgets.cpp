@@ -10,10 +10,10 @@
 #include "platform/core/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/UiImage.h"
 #include "platform/ui/Panel.h"
-#include "platform/ui/UiPlacement.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiPlacement.h"
 #include "platform/ui/UiSystem.h"
 
 namespace {

@@ -63,21 +63,24 @@ TrackFigures RaceTrack(const std::string& track, const std::filesystem::path& di
 }
 
 void Print(const std::string& track, const TrackFigures& f) {
-  double mean = f.respawnsPerRacer.empty() ? 0
-                : std::accumulate(f.respawnsPerRacer.begin(), f.respawnsPerRacer.end(), 0.0) /
-                      static_cast<double>(f.respawnsPerRacer.size());
-  double most = f.respawnsPerRacer.empty() ? 0 : *std::max_element(f.respawnsPerRacer.begin(), f.respawnsPerRacer.end());
+  double mean = f.respawnsPerRacer.empty()
+                    ? 0
+                    : std::accumulate(f.respawnsPerRacer.begin(), f.respawnsPerRacer.end(), 0.0) /
+                          static_cast<double>(f.respawnsPerRacer.size());
+  double most =
+      f.respawnsPerRacer.empty() ? 0 : *std::max_element(f.respawnsPerRacer.begin(), f.respawnsPerRacer.end());
   std::vector<double> w = f.winnerTimes;
   std::sort(w.begin(), w.end());
   double wMean = w.empty() ? 0 : std::accumulate(w.begin(), w.end(), 0.0) / static_cast<double>(w.size());
   double var = 0;
   for (double t : w) var += (t - wMean) * (t - wMean);
   double sd = w.size() > 1 ? std::sqrt(var / static_cast<double>(w.size() - 1)) : 0;
-  std::printf("%-8s races with every racer finished %2d/%d (racers short of the line: %d); respawns per racer "
-              "per race mean %.2f, max %.0f (goal <= 2); winners' times min %.1f s, median %.1f s, max %.1f s, "
-              "sd %.1f s\n",
-              track.c_str(), f.racesAllFinished, f.races, f.racersNotFinished, mean, most, w.empty() ? 0 : w.front(),
-              w.empty() ? 0 : w[w.size() / 2], w.empty() ? 0 : w.back(), sd);
+  std::printf(
+      "%-8s races with every racer finished %2d/%d (racers short of the line: %d); respawns per racer "
+      "per race mean %.2f, max %.0f (goal <= 2); winners' times min %.1f s, median %.1f s, max %.1f s, "
+      "sd %.1f s\n",
+      track.c_str(), f.racesAllFinished, f.races, f.racersNotFinished, mean, most, w.empty() ? 0 : w.front(),
+      w.empty() ? 0 : w[w.size() / 2], w.empty() ? 0 : w.back(), sd);
   std::fflush(stdout);
 }
 

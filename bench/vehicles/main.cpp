@@ -29,8 +29,14 @@ constexpr float kMph = 2.237f;
 struct Controls {
   template <class Controller>
   explicit Controls(Controller& c, const Motorbike_Controller* bike = nullptr)
-      : motorInput(c.motorInput), brakeInput(c.brakeInput), steerInput(c.steerInput), currentSpeed(c.currentSpeed),
-        topSpeed(c.topSpeed), currentGear(c.currentGear), controllable(c.controllable), motorbike(bike) {}
+      : motorInput(c.motorInput),
+        brakeInput(c.brakeInput),
+        steerInput(c.steerInput),
+        currentSpeed(c.currentSpeed),
+        topSpeed(c.topSpeed),
+        currentGear(c.currentGear),
+        controllable(c.controllable),
+        motorbike(bike) {}
   float lean() const { return motorbike ? motorbike->lean() : 0.0f; }
 
   float& motorInput;
@@ -149,8 +155,8 @@ void Turn(const std::string& path) {
       float angle = std::atan2(out.x, out.z) + 0.35f;
       glm::vec3 aim = centre + glm::vec3(std::sin(angle), 0, std::cos(angle)) * radius;
       glm::vec3 to = aim - p;
-      float heading = engine::math::SignedAngle(w.vehicle->node().forward(), glm::normalize(glm::vec3(to.x, 0, to.z)),
-                                                {0, 1, 0});
+      float heading =
+          engine::math::SignedAngle(w.vehicle->node().forward(), glm::normalize(glm::vec3(to.x, 0, to.z)), {0, 1, 0});
       w.bike->steerInput = engine::math::Clamp(heading / 20, -1.0f, 1.0f);
       if (w.now() - circleStart > 3) {
         float r = glm::length(glm::vec3(out.x, 0, out.z));

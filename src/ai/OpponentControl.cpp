@@ -35,8 +35,8 @@ struct SideRay {
   Reach reach;
 };
 constexpr SideRay kSideRays[] = {
-    {30, -1, Reach::Wide},     {-30, 1, Reach::Wide},     {15, -0.5f, Reach::Short}, {-15, 0.5f, Reach::Short},
-    {7, -0.5f, Reach::Short},  {-7, 0.5f, Reach::Short},  {90, -1, Reach::Sideways}, {-90, 1, Reach::Sideways},
+    {30, -1, Reach::Wide},    {-30, 1, Reach::Wide},    {15, -0.5f, Reach::Short}, {-15, 0.5f, Reach::Short},
+    {7, -0.5f, Reach::Short}, {-7, 0.5f, Reach::Short}, {90, -1, Reach::Sideways}, {-90, 1, Reach::Sideways},
 };
 
 }  // namespace
@@ -169,9 +169,9 @@ void OpponentControl::Sensors() {
   if (ahead.kind == Sighting::Kind::Nothing) shouldBrake_ = false;
 
   for (const SideRay& ray : kSideRays) {
-    float length = ray.reach == Reach::Wide ? wideAngle_rayDistance
+    float length = ray.reach == Reach::Wide    ? wideAngle_rayDistance
                    : ray.reach == Reach::Short ? shortAngle_rayDistance
-                                                : sideways_rayDistance;
+                                               : sideways_rayDistance;
     // The 15 and 7 degree rays reach 10 m but are measured against the straight ray's 8 m.
     float divisor = ray.reach == Reach::Short ? forward_rayDistance : length;
     Sighting seen = Probe(ray.angle, length);
@@ -207,7 +207,8 @@ void OpponentControl::CheckIfStuck() {
     stuck = stuck || noProgressTimer_ >= kNoProgressSeconds;
   }
   if (!stuck) return;
-  if (stats && stats->lastPassedNode) race->RespawnRacer(object(), *stats->lastPassedNode, kRespawnIgnoreCollisionSeconds);
+  if (stats && stats->lastPassedNode)
+    race->RespawnRacer(object(), *stats->lastPassedNode, kRespawnIgnoreCollisionSeconds);
   stuckTimer_ = 0;
   noProgressTimer_ = 0;
 }

@@ -26,8 +26,8 @@ class OpponentControl : public engine::Component {
   float avoidanceSensitivity = 0.1f;  // strongest correction from the side rays
   float maxWanderDistance = 10;       // metres the aim point may stray from the route
   float wanderRate = 0.1f;
-  float cautionSpeed = 0.3f;   // share of top speed kept at full caution
-  float cautionAmount = 30;    // degrees of caution per radian per second of spin
+  float cautionSpeed = 0.3f;  // share of top speed kept at full caution
+  float cautionAmount = 30;   // degrees of caution per radian per second of spin
   bool randomMaxWanderDistance = false;
   bool randomWanderRate = false;
   float forward_rayDistance = 8;

@@ -27,9 +27,7 @@ void CollectCameras(engine::Node& node, std::vector<engine::Camera*>& out) {
 
 }  // namespace
 
-void CameraSwitcher::Describe(engine::Fields& f) {
-  f.Op("SwitchCamera", &CameraSwitcher::SwitchCamera);
-}
+void CameraSwitcher::Describe(engine::Fields& f) { f.Op("SwitchCamera", &CameraSwitcher::SwitchCamera); }
 
 void CameraSwitcher::OnStart() {
   BuildCameraList();

@@ -14,9 +14,9 @@ class MinimapCamera : public engine::Component {
  public:
   static void Describe(engine::Fields& f);
 
-  engine::Ref<engine::SceneObject> target;           // found by the tag "Player" when empty
-  engine::Ref<engine::ui::UiPlacement> frame;      // the HUD element the map fills
-  float height = 150;                                 // above the vehicle
+  engine::Ref<engine::SceneObject> target;     // found by the tag "Player" when empty
+  engine::Ref<engine::ui::UiPlacement> frame;  // the HUD element the map fills
+  float height = 150;                          // above the vehicle
   bool followHeading = true;
 
   void OnLateFrame() override;

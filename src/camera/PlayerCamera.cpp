@@ -56,7 +56,7 @@ void PlayerCamera::OnLateFrame() {
   const auto* body = target->GetComponent<engine::RigidBody>();
   const float speed = body ? glm::length(body->velocity()) : 0.0f;
   usedDistance_ = engine::math::SmoothApproachAngle(usedDistance_, distance + speed * distanceMultiplier, zVelocity_,
-                                               distanceSnapTime, dt);
+                                                    distanceSnapTime, dt);
   wantedPosition_ += engine::math::AngleAxis(currentRotationAngle_, {0, 1, 0}) * glm::vec3(0, 0, -usedDistance_);
   HandleRotation();
   node().SetPosition(wantedPosition_);

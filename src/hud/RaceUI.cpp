@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <optional>
 #include <spdlog/spdlog.h>
+#include <optional>
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
@@ -13,9 +13,9 @@
 #include "platform/store/Store.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/UiImage.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextMesh.h"
+#include "platform/ui/UiImage.h"
 #include "race/RaceManager.h"
 #include "replay/ReplayManager.h"
 #include "shell/MainManager.h"
@@ -223,8 +223,8 @@ void RaceUI::UpdateRaceLabels(const RaceManager& race) {
 void RaceUI::UpdateRacePanelPositions(bool withSpeeds) {
   const RankManager* ranking = RankManager::Instance();
   if (raceStandings.empty() || !ranking || ranking->totalRacers <= 1) return;
-  const size_t places = std::min({static_cast<size_t>(ranking->totalRacers), raceStandings.size(),
-                                  ranking->racerRanks.size()});
+  const size_t places =
+      std::min({static_cast<size_t>(ranking->totalRacers), raceStandings.size(), ranking->racerRanks.size()});
   for (size_t i = 0; i < places; ++i) {
     engine::ui::Text* line = raceStandings[i].racePanelRank.Get();
     engine::SceneObject* racer = ranking->racerRanks[i].racer.Get();
@@ -252,7 +252,8 @@ void RaceUI::VehicleGUI() {
     hand.SetLocalEuler({angles.x, angles.y, -needleRotation_});
   }
   if (!speedText3D) {
-    if (engine::SceneObject* text3D = engine::Find("3DSpeedText")) speedText3D = text3D->GetComponent<engine::ui::TextMesh>();
+    if (engine::SceneObject* text3D = engine::Find("3DSpeedText"))
+      speedText3D = text3D->GetComponent<engine::ui::TextMesh>();
   }
   if (speedText3D && readout) speedText3D->SetText(Number(engine::math::RoundHalfEvenInt(readout->speed)) + " MPH");
 }
@@ -307,8 +308,8 @@ void RaceUI::UpdateRaceStandings() {
   const RaceManager* race = RaceManager::Instance();
   if (raceStandings.empty() || !ranking) return;
   const bool withSpeeds = race && race->_raceType == RaceType::SpeedTrap;
-  const size_t places = std::min({static_cast<size_t>(std::max(ranking->totalRacers, 0)), raceStandings.size(),
-                                  ranking->racerRanks.size()});
+  const size_t places = std::min(
+      {static_cast<size_t>(std::max(ranking->totalRacers, 0)), raceStandings.size(), ranking->racerRanks.size()});
   for (size_t i = 0; i < places; ++i) {
     const RaceStandings& row = raceStandings[i];
     engine::SceneObject* racer = ranking->racerRanks[i].racer.Get();
@@ -330,7 +331,8 @@ void RaceUI::UpdateRaceStandings() {
 void RaceUI::UpdateReplayUI() {
   ReplayManager* replay = ReplayManager::Instance();
   if (!replay || !progressBar) return;
-  float shown = replay->maxProgress > 0 ? static_cast<float>(replay->progress) / static_cast<float>(replay->maxProgress) : 0;
+  float shown =
+      replay->maxProgress > 0 ? static_cast<float>(replay->progress) / static_cast<float>(replay->maxProgress) : 0;
   progressBar->fillAmount = engine::math::Saturate(shown);
 }
 

@@ -1,8 +1,8 @@
 #include "hud/TextBacking.h"
 
 #include "platform/core/ComponentRegistry.h"
-#include "platform/ui/UiImage.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiImage.h"
 
 namespace moltarra {
 

@@ -1,11 +1,11 @@
 #include "race/BatchRace.h"
 
+#include <spdlog/spdlog.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <spdlog/spdlog.h>
 
 #include "platform/app/FrameStatistics.h"
 #include "platform/core/ComponentRegistry.h"
@@ -34,8 +34,12 @@ nlohmann::json FrameFigures(const engine::FrameSummary& s) {
   auto figure = [](const engine::FramePercentiles& p) {
     return nlohmann::json{{"median", p.median}, {"p95", p.p95}, {"p99", p.p99}};
   };
-  return {{"count", s.frames},         {"frameMs", figure(s.frame)},     {"busyMs", figure(s.busy)},
-          {"logicMs", figure(s.logic)}, {"physicsMs", figure(s.physics)}, {"renderMs", figure(s.render)},
+  return {{"count", s.frames},
+          {"frameMs", figure(s.frame)},
+          {"busyMs", figure(s.busy)},
+          {"logicMs", figure(s.logic)},
+          {"physicsMs", figure(s.physics)},
+          {"renderMs", figure(s.render)},
           {"presentMs", figure(s.present)}};
 }
 

@@ -19,9 +19,9 @@ class BatchRace : public engine::Component {
  public:
   static void Describe(engine::Fields& f);
 
-  float timeLimit = 900;    // seconds of game time before the race is called off
-  std::string reportFile;   // empty: no report file
-  int races = 1;            // run one after another; the report lists them all when more than one
+  float timeLimit = 900;   // seconds of game time before the race is called off
+  std::string reportFile;  // empty: no report file
+  int races = 1;           // run one after another; the report lists them all when more than one
 
   void OnStart() override;
   void OnFrame() override;
@@ -38,7 +38,7 @@ class BatchRace : public engine::Component {
     int lap = 1;
     float lapStart = 0;  // the racer's race time when its current lap began
     std::vector<float> lapTimes;
-    float topSpeed = 0;  // mph
+    float topSpeed = 0;      // mph
     int finishingOrder = 0;  // 0 until it finishes
   };
 

@@ -1,7 +1,7 @@
 #include "race/DataLoader.h"
 
-#include <optional>
 #include <spdlog/spdlog.h>
+#include <optional>
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/resources/Resources.h"

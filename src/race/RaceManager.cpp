@@ -1,12 +1,13 @@
 #include "race/RaceManager.h"
 
+#include <spdlog/spdlog.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <spdlog/spdlog.h>
 #include <typeinfo>
 
 #include "ai/OpponentControl.h"
+#include "hud/RaceUI.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
@@ -23,7 +24,6 @@
 #include "platform/time/Random.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Text.h"
-#include "hud/RaceUI.h"
 #include "race/DataLoader.h"
 #include "race/PlayerData.h"
 #include "race/SoundManager.h"
@@ -501,8 +501,8 @@ void RaceManager::ChangeMaterial(engine::Node& racer, std::string_view MaterialN
     if (renderer->materialCount() == 1) {
       renderer->SetMaterial(material);
     } else {
-      renderer->SetMaterials(std::vector<engine::MaterialPtr>(static_cast<size_t>(renderer->materialCount()),
-                                                                   material));
+      renderer->SetMaterials(
+          std::vector<engine::MaterialPtr>(static_cast<size_t>(renderer->materialCount()), material));
     }
   }
 }

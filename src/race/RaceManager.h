@@ -59,7 +59,7 @@ class RaceManager : public engine::Component {
   std::vector<engine::Ref<engine::SceneObject>> spawnpoints;
   std::vector<RaceRewards> raceRewards;
   std::vector<std::string> opponentNamesList;
-  std::optional<std::string> opponentNames;       // the loaded names text
+  std::optional<std::string> opponentNames;        // the loaded names text
   std::shared_ptr<std::istringstream> nameReader;  // reader over it
   std::string playerName = "You";
   bool continueAfterFinish = true;

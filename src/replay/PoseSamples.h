@@ -51,9 +51,7 @@ class PoseSamples {
   // Bytes held by the blocks (shared blocks count once per list that holds them).
   size_t bytes() const { return blocks_.size() * sizeof(Block) + blocks_.capacity() * sizeof(BlockRef); }
   // Whether both lists hold the very same blocks (a copy, not a rewrite).
-  bool SharesBlocksWith(const PoseSamples& other) const {
-    return count_ == other.count_ && blocks_ == other.blocks_;
-  }
+  bool SharesBlocksWith(const PoseSamples& other) const { return count_ == other.count_ && blocks_ == other.blocks_; }
 
  private:
   using Block = std::array<Sample, kBlockSamples>;

@@ -15,11 +15,21 @@ void ReplayButton::OnClick() {
   ReplayManager* replay = ReplayManager::Instance();
   if (!replay) return;
   switch (action) {
-    case Action::View: replay->ViewReplay(); break;
-    case Action::Speed: replay->AdjustSpeed(speed); break;
-    case Action::Pause: replay->PauseReplay(); break;
-    case Action::Restart: replay->RestartReplay(); break;
-    case Action::Exit: replay->ExitReplay(); break;
+    case Action::View:
+      replay->ViewReplay();
+      break;
+    case Action::Speed:
+      replay->AdjustSpeed(speed);
+      break;
+    case Action::Pause:
+      replay->PauseReplay();
+      break;
+    case Action::Restart:
+      replay->RestartReplay();
+      break;
+    case Action::Exit:
+      replay->ExitReplay();
+      break;
   }
 }
 

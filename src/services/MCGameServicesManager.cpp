@@ -88,8 +88,7 @@ void MCGameServicesManager::ReportScoreWithGlobalID(const std::string& leaderboa
                                          leaderboardGID);
                             spdlog::info("New score= {}.", score);
                           } else {
-                            spdlog::info("Request to report score to leaderboard with GID= {} failed.",
-                                         leaderboardGID);
+                            spdlog::info("Request to report score to leaderboard with GID= {} failed.", leaderboardGID);
                             spdlog::info("Error= {}.", result.error);
                           }
                         });
@@ -101,8 +100,7 @@ void MCGameServicesManager::ReportProgressWithGlobalID(const std::string& achiev
   Service().ReportAchievementProgress(
       achievementGID, percentage, [achievementGID, percentage](const engine::services::ServiceResult& result) {
         if (result.success) {
-          spdlog::info("Request to report progress of achievement with GID= {} finished successfully.",
-                       achievementGID);
+          spdlog::info("Request to report progress of achievement with GID= {} finished successfully.", achievementGID);
           spdlog::info("Percentage completed= {}.", percentage);
         } else {
           spdlog::info("Request to report progress of achievement with GID= {} failed.", achievementGID);

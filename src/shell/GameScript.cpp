@@ -72,12 +72,37 @@ struct ShellTexts {
   const char* shareSprite;
 };
 
-constexpr ShellTexts kEnglish{"SCORE",      "BEST SCORE: ", "KNOCKED OUT!", "YOU WIN!", "Lap ",  "Pos ",
-                              "Time: ",     "BEST TIME: ",  "Wrong Way!",   "G0!",      "Try Again!", "You",
-                              "I completed race in [POINT] at Moltarra! [LINK]", "SCORE", "HIGHSCORE !", "share_en"};
-constexpr ShellTexts kTurkish{"SKOR",       "EN IYI SKOR: ", "ELENDIN!",    "TAMAMLANDI!", "Tur ",  "Poz ",
-                              "Zaman: ",    "EN IYI: ",      "HATALI YOL!", "BASLA!",      "Tekrar Dene!", "Sen",
-                              "Moltarra oyununda [POINT] ile yarışı tamamladım! [LINK]", "SKOR", "YUKSEK SKOR !",
+constexpr ShellTexts kEnglish{"SCORE",
+                              "BEST SCORE: ",
+                              "KNOCKED OUT!",
+                              "YOU WIN!",
+                              "Lap ",
+                              "Pos ",
+                              "Time: ",
+                              "BEST TIME: ",
+                              "Wrong Way!",
+                              "G0!",
+                              "Try Again!",
+                              "You",
+                              "I completed race in [POINT] at Moltarra! [LINK]",
+                              "SCORE",
+                              "HIGHSCORE !",
+                              "share_en"};
+constexpr ShellTexts kTurkish{"SKOR",
+                              "EN IYI SKOR: ",
+                              "ELENDIN!",
+                              "TAMAMLANDI!",
+                              "Tur ",
+                              "Poz ",
+                              "Zaman: ",
+                              "EN IYI: ",
+                              "HATALI YOL!",
+                              "BASLA!",
+                              "Tekrar Dene!",
+                              "Sen",
+                              "Moltarra oyununda [POINT] ile yarışı tamamladım! [LINK]",
+                              "SKOR",
+                              "YUKSEK SKOR !",
                               "share_tr"};
 constexpr const char* kJapaneseShare = "Moltarraで、タイム [POINT]で完走しました。 [LINK]";
 

@@ -1,15 +1,15 @@
 #include "shell/MainManager.h"
 
-#include <cmath>
 #include <spdlog/spdlog.h>
+#include <cmath>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
-#include "platform/ui/Label2D.h"
 #include "platform/resources/SceneManager.h"
 #include "platform/store/Store.h"
+#include "platform/ui/Label2D.h"
 #include "race/RaceManager.h"
 #include "services/MCGameServicesManager.h"
 #include "shell/ShellObjects.h"

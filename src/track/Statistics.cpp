@@ -1,10 +1,11 @@
 #include "track/Statistics.h"
 
+#include <spdlog/spdlog.h>
 #include <algorithm>
 #include <cmath>
-#include <spdlog/spdlog.h>
 
 #include "ai/OpponentControl.h"
+#include "hud/RaceUI.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/math/Numbers.h"
@@ -12,7 +13,6 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/store/Store.h"
 #include "platform/time/Time.h"
-#include "hud/RaceUI.h"
 #include "race/RaceManager.h"
 #include "race/SoundManager.h"
 #include "replay/GhostVehicle.h"

@@ -1,8 +1,8 @@
 #include "track/TrackBuilder.h"
 
+#include <spdlog/spdlog.h>
 #include <cmath>
 #include <cstdio>
-#include <spdlog/spdlog.h>
 
 #include "platform/app/AppOptions.h"
 #include "platform/core/ComponentRegistry.h"

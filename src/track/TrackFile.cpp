@@ -183,8 +183,9 @@ void ReadGrid(const Json& root, TrackDescription& track) {
 
 TrackDescription ReadDescription(const Json& root, const std::string& stem) {
   if (!root.is_object()) throw Fault{"a track file holds one JSON object"};
-  OnlyKeys(root, "", {"name", "width", "points", "ground", "checkpoints", "grid", "timeTrialRunUp", "scenery",
-                      "autoTrees", "$schema", "about"});
+  OnlyKeys(root, "",
+           {"name", "width", "points", "ground", "checkpoints", "grid", "timeTrialRunUp", "scenery", "autoTrees",
+            "$schema", "about"});
   TrackDescription track;
   track.name = StringOr(root, "name", stem, "");
   Widths widths = ReadDefaultWidth(root);
@@ -251,7 +252,8 @@ void CheckShape(const TrackDescription& track) {
     }
   }
   float grid = track.gridFront + track.gridSpacing * (track.gridSlots - 1) + track.timeTrialRunUp;
-  if (grid > lap / 3) throw Fault{"the grid and the time-trial run-up (" + Metres(grid) + ") take more than a third of the lap"};
+  if (grid > lap / 3)
+    throw Fault{"the grid and the time-trial run-up (" + Metres(grid) + ") take more than a third of the lap"};
 }
 
 std::optional<std::string> ReadText(const std::filesystem::path& file) {

@@ -29,7 +29,7 @@ struct TrackDescription {
   struct Scenery {
     std::string kind;  // "trees", "stand", "building"
     Side side = Side::Both;
-    float from = 0;    // trees: the stretch they line; stands and buildings: where they stand
+    float from = 0;  // trees: the stretch they line; stands and buildings: where they stand
     float to = 0;
     float spacing = 20;
     float offset = 12;  // metres beyond the road's edge

@@ -4,8 +4,8 @@
 #include "platform/core/Scene.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/render/Material.h"
-#include "platform/render/MeshSource.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/MeshSource.h"
 
 namespace moltarra::trackparts {
 

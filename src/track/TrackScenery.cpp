@@ -221,8 +221,8 @@ void BuildGates(engine::Node& parent, const TrackCentreLine& line, const TrackDe
     const auto& marker = track.checkpoints[i];
     bool trap = marker.type == Checkpoint::CheckpointType::Speedtrap;
     Station s = line.At(marker.distance);
-    engine::SceneObject* gate =
-        trackparts::Group(gates->node(), std::string(trap ? "Speed Trap Gate " : "Checkpoint Gate ") + std::to_string(i + 1));
+    engine::SceneObject* gate = trackparts::Group(
+        gates->node(), std::string(trap ? "Speed Trap Gate " : "Checkpoint Gate ") + std::to_string(i + 1));
     gate->node().SetLocalPosition(s.position);
     gate->node().SetLocalRotation(Facing(s));
     float left = -(s.widthLeft + 1.5f), right = s.widthRight + 1.5f;

@@ -30,7 +30,8 @@ float Smooth(float t) {
 }
 
 glm::vec3 Edge(const Station& s, int side, float beyond, float lift = 0) {
-  glm::vec3 p = side == kLeft ? s.position - s.right * (s.widthLeft + beyond) : s.position + s.right * (s.widthRight + beyond);
+  glm::vec3 p =
+      side == kLeft ? s.position - s.right * (s.widthLeft + beyond) : s.position + s.right * (s.widthRight + beyond);
   return p + glm::vec3(0, lift, 0);
 }
 
@@ -88,8 +89,8 @@ float Turn(const std::vector<Station>& stations, const std::vector<int>& run) {
 void AddStrip(engine::Node& parent, const std::string& name, const std::vector<StripRow>& rows, bool closed,
               const std::string& material, bool collide) {
   auto mesh = trackparts::Strip(rows, closed, name);
-  engine::SceneObject* object = trackparts::MeshObject(parent, name, mesh, material, glm::vec3(0.0f),
-                                                       glm::quat(1, 0, 0, 0), false);
+  engine::SceneObject* object =
+      trackparts::MeshObject(parent, name, mesh, material, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), false);
   trackparts::SetLayer(*object, "Track");
   if (collide) trackparts::AddMeshCollider(*object, *mesh);
 }
@@ -340,8 +341,7 @@ void BuildBarriers(engine::Node& parent, const TrackCentreLine& line) {
   if (mesh->vertices.empty()) return;
   mesh->RecalculateNormals();
   mesh->Changed();
-  engine::SceneObject* walls =
-      trackparts::MeshObject(barriers->node(), "Walls", mesh, "TrackBarrier", glm::vec3(0.0f));
+  engine::SceneObject* walls = trackparts::MeshObject(barriers->node(), "Walls", mesh, "TrackBarrier", glm::vec3(0.0f));
   trackparts::AddMeshCollider(*walls, *mesh);
 }
 

@@ -1,7 +1,7 @@
 #include "track/WaypointCircuit.h"
 
-#include <cmath>
 #include <spdlog/spdlog.h>
+#include <cmath>
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/SceneObject.h"

@@ -151,7 +151,8 @@ void Car_Controller::Brake() {
 }
 
 void Car_Controller::Stop() {
-  vehicle::Steps::Stop(*this, wheelcolliderList, {RL_WheelCollider, RR_WheelCollider, FL_WheelCollider, FR_WheelCollider});
+  vehicle::Steps::Stop(*this, wheelcolliderList,
+                       {RL_WheelCollider, RR_WheelCollider, FL_WheelCollider, FR_WheelCollider});
 }
 
 float Car_Controller::CalculateSpeed() {

@@ -36,7 +36,8 @@ void MobileControlManager::UpdateControls(PlayerControl* control) {
   if (!touch && type != "Tilt") return;
   if (touchPanel) touchPanel->SetActive(touch);
   if (tiltPanel) tiltPanel->SetActive(!touch);
-  if (control) control->steerType = touch ? PlayerControl::SteerType::TouchSteer : PlayerControl::SteerType::TiltToSteer;
+  if (control)
+    control->steerType = touch ? PlayerControl::SteerType::TouchSteer : PlayerControl::SteerType::TiltToSteer;
 }
 
 }  // namespace moltarra

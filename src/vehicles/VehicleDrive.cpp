@@ -62,8 +62,8 @@ int SlipstreamRacersSeen(const engine::Node& vehicle, const engine::RigidBody& b
   for (float angle : angles) {
     glm::vec3 direction = engine::math::AngleAxis(angle, vehicle.up()) * vehicle.forward();
     engine::RayHit hit;
-    if (!engine::PhysicsWorld::Current().CastRay(origin, direction, length,
-                                                 engine::PhysicsWorld::DefaultRayLayers(), &body, hit)) {
+    if (!engine::PhysicsWorld::Current().CastRay(origin, direction, length, engine::PhysicsWorld::DefaultRayLayers(),
+                                                 &body, hit)) {
       continue;
     }
     if (!hit.collider) continue;

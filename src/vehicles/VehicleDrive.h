@@ -62,13 +62,14 @@ struct Steps {
     engine::AudioSource* engine = c.engineAudioSource.Get();
     if (!engine) return;
     engine->pitch = EnginePitch(c.gearRatio, c.currentGear, c.currentSpeed);
-    engine->volume = engine::math::Lerp(engine->volume, engine::math::Clamp(std::abs(c.motorInput), 0.5f, 0.8f), 5 * dt);
+    engine->volume =
+        engine::math::Lerp(engine->volume, engine::math::Clamp(std::abs(c.motorInput), 0.5f, 0.8f), 5 * dt);
   }
 
   // Held by the brakes: no throttle, no steering.
   template <class Controller>
   static void Stop(Controller& c, const std::vector<engine::Ref<engine::PhysicsWheel>>& motorOrder,
-            const std::vector<engine::Ref<engine::PhysicsWheel>>& brakeOrder) {
+                   const std::vector<engine::Ref<engine::PhysicsWheel>>& brakeOrder) {
     c.steerInput = 0;
     c.motorInput = 0;
     c.CalculateSpeed();

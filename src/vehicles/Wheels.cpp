@@ -71,8 +71,7 @@ bool Wheels::CastDown(engine::RayHit& result) const {
   glm::vec3 origin = node().position() + glm::vec3(0, 0.1f, 0);
   // The vehicle's own body is never the ground under its wheel.
   return engine::PhysicsWorld::Current().CastRay(origin, {0, -1, 0}, _wc->radius + 0.2f,
-                                                 engine::PhysicsWorld::DefaultRayLayers(),
-                                                 _wc->body(), result);
+                                                 engine::PhysicsWorld::DefaultRayLayers(), _wc->body(), result);
 }
 
 void Wheels::SurfaceDetection() {

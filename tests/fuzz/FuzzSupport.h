@@ -12,6 +12,8 @@ namespace fuzz_support {
 
 inline void QuietLog() { spdlog::set_level(spdlog::level::off); }
 
-inline std::string Text(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
+inline std::string Text(const uint8_t* data, size_t size) {
+  return std::string(reinterpret_cast<const char*>(data), size);
+}
 
 }  // namespace fuzz_support

@@ -1,6 +1,6 @@
 // Pictures: textures, terrain maps and sprite atlas images.
-#include "fuzz/FuzzSupport.h"
 #include "platform/render/Image.h"
+#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::Image image;

@@ -1,6 +1,6 @@
 // Input scripts (--script FILE): timed keys, pointer presses and tilt.
-#include "fuzz/FuzzSupport.h"
 #include "platform/input/InputScript.h"
+#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool quiet = (fuzz_support::QuietLog(), true);

@@ -1,6 +1,6 @@
 // The physics settings (assets/settings/physics.json): layers, gravity, ignored pairs.
-#include "fuzz/FuzzSupport.h"
 #include "platform/physics/PhysicsSettings.h"
+#include "fuzz/FuzzSupport.h"
 #include "platform/resources/JsonText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,8 +1,8 @@
 // Scene and template files: the reader builds the objects, the scene runs one frame
 // with them and ends them again.
+#include "platform/resources/SceneFile.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/core/Engine.h"
-#include "platform/resources/SceneFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static engine::Engine* engine = [] {

@@ -1,6 +1,6 @@
 // Sprite atlas descriptions (assets/sprites/*.json).
-#include "fuzz/FuzzSupport.h"
 #include "platform/ui/SpriteAtlas.h"
+#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool quiet = (fuzz_support::QuietLog(), true);

@@ -18,8 +18,8 @@ int RunGame(const std::string& arguments) {
 TEST(BatchRunTest, HeadlessAutopilotRunStartsTheRaceAndReportsEveryRacer) {
   testing_support::TempDir dir;
   auto report = dir.path() / "report.json";
-  ASSERT_EQ(RunGame("--headless --autopilot --seed 7 --seconds 20 --data-dir " + dir.path().string() +
-                    " --report " + report.string()),
+  ASSERT_EQ(RunGame("--headless --autopilot --seed 7 --seconds 20 --data-dir " + dir.path().string() + " --report " +
+                    report.string()),
             0);
   std::ifstream in(report);
   ASSERT_TRUE(in) << "no report written";

@@ -29,7 +29,8 @@ class ComputerRaceTest : public testing_support::EngineTest {
     settings.type = type;
     settings.laps = laps;
     settings.opponents = 5;
-    if (checkpointClock > 0) settings.adjust = [checkpointClock](RaceManager& r) { r.initialCheckpointTime = checkpointClock; };
+    if (checkpointClock > 0)
+      settings.adjust = [checkpointClock](RaceManager& r) { r.initialCheckpointTime = checkpointClock; };
     return testing_support::RunWholeRace(engine(), settings);
   }
   RaceManager& race() { return *RaceManager::Instance(); }
@@ -61,8 +62,8 @@ TEST_F(ComputerRaceTest, DISABLED_EveryRacerFinishesAThreeLapCircuitRace) {
   ASSERT_EQ(outcome.racers.size(), 6u);
   EXPECT_TRUE(outcome.allDone) << "race still running after " << outcome.raceSeconds << " s";
   for (const RacerOutcome& racer : outcome.racers) {
-    SCOPED_TRACE(racer.name + " on lap " + std::to_string(racer.lap) + " after " +
-                 std::to_string(racer.respawns) + " respawns");
+    SCOPED_TRACE(racer.name + " on lap " + std::to_string(racer.lap) + " after " + std::to_string(racer.respawns) +
+                 " respawns");
     EXPECT_TRUE(racer.finished);
     EXPECT_EQ(racer.lap, 3);
     EXPECT_FALSE(racer.knockedOut);

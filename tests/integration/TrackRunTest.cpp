@@ -50,9 +50,9 @@ TEST(TrackRunTest, ATrackFileThatCannotBeRacedEndsTheRunWithItsFault) {
   auto track = dir.path() / "Crossed.json";
   std::ofstream(track) << R"({"width": {"left": 4, "right": 4}, "points": [[0, 0], [100, 100], [200, 0], [100, -100],
                            [0, 100], [-100, 0], [0, -100]]})";
-  EXPECT_EQ(RunGame("--headless --autopilot --frames 30 --track " + track.string() + " --data-dir " +
-                    dir.path().string()),
-            2);
+  EXPECT_EQ(
+      RunGame("--headless --autopilot --frames 30 --track " + track.string() + " --data-dir " + dir.path().string()),
+      2);
   std::string log = ReadAll(dir.path() / "moltarra.log");
   EXPECT_NE(log.find("Track refused: " + track.string() + ": the centre line crosses itself at"), std::string::npos)
       << log;

@@ -1,9 +1,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <filesystem>
 #include <memory>
-#include <stdlib.h>
 #include <string>
 
 #include "platform/core/Engine.h"
@@ -20,8 +20,7 @@ class TempDir {
   }
   ~TempDir() {
     std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                 ignored);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(path_, ignored);
   }
   TempDir(const TempDir&) = delete;

@@ -102,7 +102,8 @@ inline TestVehicle MakeTestCar(const glm::vec3& position, const std::string& nam
   box->SetCenter({0, 0.45f, 0});
   const char* names[] = {"Wheel FL", "Wheel FR", "Wheel RL", "Wheel RR"};
   const glm::vec3 places[] = {{-0.8f, 0, 1.25f}, {0.8f, 0, 1.25f}, {-0.8f, 0, -1.25f}, {0.8f, 0, -1.25f}};
-  for (int i = 0; i < 4; ++i) car.wheels.push_back(AddTestWheel(*car.root, names[i], places[i], 0.35f, 0.3f, 35000, 4500));
+  for (int i = 0; i < 4; ++i)
+    car.wheels.push_back(AddTestWheel(*car.root, names[i], places[i], 0.35f, 0.3f, 35000, 4500));
   car.body = car.root->AddComponent<engine::RigidBody>();
   car.body->SetMass(1000);
   car.body->SetCenterOfMass({0, -0.1f, 0});
@@ -111,7 +112,8 @@ inline TestVehicle MakeTestCar(const glm::vec3& position, const std::string& nam
 
 // A 200 kg motorbike with a 1.4 m wheelbase that never rolls; resting on flat
 // ground its origin is 0.43 m above it.
-inline TestVehicle MakeTestBike(const glm::vec3& position, bool rollLocked = true, const std::string& name = "TestBike") {
+inline TestVehicle MakeTestBike(const glm::vec3& position, bool rollLocked = true,
+                                const std::string& name = "TestBike") {
   TestVehicle bike;
   bike.root = engine::CreateObject(name);
   bike.root->node().SetPosition(position);

@@ -46,19 +46,19 @@ struct RacerOutcome {
   int rank = 0;
   int respawns = 0;
   int timeCheckpoints = 0;
-  float raceTime = 0;     // seconds from the start to the finish (or to the knockout)
-  float speedRecord = 0;  // summed trap speeds, mph
+  float raceTime = 0;            // seconds from the start to the finish (or to the knockout)
+  float speedRecord = 0;         // summed trap speeds, mph
   float firstCheckpointAt = -1;  // race time when it passed its first time checkpoint
-  int order = 0;          // 1 for the first racer to finish or leave, then 2, ...
-  double endedAt = 0;     // game seconds after the start when the racer finished or left
+  int order = 0;                 // 1 for the first racer to finish or leave, then 2, ...
+  double endedAt = 0;            // game seconds after the start when the racer finished or left
 };
 
 struct WholeRaceOutcome {
   bool started = false;
-  bool allDone = false;      // every racer finished or was knocked out
-  double raceSeconds = 0;    // game time from the start to the last racer's end
-  long long frames = 0;      // frames run from the start
-  double wallSeconds = 0;    // wall-clock time of those frames
+  bool allDone = false;              // every racer finished or was knocked out
+  double raceSeconds = 0;            // game time from the start to the last racer's end
+  long long frames = 0;              // frames run from the start
+  double wallSeconds = 0;            // wall-clock time of those frames
   std::vector<RacerOutcome> racers;  // in the order they finished or left the race
   // Knockouts as they came: the racer's name and how many racers were left before it.
   std::vector<std::pair<std::string, int>> knockouts;

@@ -7,9 +7,9 @@
 
 #include "WindowFixture.h"
 #include "platform/render/Material.h"
-#include "platform/render/MeshSource.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshShapes.h"
+#include "platform/render/MeshSource.h"
 
 namespace moltarra::testing {
 namespace {

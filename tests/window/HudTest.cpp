@@ -26,8 +26,8 @@ int PixelsLike(const engine::Image& image, glm::ivec2 from, glm::ivec2 to, glm::
 }
 
 TEST_F(HudTest, TheCountdownTheGaugeAndTheMinimapAreOnTheRaceScreen) {
-  auto result = engine::SceneFile::LoadInto(engine::AssetPaths::Resolve("scenes/TestTrack.json"),
-                                            engine_->activeScene());
+  auto result =
+      engine::SceneFile::LoadInto(engine::AssetPaths::Resolve("scenes/TestTrack.json"), engine_->activeScene());
   ASSERT_EQ(result.errors, 0);
   Tick(1);
   MainManager::Instance()->bRunning = true;

@@ -5,9 +5,9 @@
 #include "platform/math/Rotation.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
-#include "platform/render/MeshSource.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshShapes.h"
+#include "platform/render/MeshSource.h"
 #include "platform/render/RenderSettings.h"
 
 namespace moltarra::testing {

@@ -173,7 +173,8 @@ TEST_F(ShellWindowTest, JapaneseAndTurkishShowTheirArtwork) {
     ASSERT_TRUE(run.Args(std::string("--language ") + language).Play(1.0, 1.2)) << run.output();
     const std::string start = std::string("start_") + language;
     EXPECT_LT(DistanceToSprite(run.image(), start, kStart), 0.08f);
-    EXPECT_GT(DistanceToSprite(run.image(), "start_English", kStart), DistanceToSprite(run.image(), start, kStart) + 0.03f);
+    EXPECT_GT(DistanceToSprite(run.image(), "start_English", kStart),
+              DistanceToSprite(run.image(), start, kStart) + 0.03f);
     EXPECT_LT(DistanceToSprite(run.image(), std::string("menu_") + language, kTitle), 0.1f);
   }
 }

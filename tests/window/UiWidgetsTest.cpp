@@ -7,14 +7,14 @@
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/UiImage.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Panel.h"
-#include "platform/ui/UiPlacement.h"
 #include "platform/ui/Sprite2D.h"
 #include "platform/ui/SpriteRoot.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextMesh.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiPlacement.h"
 #include "platform/ui/UiSystem.h"
 
 namespace moltarra::testing {

@@ -5,17 +5,17 @@
 
 #include <string>
 
+#include "WindowFixture.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
-#include "platform/render/MeshSource.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshShapes.h"
+#include "platform/render/MeshSource.h"
 #include "platform/resources/Resources.h"
 #include "shell/MainManager.h"
 #include "vehicles/Motorbike_Controller.h"
-#include "WindowFixture.h"
 
 namespace moltarra::testing {
 namespace {
@@ -87,8 +87,12 @@ TEST_F(VehicleLooksTest, EveryVehicleTemplateFillsItsPartOfTheFrame) {
     const char* path;
     float distance;
   };
-  for (Case c : {Case{"PlayerVehicles/Vexl", 2.8f}, {"PlayerVehicles/Vexl R", 2.8f}, {"Opponents/Rival", 2.8f},
-                 {"Opponents/Rival R", 2.8f}, {"Cars/Coupe", 5}, {"Cars/Hatch", 5}}) {
+  for (Case c : {Case{"PlayerVehicles/Vexl", 2.8f},
+                 {"PlayerVehicles/Vexl R", 2.8f},
+                 {"Opponents/Rival", 2.8f},
+                 {"Opponents/Rival R", 2.8f},
+                 {"Cars/Coupe", 5},
+                 {"Cars/Hatch", 5}}) {
     EXPECT_GT(Show(c.path, c.distance), 0.08f) << c.path;
   }
 }

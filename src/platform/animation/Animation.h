@@ -17,7 +17,7 @@ namespace engine {
 // the clips list, or AddClip.
 class Animation : public Component {
  public:
-  std::string clip;               // played before the first frame when playAutomatically
+  std::string clip;  // played before the first frame when playAutomatically
   bool playAutomatically = true;
   WrapMode wrapMode = WrapMode::Once;  // for clips that leave it to the player
   std::string library;

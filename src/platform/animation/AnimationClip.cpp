@@ -66,9 +66,12 @@ bool ReadTrack(const Json& j, AnimationClip::Track& track, std::string& error) {
     }
   } else {
     std::string property = j.value("property", "");
-    if (property == "position") track.property = Property::Position;
-    else if (property == "rotation") track.property = Property::Rotation;
-    else if (property == "scale") track.property = Property::Scale;
+    if (property == "position")
+      track.property = Property::Position;
+    else if (property == "rotation")
+      track.property = Property::Rotation;
+    else if (property == "scale")
+      track.property = Property::Scale;
     else {
       error = "unknown property \"" + property + "\" (position, rotation, scale, or component and field)";
       return false;

@@ -152,9 +152,12 @@ float ClipPlayer::SampleTime(const State& state) const {
   float length = state.length();
   if (length <= 0) return 0;
   switch (WrapOf(state)) {
-    case WrapMode::Loop: return math::Repeat(state.time, length);
-    case WrapMode::PingPong: return math::PingPong(state.time, length);
-    default: return std::clamp(state.time, 0.0f, length);
+    case WrapMode::Loop:
+      return math::Repeat(state.time, length);
+    case WrapMode::PingPong:
+      return math::PingPong(state.time, length);
+    default:
+      return std::clamp(state.time, 0.0f, length);
   }
 }
 
@@ -237,9 +240,15 @@ bool ClipPlayer::Resolve(Binding& binding, SceneObject& root) {
   binding.object = Ref<SceneObject>(object);
   Node& node = object->node();
   switch (binding.property) {
-    case Property::Position: binding.rest = glm::vec4(node.localPosition(), 0); break;
-    case Property::Scale: binding.rest = glm::vec4(node.localScale(), 0); break;
-    case Property::Rotation: binding.rest = FromQuat(node.localRotation()); break;
+    case Property::Position:
+      binding.rest = glm::vec4(node.localPosition(), 0);
+      break;
+    case Property::Scale:
+      binding.rest = glm::vec4(node.localScale(), 0);
+      break;
+    case Property::Rotation:
+      binding.rest = FromQuat(node.localRotation());
+      break;
     case Property::Field: {
       for (const auto& component : object->components()) {
         const ComponentType* type = component->type();
@@ -278,12 +287,18 @@ void ClipPlayer::Accumulate(const State& state) {
 
 void ClipPlayer::Write(Binding& binding) {
   if (binding.weight <= 0) return;
-  glm::vec4 value = binding.weight < 1 ? binding.sum + binding.rest * (1 - binding.weight)
-                                       : binding.sum / binding.weight;
+  glm::vec4 value =
+      binding.weight < 1 ? binding.sum + binding.rest * (1 - binding.weight) : binding.sum / binding.weight;
   switch (binding.property) {
-    case Property::Position: binding.object->node().SetLocalPosition(glm::vec3(value)); break;
-    case Property::Scale: binding.object->node().SetLocalScale(glm::vec3(value)); break;
-    case Property::Rotation: binding.object->node().SetLocalRotation(glm::normalize(ToQuat(value))); break;
+    case Property::Position:
+      binding.object->node().SetLocalPosition(glm::vec3(value));
+      break;
+    case Property::Scale:
+      binding.object->node().SetLocalScale(glm::vec3(value));
+      break;
+    case Property::Rotation:
+      binding.object->node().SetLocalRotation(glm::normalize(ToQuat(value)));
+      break;
     case Property::Field:
       if (Component* target = binding.target.Get()) *static_cast<float*>(binding.fieldInfo->access(target)) = value.x;
       break;

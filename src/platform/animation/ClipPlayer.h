@@ -23,7 +23,7 @@ class ClipPlayer {
   struct State {
     std::string name;
     AnimationClipPtr clip;
-    float time = 0;   // seconds into the clip (unwrapped)
+    float time = 0;  // seconds into the clip (unwrapped)
     float speed = 1;
     float weight = 0;
     WrapMode wrapMode = WrapMode::Default;  // Default: the player's defaultWrap
@@ -35,8 +35,8 @@ class ClipPlayer {
    private:
     friend class ClipPlayer;
     float targetWeight = 0;
-    float fadeSpeed = 0;  // weight per second; 0 jumps
-    bool finishing = false;  // a once-clip that reached its end this frame
+    float fadeSpeed = 0;        // weight per second; 0 jumps
+    bool finishing = false;     // a once-clip that reached its end this frame
     std::vector<int> bindings;  // per track of the clip
   };
 

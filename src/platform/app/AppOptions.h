@@ -12,8 +12,8 @@ struct AppOptions {
   uint64_t seed = 0;
   bool seedGiven = false;
   std::filesystem::path dataDir;
-  std::string language;  // empty: the system's
-  std::string scene;     // empty: the game's first scene
+  std::string language;         // empty: the system's
+  std::string scene;            // empty: the game's first scene
   std::filesystem::path track;  // empty: the scene's own track
   std::string logLevel = "info";
   std::optional<long long> frames;

@@ -1,9 +1,9 @@
 #include "platform/app/Application.h"
 
+#include <spdlog/spdlog.h>
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <iostream>
-#include <spdlog/spdlog.h>
 
 #include "platform/app/AppOptions.h"
 #include "platform/app/DevelopmentLog.h"
@@ -11,9 +11,9 @@
 #include "platform/app/Runners.h"
 #include "platform/app/SwitchChecks.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/input/Input.h"
 #include "platform/core/Engine.h"
 #include "platform/device/Device.h"
+#include "platform/input/Input.h"
 #include "platform/resources/SceneManager.h"
 #include "platform/services/GameService.h"
 #include "platform/store/Store.h"
@@ -41,7 +41,8 @@ void DescribeCommandLine(CLI::App& cli, AppOptions& options) {
       "--seed",
       [&options](const std::string& text) {
         if (!SwitchChecks::ParseSeed(text, options.seed)) {
-          throw CLI::ValidationError("--seed", "needs a whole number from 0 to 18446744073709551615, not \"" + text + "\"");
+          throw CLI::ValidationError("--seed",
+                                     "needs a whole number from 0 to 18446744073709551615, not \"" + text + "\"");
         }
       },
       "Seed of the run's random generator (reproducible runs)");

@@ -26,8 +26,8 @@ bool DevelopmentLog::Open(const std::filesystem::path& file, const std::string& 
     sinks.push_back(std::make_shared<spdlog::sinks::basic_file_sink_mt>(file.string(), true));
   } catch (const std::exception& e) {
     fileOpened = false;
-    console->log(spdlog::details::log_msg("moltarra", spdlog::level::err,
-                                          std::string("Cannot open the log file: ") + e.what()));
+    console->log(
+        spdlog::details::log_msg("moltarra", spdlog::level::err, std::string("Cannot open the log file: ") + e.what()));
   }
   auto logger = std::make_shared<spdlog::logger>("moltarra", sinks.begin(), sinks.end());
   logger->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");

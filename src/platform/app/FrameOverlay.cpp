@@ -6,9 +6,9 @@
 #include "platform/core/Engine.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiPlacement.h"
-#include "platform/ui/Text.h"
 
 namespace engine {
 

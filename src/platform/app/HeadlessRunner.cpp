@@ -11,7 +11,7 @@ namespace engine {
 namespace {
 // A headless run with no limit and nothing that ends it stops here.
 constexpr double kHeadlessSafetyLimitSeconds = 30 * 60;
-}
+}  // namespace
 
 // With several races --seconds calls off each race, so the run as a whole gets that
 // long for every race, and a second each for the loads in between.

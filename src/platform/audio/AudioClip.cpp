@@ -198,8 +198,8 @@ bool DecodeWavBytes(std::span<const uint8_t> bytes, AudioClipData& data, std::st
   }
   int channels = layout.channels >= 2 ? 2 : 1;
   SDL_AudioCVT convert;
-  if (SDL_BuildAudioCVT(&convert, layout.format, layout.channels, layout.freq, AUDIO_S16SYS, static_cast<Uint8>(channels),
-                        layout.freq) < 0) {
+  if (SDL_BuildAudioCVT(&convert, layout.format, layout.channels, layout.freq, AUDIO_S16SYS,
+                        static_cast<Uint8>(channels), layout.freq) < 0) {
     error = SDL_GetError();
     SDL_FreeWAV(buffer);
     return false;

@@ -13,7 +13,7 @@ namespace engine {
 // Decoded sound: 16-bit samples, interleaved when there are two channels.
 struct AudioClipData {
   std::string name;
-  int channels = 1;     // 1 or 2
+  int channels = 1;  // 1 or 2
   int sampleRate = 0;
   std::vector<int16_t> samples;
 

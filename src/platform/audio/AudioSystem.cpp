@@ -68,9 +68,17 @@ bool AudioSystem::CreateLoopback() {
   if (!open || !render) return false;
   std::unique_ptr<void, DeviceCloser> device(open(nullptr));
   if (!device) return false;
-  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                               ALC_FREQUENCY, kSampleRate, ALC_HRTF_SOFT, ALC_FALSE,
-                               ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
+  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                               ALC_STEREO_SOFT,
+                               ALC_FORMAT_TYPE_SOFT,
+                               ALC_FLOAT_SOFT,
+                               ALC_FREQUENCY,
+                               kSampleRate,
+                               ALC_HRTF_SOFT,
+                               ALC_FALSE,
+                               ALC_OUTPUT_LIMITER_SOFT,
+                               ALC_FALSE,
+                               0};
   std::unique_ptr<void, ContextDestroyer> context(alcCreateContext(AsDevice(device.get()), attributes));
   if (!context) return false;
   device_ = std::move(device);
@@ -349,8 +357,9 @@ void AudioSystem::UpdateVoice(AudioVoice& voice, const AudioSource& owner) {
   if (voice.spatial) {
     float blend = std::clamp(owner.positional, 0.0f, 1.0f);
     ListenerPose listener = CurrentListenerPose();
-    glm::vec3 offset = listener.present ? glm::inverse(listener.rotation) * (owner.node().position() - listener.position)
-                                        : glm::vec3(0.0f);
+    glm::vec3 offset = listener.present
+                           ? glm::inverse(listener.rotation) * (owner.node().position() - listener.position)
+                           : glm::vec3(0.0f);
     float distance = glm::length(offset);
     float nearest = std::max(owner.minDistance, 1e-3f);
     float farthest = std::max(owner.maxDistance, nearest);

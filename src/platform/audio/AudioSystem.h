@@ -34,7 +34,7 @@ struct AudioVoice {
   bool spatial = false;   // chosen when it starts: 3D (panned, attenuated) or plain 2D
   float volumeScale = 1;  // one-shots' own scale
   float pitch = 1;
-  double playhead = 0;    // seconds into the clip, when only keeping time
+  double playhead = 0;  // seconds into the clip, when only keeping time
   bool started = false;
 };
 

@@ -42,10 +42,11 @@ bool DecodeVorbisBytes(std::span<const uint8_t> bytes, AudioClipData& data, std:
   std::vector<int16_t> samples;
   std::vector<short> piece(4096 * static_cast<size_t>(kept));
   for (;;) {
-    int frames = stb_vorbis_get_samples_short_interleaved(stream.get(), kept, piece.data(), static_cast<int>(piece.size()));
+    int frames =
+        stb_vorbis_get_samples_short_interleaved(stream.get(), kept, piece.data(), static_cast<int>(piece.size()));
     if (frames <= 0) break;
     if (samples.size() / kept + static_cast<size_t>(frames) > limit) {
-        error = "longer than " + std::to_string(static_cast<int>(kMaxSeconds / 60)) + " minutes";
+      error = "longer than " + std::to_string(static_cast<int>(kMaxSeconds / 60)) + " minutes";
       return false;
     }
     samples.insert(samples.end(), piece.begin(), piece.begin() + static_cast<ptrdiff_t>(frames) * kept);

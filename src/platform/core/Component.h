@@ -74,12 +74,12 @@ class Component : public Object {
   friend class Scene;
   SceneObject* owner_ = nullptr;
   bool enabled_ = true;
-  bool created_ = false;   // OnCreate has run
-  bool running_ = false;   // OnEnable has run without a matching OnDisable
-  bool started_ = false;   // OnStart has run
+  bool created_ = false;  // OnCreate has run
+  bool running_ = false;  // OnEnable has run without a matching OnDisable
+  bool started_ = false;  // OnStart has run
   bool startQueued_ = false;
   bool destroyRequested_ = false;
-  bool destroyed_ = false;  // OnDestroy has run
+  bool destroyed_ = false;       // OnDestroy has run
   size_t sceneSlot_ = SIZE_MAX;  // index in the scene's list of components
 };
 

@@ -1,7 +1,7 @@
 #include "platform/core/ComponentRegistry.h"
 
-#include <algorithm>
 #include <spdlog/spdlog.h>
+#include <algorithm>
 
 namespace engine {
 

@@ -27,7 +27,7 @@ struct ComponentType {
   std::function<std::unique_ptr<Component>()> create;
   Fields fields;
   ComponentSide side = ComponentSide::Game;
-  void (*throwPointer)() = nullptr;                // throws a null pointer of the class
+  void (*throwPointer)() = nullptr;                     // throws a null pointer of the class
   bool (*catchesPointer)(void (*thrower)()) = nullptr;  // true when a thrown pointer converts to this class
 };
 
@@ -54,7 +54,9 @@ class ComponentRegistry {
 
 namespace detail {
 template <class T>
-concept DescribedComponent = requires(Fields& f) { T::Describe(f); };
+concept DescribedComponent = requires(Fields& f) {
+  T::Describe(f);
+};
 
 // The engine's sources are built with MOLTARRA_ENGINE_SIDE; everything else is the game's.
 namespace {
@@ -88,9 +90,7 @@ ComponentType TypeOf(const char* name, ComponentSide side) {
 
 template <class T>
 struct ComponentRegistrar {
-  ComponentRegistrar(const char* name, ComponentSide side) {
-    ComponentRegistry::Get().Register(TypeOf<T>(name, side));
-  }
+  ComponentRegistrar(const char* name, ComponentSide side) { ComponentRegistry::Get().Register(TypeOf<T>(name, side)); }
 };
 
 template <class T>
@@ -104,14 +104,14 @@ struct ComponentBaseRegistrar {
 // In the component's source file: MOLTARRA_COMPONENT(RaceManager);
 // The class may have `static void Describe(engine::Fields&)` listing its designer fields; it
 // lists only its own: the fields of the registered classes it derives from are added to them.
-#define MOLTARRA_COMPONENT_NAMED(Class, Name) \
-  static const ::engine::detail::ComponentRegistrar<Class> moltarraRegistrar_##Name(#Name, \
-                                                                                   ::engine::detail::kRegisteringSide)
+#define MOLTARRA_COMPONENT_NAMED(Class, Name)                                        \
+  static const ::engine::detail::ComponentRegistrar<Class> moltarraRegistrar_##Name( \
+      #Name, ::engine::detail::kRegisteringSide)
 #define MOLTARRA_COMPONENT(Class) MOLTARRA_COMPONENT_NAMED(Class, Class)
 // For a base class that is never placed by itself (Collider, UiVisual): its described fields
 // reach every registered class derived from it.
-#define MOLTARRA_COMPONENT_BASE(Class)                                               \
-  static const ::engine::detail::ComponentBaseRegistrar<Class> moltarraBaseRegistrar_##Class(#Class, \
-                                                                                           ::engine::detail::kRegisteringSide)
+#define MOLTARRA_COMPONENT_BASE(Class)                                                        \
+  static const ::engine::detail::ComponentBaseRegistrar<Class> moltarraBaseRegistrar_##Class( \
+      #Class, ::engine::detail::kRegisteringSide)
 
 }  // namespace engine

@@ -1,8 +1,8 @@
 #include "platform/core/Engine.h"
 
+#include <spdlog/spdlog.h>
 #include <algorithm>
 #include <chrono>
-#include <spdlog/spdlog.h>
 
 namespace engine {
 

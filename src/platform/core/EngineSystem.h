@@ -10,7 +10,7 @@ class EngineSystem {
   virtual ~EngineSystem() = default;
   virtual void BeginFrame() {}
   virtual void AfterFixedStep(float /*dt*/) {}  // after every component's fixed-step hook
-  virtual void AfterFrame() {}                 // after the per-frame hooks and sequences
+  virtual void AfterFrame() {}                  // after the per-frame hooks and sequences
   virtual void Render() {}
   virtual void EndFrame() {}
   virtual void SceneUnloading(Scene& /*scene*/) {}

@@ -1,7 +1,7 @@
 #pragma once
 #include <array>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -29,7 +29,7 @@ namespace jsonio {
 bool IsNull(const Json& j);
 bool IsBool(const Json& j);
 bool IsNumber(const Json& j);
-bool IsInteger(const Json& j);   // signed or unsigned
+bool IsInteger(const Json& j);  // signed or unsigned
 bool IsUnsigned(const Json& j);
 bool IsString(const Json& j);
 bool IsArray(const Json& j);
@@ -132,8 +132,8 @@ class Fields {
  public:
   template <class C, class V>
   Fields& Add(const char* name, V C::*member) {
-    fields_.push_back({name, [member](void* owner) -> void* { return &(static_cast<C*>(owner)->*member); },
-                       &FieldOpsFor<V>()});
+    fields_.push_back(
+        {name, [member](void* owner) -> void* { return &(static_cast<C*>(owner)->*member); }, &FieldOpsFor<V>()});
     return *this;
   }
   template <class C>
@@ -168,10 +168,10 @@ struct EnumNames {
   static constexpr std::array<const char*, 0> names{};
 };
 
-#define MOLTARRA_ENUM_NAMES(Type, ...)                       \
-  template <>                                                \
-  struct engine::EnumNames<Type> {                           \
-    static constexpr std::array names{__VA_ARGS__};          \
+#define MOLTARRA_ENUM_NAMES(Type, ...)              \
+  template <>                                       \
+  struct engine::EnumNames<Type> {                  \
+    static constexpr std::array names{__VA_ARGS__}; \
   }
 
 template <class E>
@@ -205,7 +205,9 @@ inline void NoRemap(void*, const CopyMap&) {}
 // A value for an error line, cut short when it is long.
 std::string ShortDump(const Json& value);
 template <class T>
-concept Described = requires(Fields& f) { T::Describe(f); };
+concept Described = requires(Fields& f) {
+  T::Describe(f);
+};
 template <class T>
 struct IsRef : std::false_type {};
 template <class T>
@@ -399,13 +401,19 @@ struct FieldTraits<R, std::enable_if_t<detail::Described<R> && std::is_class_v<R
 };
 
 template <class T>
-concept HasRemap = requires(T& v, const CopyMap& m) { FieldTraits<T>::Remap(v, m); };
+concept HasRemap = requires(T& v, const CopyMap& m) {
+  FieldTraits<T>::Remap(v, m);
+};
 template <class T>
-concept HasCopy = requires(T& d, const T& s) { FieldTraits<T>::Copy(d, s); };
+concept HasCopy = requires(T& d, const T& s) {
+  FieldTraits<T>::Copy(d, s);
+};
 // Traits that write through `Write(const V&, Json&)` work without the JSON header; older ones
 // with `Json ToJson(const V&)` need <nlohmann/json.hpp> wherever a field of their type is described.
 template <class T>
-concept HasWrite = requires(const T& v, Json& out) { FieldTraits<T>::Write(v, out); };
+concept HasWrite = requires(const T& v, Json& out) {
+  FieldTraits<T>::Write(v, out);
+};
 
 template <class V>
 const FieldOps& FieldOpsFor() {

@@ -170,15 +170,11 @@ glm::vec3 Node::right() const { return rotation() * glm::vec3(1, 0, 0); }
 glm::vec3 Node::up() const { return rotation() * glm::vec3(0, 1, 0); }
 
 glm::vec3 Node::ToWorldPoint(const glm::vec3& p) const { return glm::vec3(localToWorld() * glm::vec4(p, 1)); }
-glm::vec3 Node::ToLocalPoint(const glm::vec3& p) const {
-  return glm::vec3(worldToLocal() * glm::vec4(p, 1));
-}
+glm::vec3 Node::ToLocalPoint(const glm::vec3& p) const { return glm::vec3(worldToLocal() * glm::vec4(p, 1)); }
 glm::vec3 Node::ToWorldDirection(const glm::vec3& d) const { return rotation() * d; }
 glm::vec3 Node::ToLocalDirection(const glm::vec3& d) const { return glm::inverse(rotation()) * d; }
 glm::vec3 Node::ToWorldVector(const glm::vec3& v) const { return glm::vec3(localToWorld() * glm::vec4(v, 0)); }
-glm::vec3 Node::ToLocalVector(const glm::vec3& v) const {
-  return glm::vec3(worldToLocal() * glm::vec4(v, 0));
-}
+glm::vec3 Node::ToLocalVector(const glm::vec3& v) const { return glm::vec3(worldToLocal() * glm::vec4(v, 0)); }
 
 void Node::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
   glm::vec3 direction = target - position();

@@ -1,8 +1,8 @@
 #include "platform/core/Scene.h"
 
+#include <spdlog/spdlog.h>
 #include <algorithm>
 #include <functional>
-#include <spdlog/spdlog.h>
 #include <typeindex>
 
 #include "platform/core/ComponentRegistry.h"
@@ -60,8 +60,7 @@ std::vector<SceneObject*> Scene::Roots() const {
 
 // ---- instantiate ------------------------------------------------------------
 
-SceneObject* Scene::CopyTree(const SceneObject& original, Node* parent, CopyMap& map,
-                             std::vector<Component*>& copied) {
+SceneObject* Scene::CopyTree(const SceneObject& original, Node* parent, CopyMap& map, std::vector<Component*>& copied) {
   SceneObject* copy = CreateObject(original.name());
   copy->tag_ = original.tag_;
   copy->layer_ = original.layer_;

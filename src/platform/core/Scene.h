@@ -72,8 +72,7 @@ class Scene {
   std::unique_ptr<SceneObject> TakeOut(SceneObject& object);
   void CompactLists();
   SceneObject* CopyWithRemap(const SceneObject& original, Node* parent);
-  SceneObject* CopyTree(const SceneObject& original, Node* parent, CopyMap& map,
-                        std::vector<Component*>& copied);
+  SceneObject* CopyTree(const SceneObject& original, Node* parent, CopyMap& map, std::vector<Component*>& copied);
 
   std::string name_;
   bool ticking_;

@@ -1,9 +1,9 @@
 #include "platform/device/Device.h"
 
 #include <SDL.h>
+#include <spdlog/spdlog.h>
 #include <array>
 #include <cstdlib>
-#include <spdlog/spdlog.h>
 
 #include "platform/app/AppOptions.h"
 #include "platform/core/Engine.h"
@@ -25,11 +25,11 @@ struct LanguageCode {
   const char* name;
 };
 constexpr std::array<LanguageCode, 30> kLanguages{{
-    {"en", "English"},   {"ja", "Japanese"},   {"tr", "Turkish"},   {"fr", "French"},    {"de", "German"},
-    {"es", "Spanish"},   {"it", "Italian"},    {"pt", "Portuguese"}, {"ru", "Russian"},  {"zh", "Chinese"},
-    {"ko", "Korean"},    {"nl", "Dutch"},      {"sv", "Swedish"},   {"no", "Norwegian"}, {"nb", "Norwegian"},
-    {"da", "Danish"},    {"fi", "Finnish"},    {"pl", "Polish"},    {"cs", "Czech"},     {"el", "Greek"},
-    {"hu", "Hungarian"}, {"ro", "Romanian"},   {"uk", "Ukrainian"}, {"ar", "Arabic"},    {"he", "Hebrew"},
+    {"en", "English"},   {"ja", "Japanese"},   {"tr", "Turkish"},    {"fr", "French"},    {"de", "German"},
+    {"es", "Spanish"},   {"it", "Italian"},    {"pt", "Portuguese"}, {"ru", "Russian"},   {"zh", "Chinese"},
+    {"ko", "Korean"},    {"nl", "Dutch"},      {"sv", "Swedish"},    {"no", "Norwegian"}, {"nb", "Norwegian"},
+    {"da", "Danish"},    {"fi", "Finnish"},    {"pl", "Polish"},     {"cs", "Czech"},     {"el", "Greek"},
+    {"hu", "Hungarian"}, {"ro", "Romanian"},   {"uk", "Ukrainian"},  {"ar", "Arabic"},    {"he", "Hebrew"},
     {"th", "Thai"},      {"vi", "Vietnamese"}, {"id", "Indonesian"}, {"bg", "Bulgarian"}, {"is", "Icelandic"},
 }};
 }  // namespace

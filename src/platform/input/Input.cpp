@@ -15,7 +15,7 @@ namespace {
 constexpr float kKeySensitivity = 3.0f;  // units a second towards the keys' direction
 constexpr float kKeyGravity = 3.0f;      // units a second back to rest
 constexpr float kStickDeadZone = 0.19f;
-constexpr int32_t kScriptSensor = -1;   // the sensor id of scripted tilt
+constexpr int32_t kScriptSensor = -1;  // the sensor id of scripted tilt
 constexpr double kScriptTimeTolerance = 1e-6;
 
 float DeadZoned(float value) {
@@ -31,10 +31,14 @@ float ControllerAxisValue(int16_t raw) { return std::clamp(static_cast<float>(ra
 
 int MouseButtonIndex(uint8_t sdlButton) {
   switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    default: return -1;
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    case SDL_BUTTON_MIDDLE:
+      return 2;
+    default:
+      return -1;
   }
 }
 
@@ -51,12 +55,23 @@ glm::vec3 AccelerationFromSensor(const float* data) {
 
 bool IsInputEvent(uint32_t type) {
   switch (type) {
-    case SDL_KEYDOWN: case SDL_KEYUP: case SDL_TEXTINPUT:
-    case SDL_MOUSEMOTION: case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP:
-    case SDL_FINGERDOWN: case SDL_FINGERUP: case SDL_FINGERMOTION:
-    case SDL_SENSORUPDATE: case SDL_WINDOWEVENT:
-    case SDL_CONTROLLERDEVICEADDED: case SDL_CONTROLLERDEVICEREMOVED: case SDL_CONTROLLERAXISMOTION:
-    case SDL_CONTROLLERBUTTONDOWN: case SDL_CONTROLLERBUTTONUP: case SDL_CONTROLLERSENSORUPDATE:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+    case SDL_SENSORUPDATE:
+    case SDL_WINDOWEVENT:
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERAXISMOTION:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERSENSORUPDATE:
       return true;
     default:
       return false;
@@ -141,7 +156,8 @@ void Input::ResetFrameEdges() {
   mouseUp_.fill(false);
   pointerEvents_.clear();
   typed_.clear();
-  std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+  std::erase_if(touches_,
+                [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
   for (Touch& touch : touches_) {
     touch.phase = TouchPhase::Stationary;
     touch.deltaPosition = glm::vec2(0.0f);
@@ -204,22 +220,45 @@ void Input::QueueScriptEvent(const InputScriptEvent& scripted) {
     HandleEvent(event);
   };
   switch (scripted.action) {
-    case Action::KeyDown: key(true); break;
-    case Action::KeyUp: key(false); break;
-    case Action::KeyPress: key(true); key(false); break;  // the release waits a frame
-    case Action::MouseDown: mouse(scripted.button, true); break;
-    case Action::MouseUp: mouse(scripted.button, false); break;
-    case Action::Click: mouse(0, true); mouse(0, false); break;
+    case Action::KeyDown:
+      key(true);
+      break;
+    case Action::KeyUp:
+      key(false);
+      break;
+    case Action::KeyPress:
+      key(true);
+      key(false);
+      break;  // the release waits a frame
+    case Action::MouseDown:
+      mouse(scripted.button, true);
+      break;
+    case Action::MouseUp:
+      mouse(scripted.button, false);
+      break;
+    case Action::Click:
+      mouse(0, true);
+      mouse(0, false);
+      break;
     case Action::MouseMove:
       event.type = SDL_MOUSEMOTION;
       event.motion.x = static_cast<int32_t>(std::lround(scripted.values.x));
       event.motion.y = static_cast<int32_t>(std::lround(scripted.values.y));
       HandleEvent(event);
       break;
-    case Action::TouchDown: finger(SDL_FINGERDOWN); break;
-    case Action::TouchMove: finger(SDL_FINGERMOTION); break;
-    case Action::TouchUp: finger(SDL_FINGERUP); break;
-    case Action::Tap: finger(SDL_FINGERDOWN); finger(SDL_FINGERUP); break;
+    case Action::TouchDown:
+      finger(SDL_FINGERDOWN);
+      break;
+    case Action::TouchMove:
+      finger(SDL_FINGERMOTION);
+      break;
+    case Action::TouchUp:
+      finger(SDL_FINGERUP);
+      break;
+    case Action::Tap:
+      finger(SDL_FINGERDOWN);
+      finger(SDL_FINGERUP);
+      break;
     case Action::Tilt:
       event.type = SDL_SENSORUPDATE;
       event.sensor.which = kScriptSensor;
@@ -231,7 +270,8 @@ void Input::QueueScriptEvent(const InputScriptEvent& scripted) {
       std::string_view rest = scripted.text;
       while (!rest.empty()) {
         size_t length = std::min<size_t>(rest.size(), SDL_TEXTINPUTEVENT_TEXT_SIZE - 1);
-        while (length < rest.size() && length > 0 && (static_cast<unsigned char>(rest[length]) & 0xC0) == 0x80) --length;
+        while (length < rest.size() && length > 0 && (static_cast<unsigned char>(rest[length]) & 0xC0) == 0x80)
+          --length;
         event = SDL_Event{};
         event.type = SDL_TEXTINPUT;
         std::copy_n(rest.data(), length, event.text.text);
@@ -293,7 +333,7 @@ void Input::Apply(const SDL_Event& event) {
           break;
         }
       }
-      auto type = event.type == SDL_FINGERDOWN   ? PointerEvent::Type::Down
+      auto type = event.type == SDL_FINGERDOWN ? PointerEvent::Type::Down
                   : event.type == SDL_FINGERUP ? PointerEvent::Type::Up
                                                : PointerEvent::Type::Move;
       ApplyTouch(finger, type, position);
@@ -408,11 +448,20 @@ void Input::ApplyPadEvent(const SDL_Event& event) {
       PadState& pad = pads_[event.caxis.which];
       float value = ControllerAxisValue(event.caxis.value);
       switch (event.caxis.axis) {
-        case SDL_CONTROLLER_AXIS_LEFTX: pad.leftX = value; break;
-        case SDL_CONTROLLER_AXIS_LEFTY: pad.leftY = -value; break;  // pads report down as +
-        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: pad.leftTrigger = std::max(value, 0.0f); break;
-        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: pad.rightTrigger = std::max(value, 0.0f); break;
-        default: break;
+        case SDL_CONTROLLER_AXIS_LEFTX:
+          pad.leftX = value;
+          break;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+          pad.leftY = -value;
+          break;  // pads report down as +
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+          pad.leftTrigger = std::max(value, 0.0f);
+          break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+          pad.rightTrigger = std::max(value, 0.0f);
+          break;
+        default:
+          break;
       }
       break;
     }
@@ -459,10 +508,10 @@ int Input::KeyDirection(std::initializer_list<Key> negative, std::initializer_li
 }
 
 void Input::UpdateKeyAxes(float dt) {
-  horizontalKeys_.direction = KeyDirection({Key::LeftArrow, Key::A, Key::GamepadDpadLeft},
-                                           {Key::RightArrow, Key::D, Key::GamepadDpadRight});
-  verticalKeys_.direction = KeyDirection({Key::DownArrow, Key::S, Key::GamepadDpadDown},
-                                         {Key::UpArrow, Key::W, Key::GamepadDpadUp});
+  horizontalKeys_.direction =
+      KeyDirection({Key::LeftArrow, Key::A, Key::GamepadDpadLeft}, {Key::RightArrow, Key::D, Key::GamepadDpadRight});
+  verticalKeys_.direction =
+      KeyDirection({Key::DownArrow, Key::S, Key::GamepadDpadDown}, {Key::UpArrow, Key::W, Key::GamepadDpadUp});
   for (KeyAxis* axis : {&horizontalKeys_, &verticalKeys_}) {
     float& v = axis->value;
     if (axis->direction != 0) {
@@ -479,9 +528,10 @@ void Input::UpdateKeyAxes(float dt) {
 float Input::StickValue(bool horizontal) const {
   float best = 0;
   for (const auto& [id, pad] : pads_) {
-    float value = horizontal ? DeadZoned(pad.leftX)
-                             : std::clamp(DeadZoned(pad.leftY) + DeadZoned(pad.rightTrigger) - DeadZoned(pad.leftTrigger),
-                                          -1.0f, 1.0f);
+    float value =
+        horizontal
+            ? DeadZoned(pad.leftX)
+            : std::clamp(DeadZoned(pad.leftY) + DeadZoned(pad.rightTrigger) - DeadZoned(pad.leftTrigger), -1.0f, 1.0f);
     best = LargerMagnitude(best, value);
   }
   return best;

@@ -160,7 +160,7 @@ class Input : public EngineSystem {
   std::vector<SDL_Event> pending_;    // real and script events for the next frame
   std::vector<SDL_Event> nextFrame_;  // held back one more frame (the "up" of a press or tap)
   InputScript script_;
-  size_t scriptNext_ = 0;             // every event before this index has been played
+  size_t scriptNext_ = 0;  // every event before this index has been played
   std::vector<char> scriptPlayed_;
   double scriptStartTime_ = 0;
   uint64_t scriptStartFrame_ = 0;

@@ -5,8 +5,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace engine {
@@ -69,16 +69,19 @@ bool ParseArguments(const std::vector<std::string_view>& words, size_t first, bo
 }
 
 // Fills the action part of one line; returns an error text or "" when it is fine.
-std::string ParseAction(const std::vector<std::string_view>& words, std::string_view rawLine,
-                        InputScriptEvent& event) {
+std::string ParseAction(const std::vector<std::string_view>& words, std::string_view rawLine, InputScriptEvent& event) {
   std::string_view verb = words[1];
   auto sub = words.size() > 2 ? words[2] : std::string_view();
   if (verb == "key") {
     if (words.size() != 4) return "expected: key down|up|press NAME";
-    if (sub == "down") event.action = Action::KeyDown;
-    else if (sub == "up") event.action = Action::KeyUp;
-    else if (sub == "press") event.action = Action::KeyPress;
-    else return "expected down, up or press after \"key\"";
+    if (sub == "down")
+      event.action = Action::KeyDown;
+    else if (sub == "up")
+      event.action = Action::KeyUp;
+    else if (sub == "press")
+      event.action = Action::KeyPress;
+    else
+      return "expected down, up or press after \"key\"";
     auto key = ParseKey(words[3]);
     if (!key) return "unknown key \"" + std::string(words[3]) + "\"";
     event.key = *key;
@@ -89,9 +92,12 @@ std::string ParseAction(const std::vector<std::string_view>& words, std::string_
       event.action = Action::MouseMove;
       return ParseArguments(words, 3, false, 2, event) ? "" : "expected: mouse move X Y";
     }
-    if (sub == "down") event.action = Action::MouseDown;
-    else if (sub == "up") event.action = Action::MouseUp;
-    else return "expected down, up or move after \"mouse\"";
+    if (sub == "down")
+      event.action = Action::MouseDown;
+    else if (sub == "up")
+      event.action = Action::MouseUp;
+    else
+      return "expected down, up or move after \"mouse\"";
     if (!ParseArguments(words, 3, true, 2, event)) return "expected: mouse down|up BUTTON X Y";
     if (event.button < 0 || event.button > 2) return "mouse button must be 0, 1 or 2";
     return "";
@@ -101,10 +107,14 @@ std::string ParseAction(const std::vector<std::string_view>& words, std::string_
     return ParseArguments(words, 2, false, 2, event) ? "" : "expected: click X Y";
   }
   if (verb == "touch") {
-    if (sub == "down") event.action = Action::TouchDown;
-    else if (sub == "move") event.action = Action::TouchMove;
-    else if (sub == "up") event.action = Action::TouchUp;
-    else return "expected down, move or up after \"touch\"";
+    if (sub == "down")
+      event.action = Action::TouchDown;
+    else if (sub == "move")
+      event.action = Action::TouchMove;
+    else if (sub == "up")
+      event.action = Action::TouchUp;
+    else
+      return "expected down, move or up after \"touch\"";
     return ParseArguments(words, 3, true, 2, event) ? "" : "expected: touch down|move|up FINGER X Y";
   }
   if (verb == "tap") {

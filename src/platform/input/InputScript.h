@@ -37,14 +37,27 @@ namespace engine {
 //
 // Example:  0.5 key down UpArrow / 4.0 key up UpArrow / 5.0 tap 0 1180 640 / 6.0 tilt 0.4 0 -0.9
 struct InputScriptEvent {
-  enum class Action { KeyDown, KeyUp, KeyPress, MouseDown, MouseUp, MouseMove, Click, TouchDown, TouchMove,
-                      TouchUp, Tap, Tilt, Text };
+  enum class Action {
+    KeyDown,
+    KeyUp,
+    KeyPress,
+    MouseDown,
+    MouseUp,
+    MouseMove,
+    Click,
+    TouchDown,
+    TouchMove,
+    TouchUp,
+    Tap,
+    Tilt,
+    Text
+  };
   double seconds = 0;  // when byFrame is false
   uint64_t frame = 0;  // when byFrame is true
   bool byFrame = false;
   Action action = Action::KeyDown;
   Key key = Key::None;
-  int button = 0;  // mouse button or finger id
+  int button = 0;          // mouse button or finger id
   glm::vec3 values{0.0f};  // x, y position, or the tilt
   std::string text;
   int line = 0;

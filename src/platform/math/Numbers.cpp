@@ -75,14 +75,22 @@ uint32_t HashLatticePoint(int64_t ix, int64_t iy) {
 // Dot product of one of eight lattice gradients with the offset (dx, dy).
 double Gradient(uint32_t hash, double dx, double dy) {
   switch (hash & 7u) {
-    case 0: return dx + dy;
-    case 1: return -dx + dy;
-    case 2: return dx - dy;
-    case 3: return -dx - dy;
-    case 4: return dx;
-    case 5: return -dx;
-    case 6: return dy;
-    default: return -dy;
+    case 0:
+      return dx + dy;
+    case 1:
+      return -dx + dy;
+    case 2:
+      return dx - dy;
+    case 3:
+      return -dx - dy;
+    case 4:
+      return dx;
+    case 5:
+      return -dx;
+    case 6:
+      return dy;
+    default:
+      return -dy;
   }
 }
 

@@ -11,9 +11,7 @@ namespace engine {
 
 MOLTARRA_COMPONENT(BoxCollider);
 
-void BoxCollider::Describe(Fields& fields) {
-  fields.Add("size", &BoxCollider::size_);
-}
+void BoxCollider::Describe(Fields& fields) { fields.Add("size", &BoxCollider::size_); }
 
 void BoxCollider::SetSize(const glm::vec3& size) {
   size_ = size;

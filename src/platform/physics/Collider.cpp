@@ -12,9 +12,7 @@ namespace engine {
 MOLTARRA_COMPONENT_BASE(Collider);
 
 namespace {
-PhysicsWorld* ExistingWorld() {
-  return Engine::HasCurrent() ? Engine::Current().FindSystem<PhysicsWorld>() : nullptr;
-}
+PhysicsWorld* ExistingWorld() { return Engine::HasCurrent() ? Engine::Current().FindSystem<PhysicsWorld>() : nullptr; }
 }  // namespace
 
 Collider::Collider() = default;
@@ -25,7 +23,9 @@ Collider::~Collider() {
 }
 
 void Collider::Describe(Fields& fields) {
-  fields.Add("isTrigger", &Collider::isTrigger_).Add("material", &Collider::material_).Add("center", &Collider::center_);
+  fields.Add("isTrigger", &Collider::isTrigger_)
+      .Add("material", &Collider::material_)
+      .Add("center", &Collider::center_);
 }
 
 void Collider::SetTrigger(bool trigger) {

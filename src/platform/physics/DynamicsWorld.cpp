@@ -37,9 +37,9 @@ class SweepCallback final : public btCollisionWorld::ClosestConvexResultCallback
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
-    btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
-                                          : result.m_hitCollisionObject->getWorldTransform().getBasis() *
-                                                result.m_hitNormalLocal;
+    btVector3 normal = normalInWorldSpace
+                           ? result.m_hitNormalLocal
+                           : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
     btVector3 relative = body_.getLinearVelocity();
     if (const btRigidBody* other = btRigidBody::upcast(result.m_hitCollisionObject)) {
       relative -= other->getLinearVelocity();

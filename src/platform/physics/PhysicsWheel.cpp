@@ -20,7 +20,7 @@ MOLTARRA_COMPONENT(PhysicsWheel);
 
 namespace {
 constexpr float kTwoPi = 6.28318530718f;
-constexpr float kSlipSpeed = 1.0f;    // slower ground speeds measure slip against this
+constexpr float kSlipSpeed = 1.0f;  // slower ground speeds measure slip against this
 constexpr float kMaxSpinSpeed = 1000.0f;
 constexpr float kMinSpinInertia = 0.01f;
 }  // namespace
@@ -138,7 +138,13 @@ void PhysicsWheel::TouchGround(const Frame& frame, const RayHit& ground, float d
   float drifting = glm::dot(slide, sideways);
   // The slips are the tyre's sliding on the ground as the step begins.
   float along = std::max(std::abs(rolling), kSlipSpeed);
-  hit_ = {ground.point, normal, forward, sideways, ground.collider, load, (spinSpeed_ * radius - rolling) / along,
+  hit_ = {ground.point,
+          normal,
+          forward,
+          sideways,
+          ground.collider,
+          load,
+          (spinSpeed_ * radius - rolling) / along,
           std::atan2(drifting, along)};
   float inertia = SpinInertia();
   Drive(dt, inertia);
@@ -156,7 +162,8 @@ void PhysicsWheel::TouchGround(const Frame& frame, const RayHit& ground, float d
   float sideGrip = std::clamp(-drifting / ImpulseDenominator(ground, sideways), -sideLimit, sideLimit);
   Rolling roll = SolveRolling(rolling, forwardLimit, forwardDenominator, dt, inertia);
   // Grip used along the tyre is not there across it (a friction ellipse).
-  float ellipse = std::hypot(forwardLimit > 0 ? roll.impulse / forwardLimit : 0, sideLimit > 0 ? sideGrip / sideLimit : 0);
+  float ellipse =
+      std::hypot(forwardLimit > 0 ? roll.impulse / forwardLimit : 0, sideLimit > 0 ? sideGrip / sideLimit : 0);
   if (ellipse > 1) {
     sideGrip /= ellipse;
     roll = SolveRolling(rolling, forwardLimit / ellipse, forwardDenominator, dt, inertia);

@@ -24,7 +24,7 @@ struct GroundContact {
   glm::vec3 forwardDir{0.0f};   // the tyre's rolling direction along the ground
   glm::vec3 sidewaysDir{0.0f};  // the tyre's right along the ground
   Collider* collider = nullptr;
-  float force = 0;         // the suspension's push, newtons
+  float force = 0;  // the suspension's push, newtons
   // (tyre surface speed - ground speed) / ground speed (at least 1 m/s): positive
   // while the tyre spins ahead of the ground, negative while it skids under the brakes.
   float forwardSlip = 0;
@@ -49,10 +49,10 @@ class PhysicsWheel final : public Component {
   // Designer values.
   float radius = 0.5f;
   float suspensionDistance = 0.3f;
-  float spring = 35000;          // newtons per metre away from the target position
-  float damper = 4500;           // newtons per metre per second of suspension travel
-  float targetPosition = 0.5f;   // 0 fully extended .. 1 fully compressed: where the carried weight rests
-  float mass = 20;               // sets the wheel's spin inertia
+  float spring = 35000;         // newtons per metre away from the target position
+  float damper = 4500;          // newtons per metre per second of suspension travel
+  float targetPosition = 0.5f;  // 0 fully extended .. 1 fully compressed: where the carried weight rests
+  float mass = 20;              // sets the wheel's spin inertia
   GripCurve forwardFriction{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};
   GripCurve sidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
 

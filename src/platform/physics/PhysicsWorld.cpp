@@ -339,7 +339,8 @@ void PhysicsWorld::RebuildStructure() {
   structureDirty_ = false;
   for (Collider* collider : colliders_) {
     RigidBody* owner = FindOwningBody(collider->node());
-    bool settled = owner == collider->body_ && !collider->shapeDirty_ && collider->placement_ != Collider::Placement::None;
+    bool settled =
+        owner == collider->body_ && !collider->shapeDirty_ && collider->placement_ != Collider::Placement::None;
     if (settled) continue;
     if (RigidBody* previous = Unplace(*collider)) previous->dirty_ = true;
     collider->body_ = owner;
@@ -430,8 +431,9 @@ void PhysicsWorld::PlaceObject(Collider& collider) {
   flags |= body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
   object->setCollisionFlags(flags);
   if (body) object->forceActivationState(DISABLE_DEACTIVATION);
-  PhysicsProxy::Kind kind = collider.isTrigger_ ? (body ? PhysicsProxy::Kind::BodyTrigger : PhysicsProxy::Kind::StaticTrigger)
-                                                : PhysicsProxy::Kind::StaticSolid;
+  PhysicsProxy::Kind kind = collider.isTrigger_
+                                ? (body ? PhysicsProxy::Kind::BodyTrigger : PhysicsProxy::Kind::StaticTrigger)
+                                : PhysicsProxy::Kind::StaticSolid;
   collider.proxy_ = {kind, &collider, body, collider.object().layer(), false};
   object->setUserPointer(&collider.proxy_);
   const ShapeFrame& frame = collider.frame_;
@@ -471,7 +473,8 @@ void PhysicsWorld::RefreshLayers() {
     if (body->inWorld_ && (all || body->proxy_.layer != body->collisionLayer())) Refresh(*body);
   }
   for (Collider* collider : colliders_) {
-    bool own = collider->placement_ == Collider::Placement::Static || collider->placement_ == Collider::Placement::Trigger;
+    bool own =
+        collider->placement_ == Collider::Placement::Static || collider->placement_ == Collider::Placement::Trigger;
     if (own && (all || collider->proxy_.layer != collider->object().layer())) ReAdd(*collider);
   }
 }
@@ -501,7 +504,8 @@ void PhysicsWorld::PullNodePoses() {
     if (moved) world_->updateSingleAabb(&body->bullet());
   }
   for (Collider* collider : colliders_) {
-    bool own = collider->placement_ == Collider::Placement::Static || collider->placement_ == Collider::Placement::Trigger;
+    bool own =
+        collider->placement_ == Collider::Placement::Static || collider->placement_ == Collider::Placement::Trigger;
     if (own && !collider->body_ && collider->node().poseVersion() != collider->poseVersion_) PullStaticPose(*collider);
   }
 }

@@ -46,8 +46,7 @@ class PhysicsWorld final : public EngineSystem {
 
   // The closest solid collider on a layer of the mask along the ray; trigger
   // volumes are never hit. A body's solid colliders count on its own object's layer.
-  bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,
-               RayHit& hit);
+  bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask, RayHit& hit);
 
   void AfterFixedStep(float dt) override;
 

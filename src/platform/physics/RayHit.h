@@ -13,9 +13,9 @@ struct RayHit {
   glm::vec3 normal{0.0f};
   float distance = 0;
   Collider* collider = nullptr;
-  SceneObject* object = nullptr;       // the collider's object
-  RigidBody* rigidBody = nullptr;      // the body the collider moves with, if any
-  int triangleIndex = -1;              // the triangle hit on a triangle mesh, else -1
+  SceneObject* object = nullptr;   // the collider's object
+  RigidBody* rigidBody = nullptr;  // the body the collider moves with, if any
+  int triangleIndex = -1;          // the triangle hit on a triangle mesh, else -1
 };
 
 }  // namespace engine

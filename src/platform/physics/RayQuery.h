@@ -25,16 +25,17 @@ class RayQuery {
   // Keeps a hit if it is the closest so far.
   void Record(const btCollisionObject& hitObject, float hitFraction, const btVector3& hitNormal, int index);
 
-  float fraction = 1;                       // along from..to
-  btVector3 normal{0, 0, 0};                // world space, facing the ray
+  float fraction = 1;         // along from..to
+  btVector3 normal{0, 0, 0};  // world space, facing the ray
   const btCollisionObject* object = nullptr;
-  int shapeIndex = -1;                      // a compound's child, or a mesh's triangle
+  int shapeIndex = -1;  // a compound's child, or a mesh's triangle
 
  private:
   class Gatherer;
   bool Accepts(const btCollisionObject& candidate) const;
   void TestObject(const btCollisionObject& candidate);
-  void TestShape(const btCollisionObject& candidate, const btCollisionShape& shape, const btTransform& place, int child);
+  void TestShape(const btCollisionObject& candidate, const btCollisionShape& shape, const btTransform& place,
+                 int child);
   void TestBox(const btCollisionObject& candidate, const btVector3& halfExtents, const btTransform& place, int child);
   void TestSphere(const btCollisionObject& candidate, float radius, const btTransform& place, int child);
 

@@ -22,9 +22,7 @@ using bullet::ToGlm;
 
 namespace {
 
-PhysicsWorld* ExistingWorld() {
-  return Engine::HasCurrent() ? Engine::Current().FindSystem<PhysicsWorld>() : nullptr;
-}
+PhysicsWorld* ExistingWorld() { return Engine::HasCurrent() ? Engine::Current().FindSystem<PhysicsWorld>() : nullptr; }
 
 // Bullet scales the velocity by (1 - d)^dt; our drag divides it by (1 + drag * dt) each fixed step.
 float BulletDamping(float drag) {
@@ -110,7 +108,9 @@ void RigidBody::SetKinematic(bool kinematic) {
   Refresh();
 }
 
-void RigidBody::SetMaxAngularVelocity(float radiansPerSecond) { maxAngularVelocity_ = std::max(0.0f, radiansPerSecond); }
+void RigidBody::SetMaxAngularVelocity(float radiansPerSecond) {
+  maxAngularVelocity_ = std::max(0.0f, radiansPerSecond);
+}
 
 void RigidBody::FreezePosition(bool x, bool y, bool z) {
   freezePositionX_ = x;
@@ -147,7 +147,8 @@ void RigidBody::ApplyMotionSettings() {
 }
 
 void RigidBody::ApplyMassProperties() {
-  int flags = body_->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+  int flags =
+      body_->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
   body_->setCollisionFlags(flags | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
   if (isKinematic_) {
     // Bullet marks a massless body static; ours stays kinematic so the step reads its sweeps.
@@ -340,9 +341,7 @@ Collider* RigidBody::SolidAt(int index) const {
   return solids_[static_cast<size_t>(index)];
 }
 
-int RigidBody::collisionLayer() const {
-  return solids_.empty() ? object().layer() : solids_.front()->object().layer();
-}
+int RigidBody::collisionLayer() const { return solids_.empty() ? object().layer() : solids_.front()->object().layer(); }
 
 void RigidBody::RebuildShape(std::vector<Collider*> solids) {
   solids_ = std::move(solids);
@@ -429,7 +428,9 @@ btTransform RigidBody::NodeTransform() const {
   return btTransform(t.getBasis(), t.getOrigin() - t.getBasis() * ToBt(centerOfMass_));
 }
 
-void RigidBody::PlaceAtNode() { body_->setCenterOfMassTransform(CenterTransform(node().position(), node().rotation())); }
+void RigidBody::PlaceAtNode() {
+  body_->setCenterOfMassTransform(CenterTransform(node().position(), node().rotation()));
+}
 
 void RigidBody::ApplyMoveTargets() {
   if (!movePosition_ && !moveRotation_) return;

@@ -144,12 +144,12 @@ class RigidBody final : public Component {
   std::unique_ptr<btCollisionShape> placeholder_;  // stands in while the body has no solid collider
   std::unique_ptr<btRigidBody> body_;
   PhysicsProxy proxy_;
-  std::vector<Collider*> solids_;       // the compound's children, in order
-  std::vector<Collider*> triggers_;     // trigger colliders moving with it
+  std::vector<Collider*> solids_;    // the compound's children, in order
+  std::vector<Collider*> triggers_;  // trigger colliders moving with it
   std::optional<glm::vec3> movePosition_;
   std::optional<glm::quat> moveRotation_;
-  glm::vec3 preSolveVelocity_{0.0f};    // its velocity as this step's contacts began to act
-  uint64_t syncedVersion_ = 0;          // the node's pose version when body and node last agreed
+  glm::vec3 preSolveVelocity_{0.0f};  // its velocity as this step's contacts began to act
+  uint64_t syncedVersion_ = 0;        // the node's pose version when body and node last agreed
   int wheelCount_ = 0;
   int depth_ = 0;
   bool registered_ = false;

@@ -10,9 +10,7 @@ namespace engine {
 
 MOLTARRA_COMPONENT(SphereCollider);
 
-void SphereCollider::Describe(Fields& fields) {
-  fields.Add("radius", &SphereCollider::radius_);
-}
+void SphereCollider::Describe(Fields& fields) { fields.Add("radius", &SphereCollider::radius_); }
 
 void SphereCollider::SetRadius(float radius) {
   radius_ = radius;

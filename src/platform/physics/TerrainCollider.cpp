@@ -25,8 +25,9 @@ void TerrainCollider::SetHeights(int resolution, const glm::vec3& size, std::vec
   size_ = size;
   heights_ = std::make_shared<const std::vector<float>>(std::move(heights));
   if (!Valid()) {
-    spdlog::error("TerrainCollider on \"{}\": {} heights for a resolution of {} and a size of ({}, {}, {}) make no height field",
-                  object().name(), heights_->size(), resolution, size.x, size.y, size.z);
+    spdlog::error(
+        "TerrainCollider on \"{}\": {} heights for a resolution of {} and a size of ({}, {}, {}) make no height field",
+        object().name(), heights_->size(), resolution, size.x, size.y, size.z);
   }
   ShapeChanged();
 }
@@ -49,8 +50,8 @@ std::unique_ptr<btCollisionShape> TerrainCollider::CreateShape(const glm::vec3& 
   auto [lowest, highest] = std::minmax_element(scaledHeights_.begin(), scaledHeights_.end());
   float low = *lowest;
   float high = std::max(*highest, low + 1e-3f);
-  auto field = std::make_unique<btHeightfieldTerrainShape>(resolution_, resolution_, scaledHeights_.data(), low, high,
-                                                            1, false);
+  auto field =
+      std::make_unique<btHeightfieldTerrainShape>(resolution_, resolution_, scaledHeights_.data(), low, high, 1, false);
   float stepX = size_.x * scale.x / static_cast<float>(resolution_ - 1);
   float stepZ = size_.z * scale.z / static_cast<float>(resolution_ - 1);
   field->setLocalScaling(btVector3(stepX, 1, stepZ));

@@ -30,7 +30,7 @@ class TerrainCollider final : public Collider {
   int resolution_ = 0;
   glm::vec3 size_{0.0f};
   std::shared_ptr<const std::vector<float>> heights_;  // shared between copies
-  std::vector<float> scaledHeights_;                    // what the Bullet shape reads
+  std::vector<float> scaledHeights_;                   // what the Bullet shape reads
 };
 
 }  // namespace engine

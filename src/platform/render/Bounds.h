@@ -39,8 +39,8 @@ struct Bounds {
     if (empty()) return {};
     glm::vec3 c = glm::vec3(m * glm::vec4(center(), 1.0f));
     glm::vec3 e = extents();
-    glm::vec3 worldExtents = glm::abs(glm::vec3(m[0])) * e.x + glm::abs(glm::vec3(m[1])) * e.y +
-                             glm::abs(glm::vec3(m[2])) * e.z;
+    glm::vec3 worldExtents =
+        glm::abs(glm::vec3(m[0])) * e.x + glm::abs(glm::vec3(m[1])) * e.y + glm::abs(glm::vec3(m[2])) * e.z;
     return {c - worldExtents, c + worldExtents};
   }
 };

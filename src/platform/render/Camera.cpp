@@ -27,7 +27,8 @@ void Camera::Describe(Fields& f) {
 std::vector<Camera*> Camera::InRenderOrder() {
   std::vector<Camera*> cameras;
   if (RenderSystem* system = RenderSystem::Existing()) cameras = system->cameras();
-  std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  std::stable_sort(cameras.begin(), cameras.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   return cameras;
 }
 

@@ -22,15 +22,15 @@ class Camera : public Component {
  public:
   static void Describe(Fields& f);
 
-  float depth = 0.0f;          // render order
-  float fieldOfView = 60.0f;   // vertical, degrees
+  float depth = 0.0f;         // render order
+  float fieldOfView = 60.0f;  // vertical, degrees
   float nearPlane = 0.3f;
   float farPlane = 1000.0f;
   CameraClear clear = CameraClear::Color;
   glm::vec4 backgroundColor{0.47f, 0.64f, 0.86f, 1.0f};
   glm::vec4 rect{0.0f, 0.0f, 1.0f, 1.0f};  // x, y, width, height; 0..1 of the screen from bottom-left
   bool orthographic = false;
-  float orthographicSize = 5.0f;  // half the view's height in world units
+  float orthographicSize = 5.0f;      // half the view's height in world units
   uint32_t drawLayers = 0xFFFFFFFFu;  // layers drawn (bit i = layer i)
   // A plain view for small insets such as a map: no shadows, highlights, point lights
   // or particles, and nothing smaller than a hundredth of the view's height.

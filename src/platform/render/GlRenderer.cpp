@@ -63,8 +63,8 @@ enum Feature : uint32_t {
   kSpecular = 1u << 4,
   kTerrain = 1u << 5,
   kVertexColors = 1u << 10,
-  kFogShift = 6,     // 2 bits: the fog mode
-  kPointShift = 8,   // 2 bits: point lights in use
+  kFogShift = 6,    // 2 bits: the fog mode
+  kPointShift = 8,  // 2 bits: point lights in use
 };
 
 std::string DefinesFor(uint32_t features) {
@@ -81,7 +81,8 @@ std::string DefinesFor(uint32_t features) {
   define(kVertexColors, "VERTEX_COLORS");
   static const char* const kFogs[] = {nullptr, "FOG_LINEAR", "FOG_EXP", "FOG_EXP2"};
   if (uint32_t fog = (features >> kFogShift) & 3u) defines += std::string("#define ") + kFogs[fog] + "\n";
-  if (uint32_t points = (features >> kPointShift) & 3u) defines += "#define POINT_LIGHTS " + std::to_string(points) + "\n";
+  if (uint32_t points = (features >> kPointShift) & 3u)
+    defines += "#define POINT_LIGHTS " + std::to_string(points) + "\n";
   return defines;
 }
 
@@ -129,8 +130,8 @@ glm::mat4 ShortenedViewProjection(const Camera& camera, float aspect, float farL
     float h = camera.orthographicSize, w = h * aspect;
     projection = glm::orthoLH_NO(-w, w, -h, h, nearZ, farZ);
   } else {
-    projection = glm::perspectiveLH_NO(glm::radians(std::clamp(camera.fieldOfView, 0.01f, 179.0f)), aspect, nearZ,
-                                       farZ);
+    projection =
+        glm::perspectiveLH_NO(glm::radians(std::clamp(camera.fieldOfView, 0.01f, 179.0f)), aspect, nearZ, farZ);
   }
   return projection * camera.viewMatrix();
 }
@@ -459,8 +460,7 @@ void GlRenderer::RenderShadows(const SceneFrame& frame, const Camera* focus) {
 
   // A caster counts when its shadow can fall on the part of the view that shows shadows.
   Frustum volume(lightViewProjection_);
-  Frustum shadowedView(
-      ShortenedViewProjection(*focus, static_cast<float>(rect.z) / rect.w, shadowDistance_));
+  Frustum shadowedView(ShortenedViewProjection(*focus, static_cast<float>(rect.z) / rect.w, shadowDistance_));
   std::vector<const DrawItem*> casters;
   for (const DrawItem& item : frame.draws.items()) {
     if (!item.castShadows || !item.material->castsShadows()) continue;
@@ -475,7 +475,8 @@ void GlRenderer::RenderShadows(const SceneFrame& frame, const Camera* focus) {
   for (const DrawItem* item : casters) {
     if (batchScratch_.empty() || batchScratch_.back().mesh != item->mesh ||
         batchScratch_.back().subMesh != item->subMesh) {
-      batchScratch_.push_back({item->mesh, item->subMesh, nullptr, false, static_cast<int>(instanceScratch_.size()), 0});
+      batchScratch_.push_back(
+          {item->mesh, item->subMesh, nullptr, false, static_cast<int>(instanceScratch_.size()), 0});
     }
     instanceScratch_.push_back(item->model);
     ++batchScratch_.back().instanceCount;
@@ -527,7 +528,8 @@ void GlRenderer::BuildOpaqueBatches(std::vector<const DrawItem*>& opaque) {
   const float shadowReach = shadowsOn_ && !pass_.plain ? shadowDistance_ : 0.0f;
   for (size_t i = 0; i < opaque.size(); ++i) {
     distance[i] = glm::distance(glm::vec3(opaque[i]->model[3]), pass_.eye);
-    shadowed[i] = shadowsOn_ && opaque[i]->receiveShadows && DistanceTo(ItemBounds(*opaque[i]), pass_.eye) < shadowReach;
+    shadowed[i] =
+        shadowsOn_ && opaque[i]->receiveShadows && DistanceTo(ItemBounds(*opaque[i]), pass_.eye) < shadowReach;
   }
   auto key = [&](size_t i) {
     const DrawItem& item = *opaque[i];
@@ -556,7 +558,8 @@ void GlRenderer::BuildOpaqueBatches(std::vector<const DrawItem*>& opaque) {
   for (size_t b : batchOrder) {
     Batch batch = batches[b];
     int first = static_cast<int>(instanceScratch_.size());
-    for (int i = 0; i < batch.instanceCount; ++i) instanceScratch_.push_back(opaque[order[batch.firstInstance + i]]->model);
+    for (int i = 0; i < batch.instanceCount; ++i)
+      instanceScratch_.push_back(opaque[order[batch.firstInstance + i]]->model);
     batch.firstInstance = first;
     batchScratch_.push_back(batch);
   }
@@ -627,8 +630,8 @@ void GlRenderer::RenderCamera(const Camera& camera, const SceneFrame& frame,
     if (!frustum.Intersects(bounds)) continue;
     if (!bounds.empty()) {
       float radius = glm::length(bounds.extents());
-      float halfView = camera.orthographic ? orthographicHalfHeight
-                                           : halfHeightPerMetre * glm::distance(bounds.center(), pass_.eye);
+      float halfView =
+          camera.orthographic ? orthographicHalfHeight : halfHeightPerMetre * glm::distance(bounds.center(), pass_.eye);
       if (radius < smallest * halfView) {
         ++stats_->tooSmall;
         continue;
@@ -748,8 +751,8 @@ void GlRenderer::DrawParticles(const SceneFrame& frame, const Camera& camera) {
       glm::vec4 colour = emitter->ColorOf(p);
       for (const glm::vec2& corner : kCorners) {
         glm::vec3 position = p.position + (right * corner.x + up * corner.y) * half;
-        float vertex[9] = {position.x, position.y, position.z, corner.x * 0.5f + 0.5f, corner.y * 0.5f + 0.5f,
-                           colour.x,   colour.y,   colour.z,   colour.w};
+        float vertex[9] = {position.x, position.y, position.z, corner.x * 0.5f + 0.5f, corner.y * 0.5f + 0.5f, colour.x,
+                           colour.y,   colour.z,   colour.w};
         particleScratch_.insert(particleScratch_.end(), vertex, vertex + 9);
       }
       ++drawn;

@@ -65,8 +65,8 @@ uint32_t BindMesh(const Mesh& mesh) {
       glm::vec3 n = i < mesh.normals.size() ? mesh.normals[i] : glm::vec3(0, 1, 0);
       glm::vec2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : glm::vec2(0.0f);
       glm::vec4 c = i < mesh.colors.size() ? mesh.colors[i] : glm::vec4(1.0f);
-      const float values[kFloatsPerVertex] = {mesh.vertices[i].x, mesh.vertices[i].y, mesh.vertices[i].z, n.x, n.y, n.z,
-                                              uv.x, uv.y, c.x, c.y, c.z, c.w};
+      const float values[kFloatsPerVertex] = {
+          mesh.vertices[i].x, mesh.vertices[i].y, mesh.vertices[i].z, n.x, n.y, n.z, uv.x, uv.y, c.x, c.y, c.z, c.w};
       std::memcpy(v, values, sizeof(values));
     }
     std::vector<uint32_t> indices;
@@ -131,7 +131,8 @@ void BindTexture(const Texture& texture, int unit) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
   if (texture.mipmaps) {
     glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, nearest ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    nearest ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_NEAREST);
   } else {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
   }
@@ -144,8 +145,8 @@ void BindPixelRows(Handle& handle, const PixelRows& rows, int unit) {
   if (handle.context != LiveContext()) handle = Handle{};
   const GLenum format = rows.channels == 1 ? GL_RED : GL_RGBA;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  const bool fits = handle.ids[0] && handle.width == rows.width && handle.height == rows.height &&
-                    handle.channels == rows.channels;
+  const bool fits =
+      handle.ids[0] && handle.width == rows.width && handle.height == rows.height && handle.channels == rows.channels;
   if (!fits) {
     if (!handle.ids[0]) glGenTextures(1, &handle.ids[0]);
     glBindTexture(GL_TEXTURE_2D, handle.ids[0]);

@@ -23,8 +23,8 @@ class Light : public Component {
   bool shadows = true;
   float shadowStrength = 0.75f;  // 0: no darkening, 1: only ambient light in shadow
   float shadowDistance = 60.0f;  // metres from the camera that shadows reach
-  int shadowResolution = 1024;  // texels along each side of the shadow map
-  float shadowBias = 0.03f;  // metres a surface must lie behind the caster to be in shadow
+  int shadowResolution = 1024;   // texels along each side of the shadow map
+  float shadowBias = 0.03f;      // metres a surface must lie behind the caster to be in shadow
 
   void OnEnable() override;
   void OnDisable() override;

@@ -213,8 +213,7 @@ MeshPtr Mesh::FromJson(const Json& j, std::string& error) {
       return nullptr;
     }
     for (const auto& index : list) {
-      if (!index.is_number_integer() || index.get<long long>() < 0 ||
-          index.get<size_t>() >= mesh->vertices.size()) {
+      if (!index.is_number_integer() || index.get<long long>() < 0 || index.get<size_t>() >= mesh->vertices.size()) {
         error = "sub-mesh index " + index.dump() + " is not a vertex";
         return nullptr;
       }

@@ -55,7 +55,8 @@ void AddGrid(Mesh& mesh, int columns, int rows, Place place) {
 }
 
 // A flat square face: `right` and `up` as seen from outside (along -normal).
-void AddFace(Mesh& mesh, const glm::vec3& center, const glm::vec3& right, const glm::vec3& up, const glm::vec3& normal) {
+void AddFace(Mesh& mesh, const glm::vec3& center, const glm::vec3& right, const glm::vec3& up,
+             const glm::vec3& normal) {
   uint32_t bl = AddVertex(mesh, center - right - up, normal, {0, 0});
   uint32_t tl = AddVertex(mesh, center - right + up, normal, {0, 1});
   uint32_t tr = AddVertex(mesh, center + right + up, normal, {1, 1});

@@ -17,8 +17,8 @@ class ShaderProgram {
   ShaderProgram& operator=(const ShaderProgram&) = delete;
 
   // `defines` is inserted after the version line (e.g. "#define TERRAIN\n").
-  bool Build(const std::string& name, const char* vertexSource, const char* fragmentSource,
-             const std::string& defines, std::string& error);
+  bool Build(const std::string& name, const char* vertexSource, const char* fragmentSource, const std::string& defines,
+             std::string& error);
   void Use() const;
   uint32_t id() const { return program_; }
 

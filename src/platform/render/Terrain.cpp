@@ -159,8 +159,7 @@ void Terrain::SetHeights(int columns, int rows, std::vector<float> heights) {
 }
 
 void Terrain::SetMixMap(int width, int height, int layerCount, std::vector<float> weights) {
-  if (width < 1 || height < 1 || layerCount < 1 ||
-      weights.size() != static_cast<size_t>(width) * height * layerCount) {
+  if (width < 1 || height < 1 || layerCount < 1 || weights.size() != static_cast<size_t>(width) * height * layerCount) {
     spdlog::error("Terrain {}: {} weights do not fill {} x {} cells of {} layers", name(), weights.size(), width,
                   height, layerCount);
     return;
@@ -224,7 +223,8 @@ std::vector<float> Terrain::MixWeights(int x, int z) const {
   x = std::clamp(x, 0, d.mixWidth - 1);
   z = std::clamp(z, 0, d.mixHeight - 1);
   size_t base = (static_cast<size_t>(z) * d.mixWidth + x) * d.mixLayers;
-  for (int layer = 0; layer < std::min<int>(weights.size(), d.mixLayers); ++layer) weights[layer] = d.mixWeights[base + layer];
+  for (int layer = 0; layer < std::min<int>(weights.size(), d.mixLayers); ++layer)
+    weights[layer] = d.mixWeights[base + layer];
   return weights;
 }
 

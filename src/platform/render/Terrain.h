@@ -20,14 +20,14 @@ struct TerrainLayer {
 
 // The heights and the texture-mix map of a terrain, shared between copies.
 struct TerrainData {
-  int heightColumns = 0;  // samples along x
-  int heightRows = 0;     // samples along z
+  int heightColumns = 0;       // samples along x
+  int heightRows = 0;          // samples along z
   std::vector<float> heights;  // 0..1 of the terrain's height, row by row from -z to +z
-  int mixWidth = 1;   // cells along x
-  int mixHeight = 1;  // cells along z
+  int mixWidth = 1;            // cells along x
+  int mixHeight = 1;           // cells along z
   int mixLayers = 1;
   std::vector<float> mixWeights;  // per cell (row by row from -z), one weight per layer
-  std::string heightSource;  // the heightMap and mixMap names these were read for
+  std::string heightSource;       // the heightMap and mixMap names these were read for
   std::string mixSource;
   MeshPtr mesh;  // the surface in a unit box (0..1 on each axis); drawn scaled by the terrain's size
   std::shared_ptr<Texture> mixTexture;  // the first four layers' weights as RGBA

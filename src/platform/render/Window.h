@@ -14,7 +14,7 @@ struct WindowOptions {
   int height = 720;
   bool fullscreen = false;
   bool resizable = true;
-  bool vsync = true;  // off for benchmarks
+  bool vsync = true;        // off for benchmarks
   bool highDensity = true;  // full-resolution drawable on high-density screens
   bool preferGles = false;  // try OpenGL ES 3.0 before desktop OpenGL (as on phones)
 };

@@ -16,6 +16,8 @@ std::filesystem::path& RootSlot() {
 
 const std::filesystem::path& AssetPaths::Root() { return RootSlot(); }
 void AssetPaths::SetRoot(std::filesystem::path root) { RootSlot() = std::move(root); }
-std::filesystem::path AssetPaths::Resolve(std::string_view relative) { return RootSlot() / std::filesystem::path(relative); }
+std::filesystem::path AssetPaths::Resolve(std::string_view relative) {
+  return RootSlot() / std::filesystem::path(relative);
+}
 
 }  // namespace engine

@@ -90,11 +90,11 @@ std::string Found(const char* expected, const Json& value) {
 }  // namespace
 
 bool JsonText::ReadInt(const Json& value, int& out, std::string& error) {
-  bool fits = value.is_number_unsigned() ? value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max())
-              : value.is_number_integer()
-                  ? value.get<int64_t>() >= std::numeric_limits<int>::min() &&
-                        value.get<int64_t>() <= std::numeric_limits<int>::max()
-                  : false;
+  bool fits = value.is_number_unsigned()
+                  ? value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max())
+              : value.is_number_integer() ? value.get<int64_t>() >= std::numeric_limits<int>::min() &&
+                                                value.get<int64_t>() <= std::numeric_limits<int>::max()
+                                          : false;
   if (!fits) {
     error = value.is_number_integer() ? "the number " + Short(value) + " is out of range" : Found("an integer", value);
     return false;

@@ -1,9 +1,9 @@
 #include "platform/resources/Resources.h"
 
+#include <spdlog/spdlog.h>
 #include <algorithm>
 #include <fstream>
 #include <map>
-#include <spdlog/spdlog.h>
 #include <sstream>
 
 #include "platform/core/Engine.h"

@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <spdlog/spdlog.h>
 #include <algorithm>
 #include <fstream>
 #include <map>
-#include <spdlog/spdlog.h>
 #include <sstream>
 
 #include "platform/core/ComponentRegistry.h"
@@ -19,12 +19,12 @@ namespace engine {
 
 namespace {
 
-const char* const kObjectKeys[] = {"name",     "tag",      "layer",      "active",  "position",
-                                   "rotation", "scale",    "template",   "components", "children"};
+const char* const kObjectKeys[] = {"name",     "tag",   "layer",    "active",     "position",
+                                   "rotation", "scale", "template", "components", "children"};
 
 // Where the reader is in the file, kept as steps; the text is only built for an error line.
 struct PlaceStep {
-  const char* list;   // "objects", "children" or "components"
+  const char* list;  // "objects", "children" or "components"
   size_t index;
   std::string label;  // the object's name, or the component's type
 };

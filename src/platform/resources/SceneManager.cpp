@@ -1,7 +1,7 @@
 #include "platform/resources/SceneManager.h"
 
-#include <fstream>
 #include <spdlog/spdlog.h>
+#include <fstream>
 
 #include "platform/core/Engine.h"
 #include "platform/resources/AssetPaths.h"
@@ -38,7 +38,6 @@ class SceneLoader final : public EngineSystem {
   void EndFrame() override {
     std::erase_if(jobs_, [](const Job& job) { return job.switching && job.operation->isDone(); });
   }
-
 
  private:
   struct Job {

@@ -1,9 +1,9 @@
 #include "platform/services/GameService.h"
 
+#include <spdlog/spdlog.h>
 #include <algorithm>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
-#include <spdlog/spdlog.h>
 
 #include "platform/core/Engine.h"
 #include "platform/services/ServiceDialog.h"

@@ -1,8 +1,8 @@
 #include "platform/services/ServicesConfig.h"
 
+#include <spdlog/spdlog.h>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <spdlog/spdlog.h>
 
 #include "platform/resources/AssetPaths.h"
 

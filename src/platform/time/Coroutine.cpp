@@ -1,7 +1,7 @@
 #include "platform/time/Coroutine.h"
 
-#include <exception>
 #include <spdlog/spdlog.h>
+#include <exception>
 
 #include "platform/core/Engine.h"
 #include "platform/time/CoroutineScheduler.h"

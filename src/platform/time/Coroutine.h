@@ -10,8 +10,8 @@ namespace engine {
 struct WaitState {
   enum class Kind { None, NextFrame, GameSeconds, RealSeconds, Until, Child };
   Kind kind = Kind::None;
-  double until = 0;          // GameSeconds / RealSeconds: the clock value to reach
-  uint64_t afterFrame = 0;   // NextFrame: resume in a later frame than this
+  double until = 0;         // GameSeconds / RealSeconds: the clock value to reach
+  uint64_t afterFrame = 0;  // NextFrame: resume in a later frame than this
   std::function<bool()> condition;
   std::shared_ptr<bool> childFinished;
 };

@@ -1,7 +1,7 @@
 #include "platform/time/CoroutineScheduler.h"
 
-#include <algorithm>
 #include <spdlog/spdlog.h>
+#include <algorithm>
 
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
@@ -118,8 +118,8 @@ void CoroutineScheduler::Update() {
     Component* owner = routines_[i].owner.Get();
     Coroutine::Handle handle = routines_[i].handle;
     if (!handle) continue;
-    bool stop = !owner || owner->destroyRequested() || !owner->object().activeInTree() ||
-                owner->object().destroyRequested();
+    bool stop =
+        !owner || owner->destroyRequested() || !owner->object().activeInTree() || owner->object().destroyRequested();
     if (stop) {
       handle.destroy();
       routines_[i].handle = nullptr;

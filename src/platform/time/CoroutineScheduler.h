@@ -46,8 +46,8 @@ class CoroutineScheduler {
   std::vector<Running> routines_;
   std::vector<Delayed> delayed_;
   Component* startingOwner_ = nullptr;
-  Coroutine::Handle resuming_;   // the sequence running right now
-  bool stopResuming_ = false;     // it asked for its own stop
+  Coroutine::Handle resuming_;  // the sequence running right now
+  bool stopResuming_ = false;   // it asked for its own stop
 };
 
 }  // namespace engine

@@ -25,7 +25,9 @@ int Random::Range(int lower, int upper) {
   return static_cast<int>(lower + static_cast<int64_t>(draw % span));
 }
 
-float Random::Value() { return static_cast<float>(static_cast<double>(Next() >> 40) / static_cast<double>((1ull << 24) - 1)); }
+float Random::Value() {
+  return static_cast<float>(static_cast<double>(Next() >> 40) / static_cast<double>((1ull << 24) - 1));
+}
 
 float Random::Range(float lower, float upper) { return lower + (upper - lower) * Value(); }
 

@@ -6,9 +6,7 @@ namespace engine::ui {
 
 MOLTARRA_COMPONENT(Button);
 
-void Button::Describe(Fields& f) {
-  f.Add("onClickCalls", &Button::onClickCalls);
-}
+void Button::Describe(Fields& f) { f.Add("onClickCalls", &Button::onClickCalls); }
 
 void Button::OnPointerClick(const PointerEvent&) { Press(); }
 

@@ -6,9 +6,9 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/SceneObject.h"
-#include "platform/ui/UiVisual.h"
-#include "platform/ui/UiPlacement.h"
 #include "platform/ui/UiBatch.h"
+#include "platform/ui/UiPlacement.h"
+#include "platform/ui/UiVisual.h"
 
 namespace engine::ui {
 

@@ -44,4 +44,3 @@ float Evaluate(Ease ease, float t) {
 }
 
 }  // namespace engine::ui
-

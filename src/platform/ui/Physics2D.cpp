@@ -24,9 +24,7 @@ bool InFront(const Collider2D& a, const Collider2D& b) {
   return true;
 }
 
-bool OnLayers(const Collider2D& collider, uint32_t mask) {
-  return (mask >> (collider.object().layer() & 31)) & 1u;
-}
+bool OnLayers(const Collider2D& collider, uint32_t mask) { return (mask >> (collider.object().layer() & 31)) & 1u; }
 
 }  // namespace
 

@@ -15,7 +15,7 @@ struct PixelBuffer {
   uint64_t id = NextId();  // tells the renderer's uploaded copies apart
   int width = 0;
   int height = 0;
-  int channels = 4;  // 4 = RGBA, 1 = coverage (drawn as white with that alpha)
+  int channels = 4;             // 4 = RGBA, 1 = coverage (drawn as white with that alpha)
   std::vector<uint8_t> pixels;  // rows from the top
   uint64_t version = 1;         // grows with every change
   bool fullUpload = true;       // the whole image changed (size or everything)

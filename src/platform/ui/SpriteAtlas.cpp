@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/render/Image.h"
 #include "platform/resources/AssetPaths.h"
@@ -42,7 +42,8 @@ PixelBuffer BuiltInPixels() {
 
 SpriteAtlas::SpriteAtlas(std::string name, PixelBuffer pixels) : name_(std::move(name)), pixels_(std::move(pixels)) {}
 
-std::optional<SpriteAtlas::Description> SpriteAtlas::ReadDescription(const std::string& text, const std::string& label) {
+std::optional<SpriteAtlas::Description> SpriteAtlas::ReadDescription(const std::string& text,
+                                                                     const std::string& label) {
   std::string error;
   auto json = JsonText::Parse(text, error);
   if (!json) {
@@ -77,8 +78,8 @@ std::optional<SpriteAtlas::Rect> SpriteAtlas::ReadRect(const nlohmann::json& spr
     spdlog::error("{}: a sprite needs a \"name\" string", place);
     return std::nullopt;
   }
-  const std::pair<const char*, int*> numbers[] = {{"x", &rect.at.x}, {"y", &rect.at.y}, {"w", &rect.size.x},
-                                                  {"h", &rect.size.y}};
+  const std::pair<const char*, int*> numbers[] = {
+      {"x", &rect.at.x}, {"y", &rect.at.y}, {"w", &rect.size.x}, {"h", &rect.size.y}};
   for (const auto& [key, out] : numbers) {
     auto value = sprite.find(key);
     if (value == sprite.end()) continue;

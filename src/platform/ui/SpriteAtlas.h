@@ -20,10 +20,10 @@ class SpriteAtlas;
 struct SpriteFrame {
   const SpriteAtlas* atlas = nullptr;
   std::string name;
-  glm::ivec2 size{0};      // pixels
-  glm::vec2 uvMin{0.0f};   // top-left
-  glm::vec2 uvMax{0.0f};   // bottom-right
-  bool standIn = false;    // drawn in place of a sprite that does not exist
+  glm::ivec2 size{0};     // pixels
+  glm::vec2 uvMin{0.0f};  // top-left
+  glm::vec2 uvMax{0.0f};  // bottom-right
+  bool standIn = false;   // drawn in place of a sprite that does not exist
 };
 
 // One atlas: a PNG and a JSON list of named rectangles in it,

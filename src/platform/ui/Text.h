@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/UiVisual.h"
 #include "platform/ui/TextCache.h"
+#include "platform/ui/UiVisual.h"
 
 namespace engine::ui {
 

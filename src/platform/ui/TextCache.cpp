@@ -12,8 +12,8 @@ bool TextCache::Update(const Request& r) {
     font_ = FontLibrary::Get().Find(fontName_);
     generation_ = 0;
   }
-  if (generation_ == generation && pixels_ == r.pixelSize && box_ == r.box && anchor_ == r.anchor &&
-      wrap_ == r.wrap && spacing_ == r.lineSpacing && text_ == *r.text) {
+  if (generation_ == generation && pixels_ == r.pixelSize && box_ == r.box && anchor_ == r.anchor && wrap_ == r.wrap &&
+      spacing_ == r.lineSpacing && text_ == *r.text) {
     return false;
   }
   TextLayoutSettings settings;

@@ -8,7 +8,9 @@ namespace engine::ui {
 MOLTARRA_COMPONENT(Toggle);
 
 void Toggle::Describe(Fields& f) {
-  f.Add("isOn", &Toggle::isOn).Add("graphic", &Toggle::graphic).Add("onValueChangedCalls", &Toggle::onValueChangedCalls);
+  f.Add("isOn", &Toggle::isOn)
+      .Add("graphic", &Toggle::graphic)
+      .Add("onValueChangedCalls", &Toggle::onValueChangedCalls);
 }
 
 void Toggle::SetIsOnWithoutNotify(bool on) {

@@ -28,7 +28,8 @@ struct Mapping {
 
 void EmitRect(UiBatch& batch, const Mapping& m, const UiRect& part, const PixelBuffer* texture) {
   if (part.size().x <= 0 || part.size().y <= 0) return;
-  UiVertex corners[4] = {m.At(part.min), m.At({part.max.x, part.min.y}), m.At(part.max), m.At({part.min.x, part.max.y})};
+  UiVertex corners[4] = {m.At(part.min), m.At({part.max.x, part.min.y}), m.At(part.max),
+                         m.At({part.min.x, part.max.y})};
   batch.AddQuad(corners, texture);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "platform/ui/UiVisual.h"
 #include "platform/ui/SpriteAtlas.h"
+#include "platform/ui/UiVisual.h"
 
 namespace engine::ui {
 

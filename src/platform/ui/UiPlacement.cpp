@@ -15,9 +15,7 @@ void UiPlacement::Describe(Fields& f) {
 
 glm::vec2 UiPlacement::offset() const { return glm::vec2(node().localPosition()); }
 
-void UiPlacement::SetOffset(glm::vec2 position) {
-  node().SetLocalPosition({position, node().localPosition().z});
-}
+void UiPlacement::SetOffset(glm::vec2 position) { node().SetLocalPosition({position, node().localPosition().z}); }
 
 void UiPlacement::Stretch(glm::vec2 insetMin, glm::vec2 insetMax) {
   anchorMin = {0, 0};

@@ -14,7 +14,7 @@
 namespace engine {
 class SceneObject;
 struct WorldDrawContext;
-}
+}  // namespace engine
 
 namespace engine::ui {
 

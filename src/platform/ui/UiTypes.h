@@ -99,17 +99,7 @@ struct UiRect {
 };
 
 // Where text sits in its rectangle.
-enum class TextAlign {
-  TopLeft,
-  Top,
-  TopRight,
-  Left,
-  Center,
-  Right,
-  BottomLeft,
-  Bottom,
-  BottomRight
-};
+enum class TextAlign { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
 
 // How an image is drawn: whole, or filled partially.
 enum class ImageType { Simple, Filled };
@@ -128,7 +118,7 @@ struct FillSettings {
 
 }  // namespace engine::ui
 
-MOLTARRA_ENUM_NAMES(engine::ui::TextAlign, "TopLeft", "Top", "TopRight", "Left", "Center",
-                    "Right", "BottomLeft", "Bottom", "BottomRight");
+MOLTARRA_ENUM_NAMES(engine::ui::TextAlign, "TopLeft", "Top", "TopRight", "Left", "Center", "Right", "BottomLeft",
+                    "Bottom", "BottomRight");
 MOLTARRA_ENUM_NAMES(engine::ui::ImageType, "Simple", "Filled");
 MOLTARRA_ENUM_NAMES(engine::ui::FillMethod, "Horizontal", "Vertical", "Radial360");

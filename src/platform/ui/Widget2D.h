@@ -13,7 +13,7 @@ class UiBatch;
 class Widget2D : public Component, public ColorTarget, public Tintable {
  public:
   glm::vec4 color{1.0f};
-  float width = 0.0f;   // 0: the widget's natural size (the sprite's pixels, the text's extent)
+  float width = 0.0f;  // 0: the widget's natural size (the sprite's pixels, the text's extent)
   float height = 0.0f;
   glm::vec2 pivot{0.5f, 0.5f};
   int depth = 0;

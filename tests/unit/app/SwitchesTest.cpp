@@ -17,8 +17,8 @@ struct Outcome {
 
 Outcome RunGame(const std::string& arguments, const std::filesystem::path& dir) {
   auto errors = dir / "stderr.txt";
-  std::string command = "timeout 60 " + std::string(MOLTARRA_TEST_BINARY) + " --headless " + arguments + " > /dev/null 2> " +
-                        errors.string();
+  std::string command = "timeout 60 " + std::string(MOLTARRA_TEST_BINARY) + " --headless " + arguments +
+                        " > /dev/null 2> " + errors.string();
   int status = std::system(command.c_str());
   std::ifstream in(errors);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
@@ -64,8 +64,8 @@ TEST(Switches, EachBadValueGetsOneLineAndANonZeroExit) {
 
 TEST(Switches, GoodValuesStillRun) {
   testing_support::TempDir dir;
-  Outcome outcome = RunGame("--seed 18446744073709551615 --frames 3 --frame-time 0.02 --data-dir " + dir.path().string(),
-                            dir.path());
+  Outcome outcome =
+      RunGame("--seed 18446744073709551615 --frames 3 --frame-time 0.02 --data-dir " + dir.path().string(), dir.path());
   EXPECT_EQ(outcome.status, 0) << outcome.errors;
 }
 

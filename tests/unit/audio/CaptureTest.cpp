@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "AudioTestSupport.h"
-#include "support/LogCapture.h"
 #include "platform/core/Engine.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -166,8 +166,9 @@ namespace {
 
 // The game's own sounds: each loads by name and sounds at a clear level when played.
 TEST_F(CaptureTest, ShippedGameSoundsLoadAndSound) {
-  const std::vector<std::string> names = {"countdown", "start", "checkpoint", "Button", "engine", "nitro", "skid",
-                                          "crash1", "crash2", "win", "fail", "race_music", "title_music"};
+  const std::vector<std::string> names = {"countdown", "start",      "checkpoint", "Button", "engine",
+                                          "nitro",     "skid",       "crash1",     "crash2", "win",
+                                          "fail",      "race_music", "title_music"};
   auto& source = MakeSource("Sound manager", engine::AudioClip());
   std::vector<std::pair<double, double>> windows;
   for (const auto& name : names) {

@@ -6,8 +6,8 @@
 #include "hud/RaceUI.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/UiImage.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiImage.h"
 #include "platform/ui/UiSystem.h"
 #include "shell/MainManager.h"
 #include "support/LogCapture.h"
@@ -173,8 +173,8 @@ TEST_F(RaceUITest, FinishAndKnockoutHandOverToTheResultPopup) {
   race().EndRace(1);
   EXPECT_EQ(log.CountOf("Completed"), 1);
   EXPECT_FALSE(shell().bRunning);  // the result popup ended the running state
-  for (auto* panel : {&hud().racePanel, &hud().pausePanel, &hud().raceCompletePanel, &hud().knockoutPanel,
-                      &hud().replayPanel}) {
+  for (auto* panel :
+       {&hud().racePanel, &hud().pausePanel, &hud().raceCompletePanel, &hud().knockoutPanel, &hud().replayPanel}) {
     EXPECT_FALSE(Shown(*panel)) << (*panel)->name();
   }
   EXPECT_FALSE(engine::Find("Minimap_Camera"));

@@ -45,9 +45,9 @@ TEST(Numbers, SignIsPlusOneForZero) {
 }
 
 TEST(Numbers, RepeatWrapsNegativesIntoTheRange) {
-  for (const Case3& c : {Case3{5, 3, 0, 2}, Case3{-1, 3, 0, 2}, Case3{-3, 3, 0, 0}, Case3{7.5f, 2.5f, 0, 0},
-                         Case3{0, 3, 0, 0}, Case3{370, 360, 0, 10}, Case3{-10, 360, 0, 350}, Case3{4, 0, 0, 0},
-                         Case3{4, -2, 0, 0}}) {
+  for (const Case3& c :
+       {Case3{5, 3, 0, 2}, Case3{-1, 3, 0, 2}, Case3{-3, 3, 0, 0}, Case3{7.5f, 2.5f, 0, 0}, Case3{0, 3, 0, 0},
+        Case3{370, 360, 0, 10}, Case3{-10, 360, 0, 350}, Case3{4, 0, 0, 0}, Case3{4, -2, 0, 0}}) {
     EXPECT_FLOAT_EQ(Repeat(c.a, c.b), c.expected) << c.a << " " << c.b;
   }
   const float wrapped = Repeat(-1e-7f, 360);
@@ -225,8 +225,8 @@ TEST(Perlin, DifferentRowsGiveDifferentSequences) {
 // --- rounding ---
 
 TEST(Rounding, HalvesGoToTheEvenNeighbour) {
-  const double cases[][2] = {{2.5, 2},  {3.5, 4},       {0.5, 0}, {1.5, 2},    {-2.5, -2}, {-3.5, -4},
-                             {-0.5, 0}, {2.4999, 2},    {2.5001, 3}, {-2.6, -3}, {7, 7},     {1e300, 1e300}};
+  const double cases[][2] = {{2.5, 2},  {3.5, 4},    {0.5, 0},    {1.5, 2},   {-2.5, -2}, {-3.5, -4},
+                             {-0.5, 0}, {2.4999, 2}, {2.5001, 3}, {-2.6, -3}, {7, 7},     {1e300, 1e300}};
   for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c[0]), c[1]) << c[0];
 }
 
@@ -245,9 +245,9 @@ TEST(Rounding, ToDecimalsTreatsScaledHalvesAsHalves) {
     double value;
     int decimals;
     double expected;
-  } cases[] = {{0.125, 2, 0.12},   {0.375, 2, 0.38},   {-0.125, 2, -0.12}, {33.333333, 2, 33.33},
-               {66.666667, 2, 66.67}, {0.145, 2, 0.14}, {0.115, 2, 0.12},  {2.5, 0, 2},
-               {1.25, 1, 1.2},     {100, 2, 100},      {0.125, -3, 0},     {0.5, 40, 0.5}};
+  } cases[] = {{0.125, 2, 0.12},      {0.375, 2, 0.38}, {-0.125, 2, -0.12}, {33.333333, 2, 33.33},
+               {66.666667, 2, 66.67}, {0.145, 2, 0.14}, {0.115, 2, 0.12},   {2.5, 0, 2},
+               {1.25, 1, 1.2},        {100, 2, 100},    {0.125, -3, 0},     {0.5, 40, 0.5}};
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(RoundHalfEvenTo(c.value, c.decimals), c.expected) << c.value;
 }
 

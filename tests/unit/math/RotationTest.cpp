@@ -41,10 +41,10 @@ TEST(Rotation, ToEulerReadsBackEachAngleIn0To360) {
   const struct {
     glm::vec3 in, out;
   } cases[] = {
-      {{10, 20, 30}, {10, 20, 30}},     {{0, -90, 0}, {0, 270, 0}},     {{-30, 0, 0}, {330, 0, 0}},
-      {{0, 0, -45}, {0, 0, 315}},       {{45, 180, 270}, {45, 180, 270}}, {{89, 10, 20}, {89, 10, 20}},
-      {{0, 360, 0}, {0, 0, 0}},         {{0, 720 + 15, 0}, {0, 15, 0}}, {{-80, -170, -10}, {280, 190, 350}},
-      {{100, 0, 0}, {80, 180, 180}},    {{0, 0, 0}, {0, 0, 0}},
+      {{10, 20, 30}, {10, 20, 30}},  {{0, -90, 0}, {0, 270, 0}},       {{-30, 0, 0}, {330, 0, 0}},
+      {{0, 0, -45}, {0, 0, 315}},    {{45, 180, 270}, {45, 180, 270}}, {{89, 10, 20}, {89, 10, 20}},
+      {{0, 360, 0}, {0, 0, 0}},      {{0, 720 + 15, 0}, {0, 15, 0}},   {{-80, -170, -10}, {280, 190, 350}},
+      {{100, 0, 0}, {80, 180, 180}}, {{0, 0, 0}, {0, 0, 0}},
   };
   for (const auto& c : cases) {
     const glm::vec3 angles = ToEuler(Euler(c.in));
@@ -69,7 +69,8 @@ TEST(Rotation, ToEulerRoundTripsEveryRotation) {
 }
 
 TEST(Rotation, ToEulerAtStraightUpAndDownPutsTheTurnInY) {
-  for (const glm::vec3 in : {glm::vec3{90, 30, 0}, glm::vec3{90, 30, 20}, glm::vec3{-90, 30, 20}, glm::vec3{270, 0, 70}}) {
+  for (const glm::vec3 in :
+       {glm::vec3{90, 30, 0}, glm::vec3{90, 30, 20}, glm::vec3{-90, 30, 20}, glm::vec3{270, 0, 70}}) {
     const glm::quat q = Euler(in);
     const glm::vec3 angles = ToEuler(q);
     EXPECT_NEAR(angles.z, 0.0f, kTolerance);
@@ -85,7 +86,8 @@ TEST(Rotation, AngleAxisWithZeroAxisIsIdentity) {
 }
 
 TEST(LookRotation, MapsForwardAndKeepsUpUpward) {
-  for (const glm::vec3 dir : {glm::vec3(1, 1, 0), glm::vec3(0, -1, 1), glm::vec3(3, 0, -4), glm::vec3(-2, 0.5f, 0.1f)}) {
+  for (const glm::vec3 dir :
+       {glm::vec3(1, 1, 0), glm::vec3(0, -1, 1), glm::vec3(3, 0, -4), glm::vec3(-2, 0.5f, 0.1f)}) {
     const glm::quat q = LookRotation(dir);
     const glm::vec3 forward = glm::normalize(dir);
     ExpectVecNear(q * kForward, forward);
@@ -119,8 +121,10 @@ TEST(LookRotation, DegenerateInputsStayUsable) {
 TEST(FromToRotation, TurnsOneDirectionOntoTheOther) {
   const struct {
     glm::vec3 from, to;
-  } cases[] = {{kForward, kRight}, {{1, 2, 3}, {-3, 0.5f, 2}}, {kForward, -kForward}, {kRight * 4.0f, -kRight}, {kUp, -kUp}};
-  for (const auto& c : cases) ExpectVecNear(FromToRotation(c.from, c.to) * glm::normalize(c.from), glm::normalize(c.to));
+  } cases[] = {
+      {kForward, kRight}, {{1, 2, 3}, {-3, 0.5f, 2}}, {kForward, -kForward}, {kRight * 4.0f, -kRight}, {kUp, -kUp}};
+  for (const auto& c : cases)
+    ExpectVecNear(FromToRotation(c.from, c.to) * glm::normalize(c.from), glm::normalize(c.to));
   ExpectSameRotation(FromToRotation(glm::vec3(0), kRight), glm::quat(1, 0, 0, 0));
   ExpectSameRotation(FromToRotation(kUp, kUp), glm::quat(1, 0, 0, 0));
 }
@@ -164,8 +168,8 @@ TEST(Vectors, AngleBetweenIsUnsignedAndZeroForZeroVectors) {
   const struct {
     glm::vec3 a, b;
     float expected;
-  } cases[] = {{kForward, kRight, 90}, {kForward, -kForward, 180}, {kForward, kForward * 5.0f, 0},
-               {glm::vec3(0), kRight, 0}, {{1, 1, 0}, kRight, 45},       {kRight, {-1, 1, 0}, 135}};
+  } cases[] = {{kForward, kRight, 90},    {kForward, -kForward, 180}, {kForward, kForward * 5.0f, 0},
+               {glm::vec3(0), kRight, 0}, {{1, 1, 0}, kRight, 45},    {kRight, {-1, 1, 0}, 135}};
   for (const auto& c : cases) EXPECT_NEAR(AngleBetween(c.a, c.b), c.expected, 1e-3f);
 }
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "PhysicsTestHelpers.h"
 #include "platform/core/Engine.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
-#include "PhysicsTestHelpers.h"
 
 namespace {
 

@@ -34,7 +34,7 @@ class RaycastTest : public physics_test::PhysicsTest {
     wall->node().SetPosition({0, 0, 10});
     // Triangle 0 covers x < y, triangle 1 covers x > y.
     wall->AddComponent<engine::MeshCollider>()->SetMesh({{-5, -5, 0}, {-5, 5, 0}, {5, 5, 0}, {5, -5, 0}},
-                                                          {0, 1, 2, 0, 2, 3});
+                                                        {0, 1, 2, 0, 2, 3});
   }
 
   bool Cast(const glm::vec3& origin, uint32_t mask, RayHit& hit, float reach = 100) {

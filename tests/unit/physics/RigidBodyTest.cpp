@@ -98,7 +98,7 @@ TEST_F(RigidBodyTest, EachShapeComesToRestOnItsLowestPoint) {
 // A push over one second of fixed steps on a 2 kg body without gravity.
 struct PushCase {
   ForceMode mode;
-  bool everyStep;   // pushed in every fixed step, or only in the first
+  bool everyStep;  // pushed in every fixed step, or only in the first
   float amount;
   float expectedSpeed;
 };
@@ -115,9 +115,9 @@ class Pusher : public engine::Component {
 
 TEST_F(RigidBodyTest, PushesOfEachModeGiveTheVelocityTheyPromise) {
   const PushCase cases[] = {
-      {ForceMode::Force, true, 10, 5},          // 10 N on 2 kg for 1 s
-      {ForceMode::Acceleration, true, 3, 3},    // 3 m/s² for 1 s
-      {ForceMode::Impulse, false, 8, 4},        // 8 N s once
+      {ForceMode::Force, true, 10, 5},           // 10 N on 2 kg for 1 s
+      {ForceMode::Acceleration, true, 3, 3},     // 3 m/s² for 1 s
+      {ForceMode::Impulse, false, 8, 4},         // 8 N s once
       {ForceMode::VelocityChange, false, 6, 6},  // 6 m/s once
   };
   float z = 0;

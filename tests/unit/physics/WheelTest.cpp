@@ -12,8 +12,8 @@
 
 namespace {
 
-using engine::PhysicsWheel;
 using engine::GroundContact;
+using engine::PhysicsWheel;
 using testing_support::TestVehicle;
 
 constexpr float kPi = 3.14159265f;

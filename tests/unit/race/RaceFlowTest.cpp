@@ -5,9 +5,9 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Layers.h"
-#include "platform/render/Camera.h"
 #include "platform/input/Input.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/Camera.h"
 #include "support/LogCapture.h"
 #include "support/RaceTrackFixture.h"
 
@@ -23,12 +23,12 @@ TEST(FormatTimeTest, MinutesSecondsAndHundredths) {
     const char* text;
   };
   for (const Case& c : std::vector<Case>{{75.456f, "01:15:45"},
-                                          {0, "00:00:00"},
-                                          {3600, "60:00:00"},
-                                          {59.999f, "00:59:99"},
-                                          {61.5f, "01:01:50"},
-                                          {15, "00:15:00"},
-                                          {-0.02f, "00:00:00"}}) {
+                                         {0, "00:00:00"},
+                                         {3600, "60:00:00"},
+                                         {59.999f, "00:59:99"},
+                                         {61.5f, "01:01:50"},
+                                         {15, "00:15:00"},
+                                         {-0.02f, "00:00:00"}}) {
     EXPECT_EQ(RaceManager::FormatTime(c.time), c.text) << c.time;
   }
 }
@@ -40,13 +40,13 @@ TEST(FormatTimeTest, LongTimesStopAtTheLargestShownTime) {
   };
   constexpr float kInf = std::numeric_limits<float>::infinity();
   for (const Case& c : std::vector<Case>{{59999.98f, "999:59:98"},
-                                          {RaceManager::kLargestShownTime, "999:59:99"},
-                                          {60000, "999:59:99"},
-                                          {21474836, "999:59:99"},
-                                          {3e9f, "999:59:99"},
-                                          {kInf, "999:59:99"},
-                                          {-kInf, "00:00:00"},
-                                          {std::numeric_limits<float>::quiet_NaN(), "00:00:00"}}) {
+                                         {RaceManager::kLargestShownTime, "999:59:99"},
+                                         {60000, "999:59:99"},
+                                         {21474836, "999:59:99"},
+                                         {3e9f, "999:59:99"},
+                                         {kInf, "999:59:99"},
+                                         {-kInf, "00:00:00"},
+                                         {std::numeric_limits<float>::quiet_NaN(), "00:00:00"}}) {
     EXPECT_EQ(RaceManager::FormatTime(c.time), c.text) << c.time;
   }
 }
@@ -240,7 +240,8 @@ TEST_F(RaceFlowTest, RespawnedRacerIgnoresCollisionsForThreeSeconds) {
   int ignore = engine::Layers::Index("IgnoreCollision");
   auto layersBelow = [&] {
     std::set<int> layers;
-    for (engine::Node* child : player.node().children()) child->Walk([&](engine::Node& n) { layers.insert(n.object().layer()); });
+    for (engine::Node* child : player.node().children())
+      child->Walk([&](engine::Node& n) { layers.insert(n.object().layer()); });
     return layers;
   };
   EXPECT_EQ(layersBelow(), std::set<int>{ignore});

@@ -123,9 +123,14 @@ TEST_F(BadStoredSettingsTest, EachBadValueFallsBackWithOneLineAndTheRaceStillRun
   auto fraction = [](const char* key) { return [key](engine::Store& s) { s.SetFloat(key, 2.5f); }; };
   constexpr int kHuge = std::numeric_limits<int>::max();
   const std::vector<Case> cases = {
-      {"Laps", text("Laps")},           {"Laps", number("Laps", 0)},         {"Laps", number("Laps", -3)},
-      {"Laps", number("Laps", kHuge)},  {"Laps", fraction("Laps")},          {"Opponents", text("Opponents")},
-      {"Opponents", number("Opponents", -5)}, {"Opponents", number("Opponents", kHuge)},
+      {"Laps", text("Laps")},
+      {"Laps", number("Laps", 0)},
+      {"Laps", number("Laps", -3)},
+      {"Laps", number("Laps", kHuge)},
+      {"Laps", fraction("Laps")},
+      {"Opponents", text("Opponents")},
+      {"Opponents", number("Opponents", -5)},
+      {"Opponents", number("Opponents", kHuge)},
       {"Opponents", fraction("Opponents")},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -164,11 +169,11 @@ TEST_F(RaceTypeSetupTest, EachRaceTypeAdaptsTheSettings) {
     int expectedRacers, expectedLaps;
   };
   for (const Case& c : std::vector<Case>{{RaceType::LapKnockout, 1, 3, 2, 1},
-                                          {RaceType::LapKnockout, 6, 3, 6, 5},
-                                          {RaceType::Checkpoints, 4, 7, 4, 1},
-                                          {RaceType::TimeTrial, 4, 3, 1, 3},
-                                          {RaceType::Circuit, 3, 4, 3, 4},
-                                          {RaceType::SpeedTrap, 3, 2, 3, 2}}) {
+                                         {RaceType::LapKnockout, 6, 3, 6, 5},
+                                         {RaceType::Checkpoints, 4, 7, 4, 1},
+                                         {RaceType::TimeTrial, 4, 3, 1, 3},
+                                         {RaceType::Circuit, 3, 4, 3, 4},
+                                         {RaceType::SpeedTrap, 3, 2, 3, 2}}) {
     race()._raceType = c.type;
     race().totalRacers = c.racers;
     race().totalLaps = c.laps;

@@ -12,8 +12,7 @@ using moltarra::MainManager;
 using moltarra::SoundManager;
 
 engine::AudioClip Tone(const char* name, float seconds) {
-  return engine::AudioClip::FromSamples(name, std::vector<int16_t>(static_cast<size_t>(seconds * 8000), 1000), 1,
-                                        8000);
+  return engine::AudioClip::FromSamples(name, std::vector<int16_t>(static_cast<size_t>(seconds * 8000), 1000), 1, 8000);
 }
 
 class SoundManagerTest : public testing_support::EngineTest {
@@ -21,8 +20,8 @@ class SoundManagerTest : public testing_support::EngineTest {
   void SetUp() override {
     engine::SceneObject* holder = engine::CreateObject("Race_Manager");
     sounds = holder->AddComponent<SoundManager>();
-    sounds->gameSounds = {{"start", Tone("start a", 0.5f)}, {"start", Tone("start b", 0.5f)},
-                          {"countdown", Tone("beep", 0.2f)}};
+    sounds->gameSounds = {
+        {"start", Tone("start a", 0.5f)}, {"start", Tone("start b", 0.5f)}, {"countdown", Tone("beep", 0.2f)}};
     Frames(1);
     source = holder->GetComponent<engine::AudioSource>();
   }

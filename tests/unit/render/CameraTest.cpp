@@ -25,9 +25,7 @@ class CameraTest : public ::testing::Test {
   engine::Engine engine_{1};
 };
 
-TEST_F(CameraTest, HeadlessScreenIsTheDefaultWindowSize) {
-  EXPECT_EQ(Camera::ScreenSize(), glm::ivec2(1280, 720));
-}
+TEST_F(CameraTest, HeadlessScreenIsTheDefaultWindowSize) { EXPECT_EQ(Camera::ScreenSize(), glm::ivec2(1280, 720)); }
 
 TEST_F(CameraTest, WorldPointsLandWhereTheEyeWouldSeeThem) {
   Camera* camera = MakeCamera("Camera", {0, 0, 0}, {0, 0, 1});

@@ -5,14 +5,14 @@
 #include <optional>
 #include <string>
 
-#include "support/LogCapture.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
-#include "platform/render/MeshSource.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshShapes.h"
+#include "platform/render/MeshSource.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
+#include "support/LogCapture.h"
 
 namespace moltarra::testing {
 

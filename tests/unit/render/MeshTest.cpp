@@ -47,14 +47,29 @@ TEST_P(ShapeTest, FacesTurnOutwardsWithUnitNormalsAndTheirSize) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, ShapeTest,
-    ::testing::Values(ShapeCase{"Box", [] { return shapes::Box({1, 2, 3}); }, {0, 0, 0}, {1, 2, 3}},
+    ::testing::Values(ShapeCase{"Box",
+                                [] {
+                                  return shapes::Box({1, 2, 3});
+                                },
+                                {0, 0, 0},
+                                {1, 2, 3}},
                       ShapeCase{"Sphere", [] { return shapes::Sphere(0.5f); }, {0, 0, 0}, {1, 1, 1}},
                       ShapeCase{"Cylinder", [] { return shapes::Cylinder(0.5f, 2.0f); }, {0, 0, 0}, {1, 2, 1}},
                       ShapeCase{"Capsule", [] { return shapes::Capsule(0.5f, 3.0f); }, {0, 0, 0}, {1, 3, 1}},
                       ShapeCase{"Cone", [] { return shapes::Cone(1.0f, 2.0f); }, {0, 0.5f, 0}, {2, 2, 2}},
                       // Flat shapes: the "inside" is a point behind the face.
-                      ShapeCase{"Plane", [] { return shapes::Plane({4, 6}, 3); }, {0, -1, 0}, {4, 0, 6}},
-                      ShapeCase{"Quad", [] { return shapes::Quad({2, 1}); }, {0, 0, 1}, {2, 1, 0}}),
+                      ShapeCase{"Plane",
+                                [] {
+                                  return shapes::Plane({4, 6}, 3);
+                                },
+                                {0, -1, 0},
+                                {4, 0, 6}},
+                      ShapeCase{"Quad",
+                                [] {
+                                  return shapes::Quad({2, 1});
+                                },
+                                {0, 0, 1},
+                                {2, 1, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The ring's tube has no single inside point: faces turn away from the ring's centre line.

@@ -1,16 +1,16 @@
 // The render components as designers write them in scene and template files.
 #include <gtest/gtest.h>
 
-#include "support/LogCapture.h"
 #include "RenderFixture.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
-#include "platform/render/MeshSource.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/MeshSource.h"
 #include "platform/render/ParticleEmitter.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Terrain.h"
 #include "platform/resources/SceneFile.h"
+#include "support/LogCapture.h"
 
 namespace moltarra::testing {
 

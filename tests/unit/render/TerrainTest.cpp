@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "support/LogCapture.h"
 #include "RenderFixture.h"
 #include "platform/render/Terrain.h"
+#include "support/LogCapture.h"
 
 namespace moltarra::testing {
 
@@ -54,9 +54,10 @@ TEST_F(TerrainTest, WeightsComeFromTheCellUnderThePoint) {
 
 TEST_F(TerrainTest, DominantLayerIsTheFirstHeaviestOrLayerZero) {
   Terrain* terrain = MakeTerrain({0, 0, 0}, {30, 1, 10});
-  terrain->SetMixMap(3, 1, 3, {0.2f, 0.7f, 0.1f,   // layer 1
-                               0.4f, 0.1f, 0.4f,   // tie: the lower layer
-                               0.0f, 0.0f, 0.0f});  // nothing painted
+  terrain->SetMixMap(3, 1, 3,
+                     {0.2f, 0.7f, 0.1f,    // layer 1
+                      0.4f, 0.1f, 0.4f,    // tie: the lower layer
+                      0.0f, 0.0f, 0.0f});  // nothing painted
   EXPECT_EQ(terrain->DominantLayerAt({5, 0, 5}), 1);
   EXPECT_EQ(terrain->DominantLayerAt({15, 0, 5}), 0);
   EXPECT_EQ(terrain->DominantLayerAt({25, 0, 5}), 0);
@@ -131,7 +132,7 @@ std::string PngHeaderClaiming(uint32_t width, uint32_t height) {
   u32(width);
   u32(height);
   bytes += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey
-  u32(0);  // the checksum, which the reader does not need to get this far
+  u32(0);                                           // the checksum, which the reader does not need to get this far
   u32(0);
   bytes += "IEND";
   u32(0);

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "support/LogCapture.h"
 #include "RenderFixture.h"
 #include "platform/render/Material.h"
-#include "platform/render/MeshSource.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshShapes.h"
+#include "platform/render/MeshSource.h"
 #include "platform/render/Texture.h"
+#include "support/LogCapture.h"
 
 namespace moltarra::testing {
 

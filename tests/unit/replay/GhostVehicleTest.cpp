@@ -84,7 +84,8 @@ TEST_F(GhostVehicleTest, TheGhostIsASeeThroughCopyThatNothingHits) {
   EXPECT_EQ(copy.name(), "Ghost");
   EXPECT_EQ(copy.tag(), "Untagged");
   int ignore = engine::Layers::Index("IgnoreCollision");
-  for (engine::Node* child : copy.node().children()) EXPECT_EQ(child->object().layer(), ignore) << child->object().name();
+  for (engine::Node* child : copy.node().children())
+    EXPECT_EQ(child->object().layer(), ignore) << child->object().name();
   auto seeThrough = engine::Material::Load("Material/GhostMaterial");
   auto renderers = copy.FindAllInChildren<engine::Renderer>();
   EXPECT_FALSE(renderers.empty());

@@ -40,10 +40,10 @@ TEST_P(LocalizationTest, EachLanguageGetsItsTextsAndArtwork) {
 // German keeps the English texts and the scene's own artwork.
 INSTANTIATE_TEST_SUITE_P(
     Languages, LocalizationTest,
-    testing::Values(LanguageCase{"English", "YOU WIN!", "G0!", "Lap ", "HIGHSCORE !", "title", "btn_start",
-                                 "btn_more", "settings_English@sprite", "share_en", false},
-                    LanguageCase{"German", "YOU WIN!", "G0!", "Lap ", "HIGHSCORE !", "title", "btn_start",
-                                 "btn_more", "settings_English@sprite", "share_en", false},
+    testing::Values(LanguageCase{"English", "YOU WIN!", "G0!", "Lap ", "HIGHSCORE !", "title", "btn_start", "btn_more",
+                                 "settings_English@sprite", "share_en", false},
+                    LanguageCase{"German", "YOU WIN!", "G0!", "Lap ", "HIGHSCORE !", "title", "btn_start", "btn_more",
+                                 "settings_English@sprite", "share_en", false},
                     LanguageCase{"Japanese", "YOU WIN!", "G0!", "Lap ", "HIGHSCORE !", "menu_Japanese",
                                  "start_Japanese", "moregames_ja", "settings_Japanese@sprite", "share_en", true},
                     LanguageCase{"Turkish", "TAMAMLANDI!", "BASLA!", "Tur ", "YUKSEK SKOR !", "menu_Turkish",

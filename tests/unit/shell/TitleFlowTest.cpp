@@ -31,10 +31,10 @@ TEST_F(TitleFlowTest, SetUpBindsEveryObjectAndShowsOnlyTheTitle) {
                       &shell->m_Prev, &shell->m_Menu}) {
     EXPECT_TRUE(Shown(*shown)) << (*shown)->name();
   }
-  for (auto* hidden : {&shell->m_Settings, &shell->m_Endpopup, &shell->m_Black, &shell->m_Canvas,
-                       &shell->m_PlayerCamera, &shell->m_Minimap, &shell->btnPause, &shell->btnPlay,
-                       &shell->btnReplay, &shell->m_ScoreObject, &shell->m_HighscoreObject,
-                       &shell->m_BestscoreObject, &shell->m_EndEffectObject}) {
+  for (auto* hidden :
+       {&shell->m_Settings, &shell->m_Endpopup, &shell->m_Black, &shell->m_Canvas, &shell->m_PlayerCamera,
+        &shell->m_Minimap, &shell->btnPause, &shell->btnPlay, &shell->btnReplay, &shell->m_ScoreObject,
+        &shell->m_HighscoreObject, &shell->m_BestscoreObject, &shell->m_EndEffectObject}) {
     ASSERT_TRUE(*hidden) << "not bound";
     EXPECT_FALSE(Shown(*hidden)) << (*hidden)->name();
   }

@@ -16,11 +16,11 @@ TEST(CompletionTest, RoundsToHundredthsWithHalvesToEven) {
     float expected;
   };
   for (const Case& c : std::vector<Case>{{0.125f, 100, 1, 0.12f},
-                                          {0.375f, 100, 1, 0.38f},
-                                          {100, 300, 1, 33.33f},
-                                          {300, 300, 3, 33.33f},
-                                          {-15, 300, 3, -1.67f},
-                                          {2000, 300, 3, 100.0f}}) {
+                                         {0.375f, 100, 1, 0.38f},
+                                         {100, 300, 1, 33.33f},
+                                         {300, 300, 3, 33.33f},
+                                         {-15, 300, 3, -1.67f},
+                                         {2000, 300, 3, 100.0f}}) {
     EXPECT_FLOAT_EQ(ProgressTracker::Completion(c.progress, c.raceDistance, c.laps), c.expected)
         << c.progress << " of " << c.raceDistance << " x " << c.laps;
   }

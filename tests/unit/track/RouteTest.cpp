@@ -37,8 +37,8 @@ class RouteTest : public testing_support::EngineTest {
 
 void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4f) {
   EXPECT_TRUE(glm::all(glm::epsilonEqual(actual, expected, tolerance)))
-      << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") vs (" << expected.x << ", " << expected.y
-      << ", " << expected.z << ")";
+      << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") vs (" << expected.x << ", " << expected.y << ", "
+      << expected.z << ")";
 }
 
 TEST_F(RouteTest, SquareRouteIsMeasuredAndSampledAlongTheCurve) {

@@ -173,11 +173,11 @@ TEST_F(StatisticsTest, RidingAgainstTheRouteFasterThanTenMphIsWrongWay) {
     float metresPerSecond;
     bool wrongWay;
   };
-  for (const Case& c : std::vector<Case>{{180, 5.0f, true},     // 11.2 mph
-                                          {180, 4.4f, false},    // 9.8 mph
-                                          {125, 8.0f, true},
-                                          {235, 8.0f, false},    // outside the band
-                                          {0, 20.0f, false}}) {
+  for (const Case& c : std::vector<Case>{{180, 5.0f, true},   // 11.2 mph
+                                         {180, 4.4f, false},  // 9.8 mph
+                                         {125, 8.0f, true},
+                                         {235, 8.0f, false},  // outside the band
+                                         {0, 20.0f, false}}) {
     player.node().SetRotation(engine::math::Euler({0, 90 + c.heading, 0}));
     Moving(player, player.node().forward() * c.metresPerSecond);
     Frames(1);

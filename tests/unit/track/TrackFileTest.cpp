@@ -16,16 +16,16 @@ using Json = nlohmann::json;
 Json Oval() {
   Json points = Json::array();
   for (auto [x, z] : std::vector<std::pair<float, float>>{{0, 0},
-                                                           {0, 60},
-                                                           {20, 100},
-                                                           {100, 110},
-                                                           {180, 100},
-                                                           {200, 60},
-                                                           {200, -60},
-                                                           {180, -100},
-                                                           {100, -110},
-                                                           {20, -100},
-                                                           {0, -60}}) {
+                                                          {0, 60},
+                                                          {20, 100},
+                                                          {100, 110},
+                                                          {180, 100},
+                                                          {200, 60},
+                                                          {200, -60},
+                                                          {180, -100},
+                                                          {100, -110},
+                                                          {20, -100},
+                                                          {0, -60}}) {
     points.push_back({x, z, 5, 5});
   }
   return Json{{"name", "Oval"}, {"points", points}};
@@ -62,7 +62,10 @@ TEST(TrackFileTest, MalformedAndImpossibleFilesAreRefusedWithTheFileAndTheFault)
     const char* fault;
   };
   std::vector<Case> cases = {
-      {"three points", [](Json& t) { t["points"] = Json::array({{0, 0, 5, 5}, {100, 0, 5, 5}, {50, 80, 5, 5}}); },
+      {"three points",
+       [](Json& t) {
+         t["points"] = Json::array({{0, 0, 5, 5}, {100, 0, 5, 5}, {50, 80, 5, 5}});
+       },
        "at least 4 points (found 3)"},
       {"no points", [](Json& t) { t.erase("points"); }, "no \"points\""},
       {"zero width", [](Json& t) { t["points"][2][2] = 0; }, "points[2] left width must be above 0"},
@@ -70,42 +73,61 @@ TEST(TrackFileTest, MalformedAndImpossibleFilesAreRefusedWithTheFileAndTheFault)
       {"NaN written as text", [](Json& t) { t["points"][1][0] = "NaN"; }, "points[1] x must be a number"},
       {"infinite", [](Json& t) { t["points"][1][1] = HUGE_VAL; }, "points[1] z"},
       {"points not an array", [](Json& t) { t["points"] = "oval"; }, "\"points\" must be an array"},
-      {"point of the wrong shape", [](Json& t) { t["points"][0] = Json::array({1, 2, 3}); }, "points[0] must hold"},
+      {"point of the wrong shape",
+       [](Json& t) {
+         t["points"][0] = Json::array({1, 2, 3});
+       },
+       "points[0] must hold"},
       {"ground of the wrong type", [](Json& t) { t["ground"] = 3; }, "\"ground\" must be a text"},
       {"unknown ground", [](Json& t) { t["ground"] = "lava"; }, "\"ground\" must be one of"},
       {"misspelt key", [](Json& t) { t["widht"] = 5; }, "unknown key \"widht\""},
       {"checkpoint past the end",
-       [](Json& t) { t["checkpoints"] = Json::array({{{"distance", 5000}}}); },
+       [](Json& t) {
+         t["checkpoints"] = Json::array({{{"distance", 5000}}});
+       },
        "checkpoints[0] at 5000 m is past the end of the"},
-      {"checkpoint before the start", [](Json& t) { t["checkpoints"] = Json::array({{{"distance", -1}}}); },
+      {"checkpoint before the start",
+       [](Json& t) {
+         t["checkpoints"] = Json::array({{{"distance", -1}}});
+       },
        "checkpoints[0] at -1 m is past the end"},
       {"unknown checkpoint type",
-       [](Json& t) { t["checkpoints"] = Json::array({{{"distance", 10}, {"type", "Lap"}}}); },
+       [](Json& t) {
+         t["checkpoints"] = Json::array({{{"distance", 10}, {"type", "Lap"}}});
+       },
        "\"type\" must be \"SpeedTrap\" or \"TimeCheckpoint\""},
       {"figure of eight",
        [](Json& t) {
-         t["points"] = Json::array({{0, 0, 4, 4}, {100, 100, 4, 4}, {200, 0, 4, 4}, {100, -100, 4, 4},
-                                    {0, 100, 4, 4}, {-100, 0, 4, 4}, {0, -100, 4, 4}});
+         t["points"] = Json::array({{0, 0, 4, 4},
+                                    {100, 100, 4, 4},
+                                    {200, 0, 4, 4},
+                                    {100, -100, 4, 4},
+                                    {0, 100, 4, 4},
+                                    {-100, 0, 4, 4},
+                                    {0, -100, 4, 4}});
        },
        "the centre line crosses itself at"},
       {"hairpin tighter than the road",
        [](Json& t) {
-         t["points"] = Json::array({{0, 0, 9, 9}, {0, 200, 9, 9}, {6, 206, 9, 9}, {12, 200, 9, 9}, {12, 0, 9, 9},
-                                    {6, -6, 9, 9}});
+         t["points"] =
+             Json::array({{0, 0, 9, 9}, {0, 200, 9, 9}, {6, 206, 9, 9}, {12, 200, 9, 9}, {12, 0, 9, 9}, {6, -6, 9, 9}});
        },
        "tighter than the road is wide"},
       {"two straights on top of each other",
        [](Json& t) {
-         t["points"] = Json::array({{0, 0, 8, 8}, {0, 300, 8, 8}, {8, 318, 8, 8}, {18, 327, 8, 8}, {30, 330, 8, 8},
-                                    {42, 327, 8, 8}, {52, 318, 8, 8}, {60, 300, 8, 8}, {60, 200, 8, 8},
-                                    {52, 184, 8, 8}, {32, 172, 8, 8}, {16, 160, 8, 8}, {13, 150, 8, 8},
-                                    {16, 140, 8, 8}, {32, 128, 8, 8}, {52, 116, 8, 8}, {60, 100, 8, 8},
-                                    {60, 0, 8, 8}, {52, -18, 8, 8}, {42, -27, 8, 8}, {30, -30, 8, 8},
-                                    {18, -27, 8, 8}, {8, -18, 8, 8}});
+         t["points"] = Json::array({{0, 0, 8, 8},    {0, 300, 8, 8},  {8, 318, 8, 8},  {18, 327, 8, 8}, {30, 330, 8, 8},
+                                    {42, 327, 8, 8}, {52, 318, 8, 8}, {60, 300, 8, 8}, {60, 200, 8, 8}, {52, 184, 8, 8},
+                                    {32, 172, 8, 8}, {16, 160, 8, 8}, {13, 150, 8, 8}, {16, 140, 8, 8}, {32, 128, 8, 8},
+                                    {52, 116, 8, 8}, {60, 100, 8, 8}, {60, 0, 8, 8},   {52, -18, 8, 8}, {42, -27, 8, 8},
+                                    {30, -30, 8, 8}, {18, -27, 8, 8}, {8, -18, 8, 8}});
        },
        "the road runs over itself at"},
       {"points on top of each other", [](Json& t) { t["points"][5] = t["points"][4]; }, "less than half a metre apart"},
-      {"too few grid slots", [](Json& t) { t["grid"] = {{"slots", 4}}; }, "grid: \"slots\" must be from 8 to 40"},
+      {"too few grid slots",
+       [](Json& t) {
+         t["grid"] = {{"slots", 4}};
+       },
+       "grid: \"slots\" must be from 8 to 40"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <new>
 
-#include "platform/ui/UiImage.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/Sprite2D.h"
 #include "platform/ui/SpriteRoot.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiImage.h"
 
 // Counts heap allocations in this test program, to show that a steady UI makes none.
 namespace {
@@ -51,7 +51,8 @@ class DrawingTest : public UiTest {
   static float Area(const UiBatch& batch) {
     float area = 0;
     for (size_t i = 0; i + 2 < batch.vertices().size(); i += 3) {
-      glm::vec2 a(batch.vertices()[i].position), b(batch.vertices()[i + 1].position), c(batch.vertices()[i + 2].position);
+      glm::vec2 a(batch.vertices()[i].position), b(batch.vertices()[i + 1].position),
+          c(batch.vertices()[i + 2].position);
       area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
     }
     return area;

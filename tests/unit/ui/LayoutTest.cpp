@@ -16,10 +16,10 @@ TEST_F(LayoutTest, AnchorsPivotAndPositionPlaceTheRectangle) {
     glm::vec2 anchor, pivot, position, size, expectedMin;
   };
   const Case cases[] = {
-      {{0, 0}, {0, 0}, {10, 20}, {100, 50}, {10, 20}},           // bottom-left corner
-      {{1, 1}, {1, 1}, {-10, -20}, {100, 50}, {1170, 650}},      // top-right corner
+      {{0, 0}, {0, 0}, {10, 20}, {100, 50}, {10, 20}},              // bottom-left corner
+      {{1, 1}, {1, 1}, {-10, -20}, {100, 50}, {1170, 650}},         // top-right corner
       {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {590, 335}},  // centred
-      {{0.5f, 1}, {0.5f, 1}, {0, -5}, {200, 40}, {540, 675}},    // top centre
+      {{0.5f, 1}, {0.5f, 1}, {0, -5}, {200, 40}, {540, 675}},       // top centre
   };
   for (const Case& c : cases) {
     SceneObject* object = CreateObject("Element", &canvasObject->node());

@@ -3,12 +3,12 @@
 #include "platform/core/ComponentRegistry.h"
 
 #include "platform/ui/Button.h"
-#include "platform/ui/UiImage.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/UiImage.h"
 
 namespace engine::ui::testing {
 namespace {

@@ -3,9 +3,9 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/resources/SceneFile.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiPlacement.h"
-#include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "support/EngineFixture.h"
 

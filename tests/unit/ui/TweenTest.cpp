@@ -2,10 +2,10 @@
 
 #include "platform/ui/Alpha2D.h"
 #include "platform/ui/Easing.h"
-#include "platform/ui/UiImage.h"
 #include "platform/ui/Slider2D.h"
 #include "platform/ui/Sprite2D.h"
 #include "platform/ui/Tween.h"
+#include "platform/ui/UiImage.h"
 
 namespace engine::ui::testing {
 namespace {
@@ -24,9 +24,9 @@ TEST(Easing, EveryCurveStartsAtZeroAndEndsAtOne) {
   EXPECT_FLOAT_EQ(Evaluate(Ease::Linear, 0.3f), 0.3f);
   EXPECT_FLOAT_EQ(Evaluate(Ease::InOutCubic, 0.5f), 0.5f);
   EXPECT_FLOAT_EQ(Evaluate(Ease::InOutCubic, 0.25f), 0.0625f);
-  EXPECT_GT(Evaluate(Ease::OutBack, 0.7f), 1.0f);                      // overshoots
-  EXPECT_LT(std::abs(Evaluate(Ease::InElastic, 0.5f)), 0.05f);         // barely moves early on
-  EXPECT_LT(Evaluate(Ease::InElastic, 0.9f), 0.0f);                    // swings below the start
+  EXPECT_GT(Evaluate(Ease::OutBack, 0.7f), 1.0f);               // overshoots
+  EXPECT_LT(std::abs(Evaluate(Ease::InElastic, 0.5f)), 0.05f);  // barely moves early on
+  EXPECT_LT(Evaluate(Ease::InElastic, 0.9f), 0.0f);             // swings below the start
 }
 
 TEST_F(TweenTest, ReachesTheEndValueExactlyAtItsDurationForEachEasing) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "VehicleFixture.h"
 #include "race/RaceManager.h"
 #include "track/Statistics.h"
-#include "VehicleFixture.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "VehicleFixture.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Renderer.h"
@@ -10,7 +11,6 @@
 #include "race/SoundManager.h"
 #include "shell/MainManager.h"
 #include "vehicles/VehicleDrive.h"
-#include "VehicleFixture.h"
 
 namespace {
 
@@ -191,7 +191,7 @@ TEST_F(MotorbikeTest, TheRiderCrouchesOffTheLineAndLeansAndLooksIntoTheTurns) {
   engine::Node& torso = *bike.m_Animation->node().Find("Torso");
   engine::Node& neck = *torso.Find("Neck");
   float upright = torso.localEuler().x;
-  StepSeconds(1.5);  // drive-start, then drive-loop
+  StepSeconds(1.5);                               // drive-start, then drive-loop
   EXPECT_GT(torso.localEuler().x, upright + 15);  // down behind the screen
   auto signedAngle = [](float degrees) { return degrees > 180 ? degrees - 360 : degrees; };
   bike.steerInput = 1;

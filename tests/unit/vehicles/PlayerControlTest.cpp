@@ -2,6 +2,7 @@
 
 #include <SDL_events.h>
 
+#include "VehicleFixture.h"
 #include "platform/input/Input.h"
 #include "platform/store/Store.h"
 #include "platform/ui/Button.h"
@@ -10,7 +11,6 @@
 #include "vehicles/MobileControlManager.h"
 #include "vehicles/PlayerControl.h"
 #include "vehicles/RaceButton.h"
-#include "VehicleFixture.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <map>
 #include <string>
 
+#include "VehicleFixture.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/TerrainCollider.h"
-#include "platform/render/MeshSource.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/MeshSource.h"
 #include "platform/render/Terrain.h"
 #include "vehicles/Wheels.h"
-#include "VehicleFixture.h"
 
 namespace {
 
@@ -172,8 +172,8 @@ TEST_F(WheelsTest, WithoutDetectionAndZeroLimitsTheVolumeIsTheSumOfTheSlips) {
     Steps(1);
     engine::GroundContact hit;
     bike.RearWC->ReadGround(hit);
-    EXPECT_NEAR(rear.skidAudioSource->volume,
-                std::min(1.0f, std::abs(hit.sidewaysSlip) + std::abs(hit.forwardSlip)), 1e-5f);
+    EXPECT_NEAR(rear.skidAudioSource->volume, std::min(1.0f, std::abs(hit.sidewaysSlip) + std::abs(hit.forwardSlip)),
+                1e-5f);
   }
 }
 
