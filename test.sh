@@ -50,7 +50,7 @@ if [ $SANITIZE -eq 1 ]; then
 fi
 
 BUILD=${MOLTARRA_BUILD_DIR:-build}
-cmake -S . -B "$BUILD" -DMOLTARRA_TESTS=ON -DMOLTARRA_BENCH=ON >/dev/null
+cmake -S . -B "$BUILD" -DMOLTARRA_TESTS=ON -DMOLTARRA_BENCH=ON -DMOLTARRA_WERROR="${MOLTARRA_WERROR:-OFF}" >/dev/null
 cmake --build "$BUILD" -j"$JOBS"
 run_ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" "$@"
 if [ $FUZZ -eq 1 ] && command -v clang++ >/dev/null 2>&1; then
