@@ -14,6 +14,7 @@
 #include "track/Statistics.h"
 #include "vehicles/Car_Controller.h"
 #include "vehicles/Motorbike_Controller.h"
+#include "vehicles/VehicleDrive.h"
 
 namespace moltarra {
 
@@ -21,7 +22,7 @@ MOLTARRA_COMPONENT(OpponentControl);
 
 namespace {
 
-constexpr float kMphPerMetrePerSecond = 2.237f;
+using vehicle::kMphPerMetrePerSecond;
 constexpr float kStuckMph = 5;
 constexpr float kRespawnIgnoreCollisionSeconds = 3;
 constexpr float kDegreesPerRadian = 57.29578f;

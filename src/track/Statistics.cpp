@@ -22,6 +22,7 @@
 #include "track/TrackNodes.h"
 #include "vehicles/Car_Controller.h"
 #include "vehicles/Motorbike_Controller.h"
+#include "vehicles/VehicleDrive.h"
 #include "vehicles/PlayerControl.h"
 
 namespace moltarra {
@@ -36,7 +37,7 @@ void ShowRaceInfo(std::string info, float seconds) {
   if (RaceUI* hud = RaceUI::Instance()) hud->ShowRaceInfo(std::move(info), seconds);
 }
 
-constexpr float kMphPerMetrePerSecond = 2.237f;
+using vehicle::kMphPerMetrePerSecond;
 constexpr float kReviveSeconds = 5;
 constexpr float kRespawnIgnoreCollisionSeconds = 3;
 
