@@ -264,8 +264,10 @@ void RaceUI::HandlePanelActivation() {
   RaceManager* race = RaceManager::Instance();
   if (!race) return;
   if (!Running()) {
-    // Once the result popup has taken over, only the replay opens and closes its panel.
+    // Once the result popup has taken over, only the replay opens and closes its panel,
+    // in place of the result card.
     SetShown(replayPanel, race->viewingReplay);
+    if (m_MainManager) m_MainManager->ShowReplay(race->viewingReplay);
     return;
   }
   if (!race->racePaused) {

@@ -18,6 +18,7 @@
 #include "shell/MainManager.h"
 #include "track/Statistics.h"
 #include "track/TrackBuilder.h"
+#include "vehicles/PlayerControl.h"
 
 namespace moltarra {
 
@@ -101,7 +102,10 @@ void BatchRace::OnFrame() {
     }
     return;
   }
-  for (Record& record : records_) Observe(record);
+  for (Record& record : records_) {
+    KeepTheComputerDriving(record);
+    Observe(record);
+  }
   if (RaceOver()) {
     Finish("Race over");
   } else if (engine::Time::Current().time() - startTime_ >= timeLimit) {
@@ -113,9 +117,23 @@ void BatchRace::OnDestroy() {
   if (started_ && !finished_) Finish("Race stopped before the end", false);
 }
 
+// A time trial's start hands the vehicle to the player at the line; nobody is there.
+void BatchRace::KeepTheComputerDriving(const Record& record) {
+  Statistics* racer = record.racer.Get();
+  if (!racer || !racer->isPlayer()) return;
+  auto* input = racer->GetComponent<PlayerControl>();
+  if (input && input->enabled()) racer->AIMode();
+}
+
 bool BatchRace::RaceOver() const {
   RaceManager* race = RaceManager::Instance();
   if (race->raceCompleted || race->raceKO) return true;
+  // A time trial has no last lap: the batch rides the laps the settings ask for.
+  if (race->_raceType == RaceManager::RaceType::TimeTrial) {
+    return std::any_of(records_.begin(), records_.end(), [race](const Record& r) {
+      return r.racer && r.racer->isPlayer() && r.racer->lap > race->totalLaps;
+    });
+  }
   return !records_.empty() && std::all_of(records_.begin(), records_.end(), [](const Record& r) {
     return !r.racer || r.racer->finishedRace || r.racer->knockedOut;
   });

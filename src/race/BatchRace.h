@@ -43,6 +43,7 @@ class BatchRace : public engine::Component {
   };
 
   bool RaceOver() const;
+  void KeepTheComputerDriving(const Record& record);
   // goOn: the next race may start (not when the run is ending anyway).
   void Finish(const std::string& how, bool goOn = true);
   nlohmann::json Report() const;

@@ -89,7 +89,7 @@ void MainManager::Describe(engine::Fields& f) {
 
 void MainManager::OnStart() { MCGameServicesManager::Instance()->Init(); }
 
-bool MainManager::ResultShowing() const { return m_Endpopup && m_Endpopup->activeOwn(); }
+bool MainManager::ResultShowing() const { return (m_Endpopup && m_Endpopup->activeOwn()) || cardUnderReplay_; }
 
 // What both results share: the race ends, the music stops, the result sound plays and
 // the popup comes up over the race with its headline.
@@ -152,8 +152,21 @@ void MainManager::KnockedOut() {
 }
 
 void MainManager::HideLater() {
-  SetShown({m_Black}, true);
+  if (!cardUnderReplay_) SetShown({m_Black}, true);
   SetShown({btnPause, m_ScoreObject}, false);
+}
+
+void MainManager::ShowReplay(bool viewing) {
+  if (viewing) {
+    if (!m_Endpopup || !m_Endpopup->activeOwn()) return;
+    cardUnderReplay_ = m_Endpopup;
+    SetShown({m_Endpopup, m_Black}, false);
+    SetShown({m_Canvas}, true);
+  } else if (cardUnderReplay_) {
+    cardUnderReplay_.Reset();
+    SetShown({m_Canvas}, false);
+    SetShown({m_Endpopup, m_Black}, true);
+  }
 }
 
 void MainManager::Restart() {

@@ -35,6 +35,9 @@ class MainManager : public engine::Component {
   void HideLater();
   // Back to the title: the scene "Game" loads again.
   void Restart();
+  // The replay opened from the result card plays over the whole screen with the HUD's
+  // replay panel; when it closes, the card comes back.
+  void ShowReplay(bool viewing);
 
   // The race time in hundredths of a second, each part truncated: 83.456 s gives 8345.
   static int64_t Hundredths(float time);
@@ -88,6 +91,8 @@ class MainManager : public engine::Component {
   bool ResultShowing() const;
   void ShowResult(const engine::AudioClip& sound);
   void ShowTime();
+
+  engine::Ref<engine::SceneObject> cardUnderReplay_;  // the result card the replay hides
 
   static engine::Ref<MainManager> _instance;
 };

@@ -15,6 +15,7 @@
 #include "platform/time/Time.h"
 #include "race/RaceManager.h"
 #include "race/SoundManager.h"
+#include "replay/GhostFile.h"
 #include "replay/GhostVehicle.h"
 #include "shell/MainManager.h"
 #include "track/ProgressTracker.h"
@@ -22,8 +23,8 @@
 #include "track/TrackNodes.h"
 #include "vehicles/Car_Controller.h"
 #include "vehicles/Motorbike_Controller.h"
-#include "vehicles/VehicleDrive.h"
 #include "vehicles/PlayerControl.h"
+#include "vehicles/VehicleDrive.h"
 
 namespace moltarra {
 
@@ -256,10 +257,12 @@ void Statistics::NewLap() {
   if (race->_raceType == RaceType::TimeTrial) {
     if (race->enableGhostVehicle) {
       GhostVehicle* recorder = GetComponent<GhostVehicle>();
-      if (lap == 1 || lapTimeCounter_ < currentBestTime_) {
-        // This lap is the best one: its recording becomes the ghost.
+      if ((lap == 1 && !bestLapFromEarlierRun_) || lapTimeCounter_ < currentBestTime_) {
+        // This lap is the best one: its recording becomes the ghost and the track's kept lap.
         currentBestTime_ = lapTimeCounter_;
         if (recorder) recorder->CacheValues();
+        if (recorder && isPlayer())
+          GhostFile::Save(GhostFile::CurrentTrack(), {currentBestTime_, recorder->vehiclePositionCache});
         race->CreateGhostVehicle(object());
       } else if (lapTimeCounter_ > currentBestTime_) {
         // A slower lap: the ghost rides the earlier best recording again.
@@ -279,6 +282,11 @@ void Statistics::NewLap() {
 
   prevLapTime = currentLapTime;
   if (race->_raceType != RaceType::Checkpoints) lapTimeCounter_ = 0;
+}
+
+void Statistics::StartAgainstBestLap(float time) {
+  currentBestTime_ = time;
+  bestLapFromEarlierRun_ = true;
 }
 
 void Statistics::CheckForBestTime() {

@@ -61,6 +61,9 @@ class Statistics : public engine::Component {
   float lapTimeCounter() const { return lapTimeCounter_; }
   float totalTimeCounter() const { return totalTimeCounter_; }
   float currentBestTime() const { return currentBestTime_; }
+  // A time trial that starts against the track's best lap from an earlier run: the
+  // first lap is measured against it instead of becoming the best by itself.
+  void StartAgainstBestLap(float time);
   float reviveTimer() const { return reviveTimer_; }
   float registerDistance() const { return registerDistance_; }
   // How often the race has put this racer back on the track (the race report counts them).
@@ -74,6 +77,7 @@ class Statistics : public engine::Component {
   float lapTimeCounter_ = 0;
   float totalTimeCounter_ = 0;
   float currentBestTime_ = 0;
+  bool bestLapFromEarlierRun_ = false;
   float registerDistance_ = 10;
   float reviveTimer_ = 0;
   int respawns_ = 0;

@@ -7,6 +7,7 @@
 #include "platform/ui/Text.h"
 #include "race/RaceManager.h"
 #include "race/SoundManager.h"
+#include "replay/GhostFile.h"
 #include "replay/GhostVehicle.h"
 #include "track/Statistics.h"
 #include "vehicles/Car_Controller.h"
@@ -41,6 +42,21 @@ void TimeTrialConfig::OnTriggerEntered(const engine::TriggerEvent& event) {
   StartRoutine(StartTimeTrial());
 }
 
+// The track's best lap from an earlier run rides beside the player from the line on, and
+// the laps of this run are measured against it.
+void TimeTrialConfig::RideAgainstKeptLap(RaceManager& race) {
+  auto* recorder = GetComponent<GhostVehicle>();
+  auto* stats = GetComponent<Statistics>();
+  if (!recorder || !stats) return;
+  std::optional<GhostFile::Lap> kept = GhostFile::Load(GhostFile::CurrentTrack());
+  if (!kept) return;
+  stats->StartAgainstBestLap(kept->time);
+  recorder->vehiclePositionCache = kept->samples;
+  recorder->UseCachedValues();
+  race.CreateGhostVehicle(object());
+  recorder->ClearValues();
+}
+
 engine::Coroutine TimeTrialConfig::StartTimeTrial() {
   SetCountdownText("GO!");
   if (SoundManager* sounds = SoundManager::Instance()) sounds->PlaySound("start", true);
@@ -49,6 +65,7 @@ engine::Coroutine TimeTrialConfig::StartTimeTrial() {
   if (race && race->enableGhostVehicle && !GetComponent<GhostVehicle>()) {
     object().AddComponent<GhostVehicle>()->record = true;
   }
+  if (race && race->enableGhostVehicle) RideAgainstKeptLap(*race);
   if (auto* stats = GetComponent<Statistics>()) stats->PlayerMode();
   co_await engine::Wait(1);
   SetCountdownText("");

@@ -5,6 +5,8 @@
 
 namespace moltarra {
 
+class RaceManager;
+
 // The time trial's start: the computer rides the player's vehicle from the time-trial
 // start point up to the start and finish line, the timed run begins as it crosses the
 // line, and the player takes over. Removes itself a second after the start.
@@ -18,6 +20,8 @@ class TimeTrialConfig : public engine::Component {
   engine::Coroutine StartTimeTrial();
 
  private:
+  void RideAgainstKeptLap(RaceManager& race);
+
   bool started_ = false;
 };
 

@@ -79,6 +79,7 @@ void TrackBuilder::OnCreate() {
     }
     return;
   }
+  trackName_ = result.track->name.empty() ? std::filesystem::path(file_).stem().string() : result.track->name;
   TrackCentreLine line(result.track->points);
   Build(*result.track, line);
   spdlog::info("Track \"{}\" built from {}: a lap of {:.0f} m, {} grid slots, {} checkpoints", result.track->name,

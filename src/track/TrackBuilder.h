@@ -32,6 +32,8 @@ class TrackBuilder : public engine::Component {
   // The file that was read (after --track), and the lap's length along the centre line.
   const std::string& trackFile() const { return file_; }
   float lapLength() const { return lapLength_; }
+  // The built track's own name (from its file), the same whichever scene races on it.
+  const std::string& trackName() const { return trackName_; }
 
  private:
   void Build(const TrackDescription& description, const TrackCentreLine& line);
@@ -44,6 +46,7 @@ class TrackBuilder : public engine::Component {
 
   bool built_ = false;
   std::string file_;
+  std::string trackName_;
   float lapLength_ = 0;
   engine::Ref<engine::SceneObject> path_, grid_, checkpoints_, startPoint_;
 };

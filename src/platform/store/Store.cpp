@@ -1,7 +1,7 @@
 #include "platform/store/Store.h"
 
-#include <chrono>
-#include <ctime>
+#include "platform/store/DataFile.h"
+
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -19,33 +19,14 @@ Store* currentStore = nullptr;
 // SQLite keeps these beside the store file; they belong to it and move with it.
 constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
 
-std::string TimestampNow() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-  return text;
-}
-
 bool PathTaken(const fs::path& path) {
   std::error_code error;
   return fs::exists(fs::symlink_status(path, error));
 }
 
-// "<name>.damaged-<timestamp>", with a number added when that name is taken.
-fs::path AsideName(const fs::path& file) {
-  const std::string base = file.string() + ".damaged-" + TimestampNow();
-  fs::path candidate = base;
-  for (int n = 2; PathTaken(candidate); ++n) {
-    candidate = base + "-" + std::to_string(n);
-  }
-  return candidate;
-}
-
 // Renames the damaged file (and its journal files) out of the way; never deletes.
 std::optional<fs::path> MoveAside(const fs::path& file, std::string& error) {
-  const fs::path aside = AsideName(file);
+  const fs::path aside = DataFile::AsideName(file);
   std::error_code code;
   fs::rename(file, aside, code);
   if (code) {

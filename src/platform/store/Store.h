@@ -43,6 +43,9 @@ class Store {
   // the file could not be written.
   bool Save();
 
+  // The store file; the game keeps its other data files in the same folder.
+  const std::filesystem::path& file() const { return file_; }
+
   // The process-wide store the game reads its settings from.
   static Store* Current();
   static void SetCurrent(Store* store);
