@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
+#include "platform/app/AppOptions.h"
+#include "platform/resources/AssetPaths.h"
 #include "platform/resources/SceneManager.h"
 #include "race/PlayerData.h"
 #include "replay/ReplayManager.h"
 #include "support/LogCapture.h"
 #include "support/RaceTrackFixture.h"
+#include "support/WholeRace.h"
 
 namespace {
 
@@ -86,6 +90,89 @@ TEST_F(ReplayTest, AReplayedRaceShowsTheRecordedPosesSampleForSample) {
   for (const auto& slot : replay.racers) EXPECT_EQ(slot.racer->GetComponent<moltarra::ProgressTracker>(), nullptr);
   Frames(1, engine::Time::kFixedStepTime);
   EXPECT_EQ(replay.progress, 0) << "the replay starts again after its last sample";
+}
+
+}  // namespace
+
+namespace {
+
+// Two runs of the same seed's race in fresh engines, each recorded: the shipped bikes on
+// the shipped test track with the computer at every racer's controls.
+class ReplayRepeatTest : public ::testing::Test {
+ protected:
+  using Recording = std::vector<moltarra::PoseSamples<ReplayManager::RacerPositions>>;
+
+  static std::string Bytes(const Recording& recording) {
+    std::string bytes;
+    for (const auto& slot : recording) {
+      for (size_t i = 0; i < slot.size(); ++i) {
+        bytes.append(reinterpret_cast<const char*>(&slot[i]), sizeof(moltarra::PoseSample));
+      }
+    }
+    return bytes;
+  }
+
+  // Runs the race and hands `then` the engine with the recorded race still loaded.
+  static Recording RecordRace(const std::function<void(engine::Engine&, ReplayManager&)>& then = {}) {
+    testing_support::TempDir data;
+    engine::Store store(data.path() / "settings.db");
+    engine::Store::SetCurrent(&store);
+    Recording recording;
+    {
+      engine::Engine engine(77);
+      moltarra::PlayerData::LoadCurrency();
+      testing_support::WholeRaceSettings settings;
+      settings.track = engine::AssetPaths::Resolve("tracks/TestTrack.json");
+      settings.laps = 1;
+      settings.opponents = 3;
+      settings.timeLimit = 120;
+      settings.adjust = [](RaceManager& race) { race.enableReplay = true; };
+      testing_support::WholeRaceOutcome outcome = testing_support::RunWholeRace(engine, settings);
+      EXPECT_TRUE(outcome.started);
+      if (ReplayManager* replay = ReplayManager::Instance()) {
+        for (const auto& slot : replay->racers) recording.push_back(slot.racerPosition);
+        if (then) then(engine, *replay);
+      }
+    }
+    engine::AppOptions::Current().track.clear();
+    engine::Store::SetCurrent(nullptr);
+    return recording;
+  }
+};
+
+TEST_F(ReplayRepeatTest, AReplayOfTheSameSeedsRaceMatchesASecondRecordingByteForByte) {
+  Recording first = RecordRace();
+  ASSERT_EQ(first.size(), 4u);
+  ASSERT_GT(first[0].size(), 50u * 10) << "the whole race is recorded";
+  Recording second;
+  // The second run of the race is recorded, then replayed: every pose shown is the
+  // first run's.
+  int compared = 0;
+  second = RecordRace([&](engine::Engine& engine, ReplayManager& replay) {
+    ASSERT_TRUE(RaceManager::Instance()->raceCompleted);
+    replay.ViewReplay();
+    const int samples = replay.GetMaxProgress();
+    for (int shown = 1; shown < samples - 1; ++shown) {
+      engine.Tick(engine::Time::kFixedStepTime);
+      ASSERT_EQ(replay.progress, shown);
+      // The racers become puppets 0.1 s after the replay opens; from then on every pose is exact.
+      if (shown <= 10) continue;
+      for (size_t i = 0; i < replay.racers.size(); ++i) {
+        const auto& want = first[i][static_cast<size_t>(shown)];
+        engine::Node& root = replay.racers[i].racer->node();
+        const glm::vec3 at = root.position();
+        const glm::quat facing = root.rotation();
+        ASSERT_LT(glm::distance(at, want.pos), 1e-4f) << "racer " << i << " sample " << shown;
+        // The physics hands the pose back through its own number type: equal to rounding.
+        ASSERT_LT(1 - std::abs(glm::dot(facing, want.rot)), 1e-6f) << "racer " << i << " sample " << shown;
+        ++compared;
+      }
+    }
+  });
+  ASSERT_EQ(second.size(), first.size());
+  ASSERT_EQ(second[0].size(), first[0].size()) << "the same race, step for step";
+  EXPECT_TRUE(Bytes(first) == Bytes(second)) << "the two recordings differ";
+  EXPECT_GT(compared, 4 * 500);
 }
 
 }  // namespace
