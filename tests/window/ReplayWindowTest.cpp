@@ -140,6 +140,19 @@ TEST_F(ReplayWindowTest, ATimeTrialRidesBesideItsSeeThroughGhost) {
   const glm::ivec2 at = PixelOf(*view, ghost->node().position() + glm::vec3(0, 0.8f, 0), withGhost);
   ASSERT_TRUE(at.x > 4 && at.x < kWidth - 4 && at.y > 4 && at.y < kHeight - 4) << "the ghost is in view";
   EXPECT_GT(glm::distance(At(withGhost, at), At(without, at)), 0.02f) << "the ghost is drawn";
+
+  // The next time trial on this track rides against the kept lap from the line on.
+  engine::SceneManager::LoadScene("Game");
+  Tick(3);
+  race = RaceManager::Instance();
+  race->_raceType = RaceManager::RaceType::TimeTrial;
+  Start();
+  ASSERT_TRUE(RideUntil([&] { return race->raceStarted; }, 60));
+  RideUntil([] { return false; }, 1.5);
+  ghost = race->activeGhostCar.Get();
+  ASSERT_NE(ghost, nullptr) << "the kept lap rides from the first lap";
+  Tick(2);
+  Grab();
 }
 
 }  // namespace
