@@ -20,6 +20,8 @@ elif [ "${1:-}" = "--fuzz" ]; then
   shift
 fi
 JOBS=${MOLTARRA_JOBS:-$(nproc)}
+# Ninja when it is there: it starts the test programs' sources while the libraries still build.
+if [ -z "${CMAKE_GENERATOR:-}" ] && command -v ninja >/dev/null 2>&1; then export CMAKE_GENERATOR=Ninja; fi
 SANITIZE_BUILD=${MOLTARRA_SANITIZE_BUILD_DIR:-build-sanitize}
 
 # The sanitizer build uses clang when it is there (it also makes the fuzz targets), else the default compiler.

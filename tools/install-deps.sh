@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config ninja-build mold
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0 libbullet-dev libopenal-dev libopenal1
   libsqlite3-dev libglm-dev libstb-dev nlohmann-json3-dev libspdlog-dev libcli11-dev
   fonts-dejavu-core fonts-vlgothic

@@ -7,6 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build-measure}
 JOBS=${MOLTARRA_MEASURE_JOBS:-15}
+# Ninja when it is there: it starts the test programs' sources while the libraries still build.
+if [ -z "${CMAKE_GENERATOR:-}" ] && command -v ninja >/dev/null 2>&1; then export CMAKE_GENERATOR=Ninja; fi
 
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 
@@ -26,9 +28,13 @@ timed_build() {
 }
 
 rm -rf "$BUILD"
+echo "$(nproc) cores, -j$JOBS, $(git rev-parse --short HEAD), generator ${CMAKE_GENERATOR:-default}"
+configure_start=$(date +%s.%N)
+configure_load=$(load)
 cmake -S . -B "$BUILD" -DMOLTARRA_TESTS=ON -DMOLTARRA_BENCH=ON >/dev/null
-echo "$(nproc) cores, -j$JOBS, $(git rev-parse --short HEAD)"
-timed_build "clean build" 
+configure_end=$(date +%s.%N)
+printf "%-14s %6.1f s   (load before: %s)\n" "configure" "$(echo "$configure_end - $configure_start" | bc)" "$configure_load"
+timed_build "clean build"
 touch src/platform/core/Node.h
 timed_build "touch Node.h"
 touch src/platform/core/Node.cpp

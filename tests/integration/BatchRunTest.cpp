@@ -6,14 +6,11 @@
 #include <sstream>
 
 #include "support/EngineFixture.h"
+#include "support/GameProcess.h"
 
 namespace {
 
-int RunGame(const std::string& arguments) {
-  std::string command = std::string(MOLTARRA_TEST_BINARY) + " " + arguments + " > /dev/null 2>&1";
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing_support::RunGame;
 
 TEST(BatchRunTest, HeadlessAutopilotRunStartsTheRaceAndReportsEveryRacer) {
   testing_support::TempDir dir;

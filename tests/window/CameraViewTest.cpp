@@ -12,13 +12,6 @@ namespace {
 
 using engine::Image;
 
-engine::MaterialPtr Flat(const glm::vec4& colour) {
-  auto material = std::make_shared<engine::Material>();
-  material->color = colour;
-  material->lit = false;
-  return material;
-}
-
 engine::SceneObject* FlatQuad(const glm::vec3& position, const glm::vec4& colour, float size = 1.0f) {
   auto* object = engine::CreateObject("Quad");
   object->node().SetPosition(position);

@@ -29,13 +29,6 @@ engine::SceneObject* Quad(const glm::vec3& position, engine::MaterialPtr materia
   return object;
 }
 
-engine::MaterialPtr Flat(const glm::vec4& colour) {
-  auto material = std::make_shared<engine::Material>();
-  material->color = colour;
-  material->lit = false;
-  return material;
-}
-
 std::shared_ptr<engine::Texture> Solid(glm::u8vec4 colour) {
   return engine::Texture::FromImage("Solid", Image(8, 8, colour));
 }

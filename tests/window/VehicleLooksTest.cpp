@@ -20,7 +20,7 @@
 namespace moltarra::testing {
 namespace {
 
-const glm::vec4 kSky{0.55f, 0.7f, 0.9f, 1.0f};
+const glm::vec4 kLooksSky{0.55f, 0.7f, 0.9f, 1.0f};
 
 class VehicleLooksTest : public WindowFixture {
  protected:
@@ -46,14 +46,14 @@ class VehicleLooksTest : public WindowFixture {
     if (!original) return 0;
     engine::SceneObject* vehicle = engine::Instantiate(*original);
     camera_ = MakeCamera(glm::vec3(0.8f, 0.35f, 0.6f) * distance, {0, 0.6f, 0});
-    camera_->backgroundColor = kSky;
+    camera_->backgroundColor = kLooksSky;
     Tick(3);
     image_ = Grab();
     int covered = 0;
     for (int y = 0; y < image_.height; ++y) {
       for (int x = 0; x < image_.width; ++x) {
         glm::vec3 c = glm::vec3(glm::vec4(image_.At(x, y))) / 255.0f;
-        bool sky = glm::length(c - glm::vec3(kSky)) < 0.08f;
+        bool sky = glm::length(c - glm::vec3(kLooksSky)) < 0.08f;
         bool road = std::abs(c.x - c.y) < 0.04f && std::abs(c.y - c.z) < 0.05f && c.x > 0.2f && c.x < 0.5f;
         if (!sky && !road) ++covered;
       }
@@ -128,7 +128,7 @@ TEST_F(VehicleLooksTest, ARiddenBikeLeansIntoTheTurnWithItsRider) {
   engine::Node& at = vehicle->node();
   camera_ = MakeCamera(at.position() + at.forward() * 3.2f - at.right() * 1.2f + glm::vec3(0, 1.2f, 0),
                        at.position() + glm::vec3(0, 0.7f, 0));
-  camera_->backgroundColor = kSky;
+  camera_->backgroundColor = kLooksSky;
   Tick(1);
   image_ = Grab();
   EXPECT_LT(bike->lean(), -15);

@@ -12,6 +12,7 @@
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Image.h"
+#include "platform/render/Material.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
 
@@ -100,5 +101,13 @@ class WindowFixture : public ::testing::Test {
   std::unique_ptr<engine::Window> window_;
   std::unique_ptr<engine::Engine> engine_;
 };
+
+// An unlit material of one colour: what it draws is that colour exactly.
+inline engine::MaterialPtr Flat(const glm::vec4& colour) {
+  auto material = std::make_shared<engine::Material>();
+  material->color = colour;
+  material->lit = false;
+  return material;
+}
 
 }  // namespace moltarra::testing
