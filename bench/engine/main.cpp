@@ -8,6 +8,7 @@
 #include "StoreBench.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Node.h"
 #include "platform/resources/SceneFile.h"
 
 namespace {

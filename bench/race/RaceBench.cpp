@@ -12,6 +12,7 @@
 #include <spdlog/spdlog.h>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Node.h"
 #include "platform/math/Numbers.h"
 #include "platform/resources/AssetPaths.h"
 #include "platform/resources/SceneFile.h"

@@ -16,6 +16,7 @@
 
 #include "GameBench.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Node.h"
 #include "platform/math/Rotation.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"

@@ -4,6 +4,7 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Layers.h"
+#include "platform/core/Node.h"
 #include "platform/math/Numbers.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/PhysicsWorld.h"

@@ -3,6 +3,7 @@
 #include "camera/PlayerCamera.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Node.h"
 #include "platform/math/Rotation.h"
 
 namespace moltarra {

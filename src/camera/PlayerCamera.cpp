@@ -4,6 +4,7 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Node.h"
 #include "platform/input/Input.h"
 #include "platform/math/Numbers.h"
 #include "platform/math/Rotation.h"

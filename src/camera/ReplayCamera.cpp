@@ -6,6 +6,7 @@
 #include "camera/PlayerCamera.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Node.h"
 #include "platform/math/Rotation.h"
 #include "platform/time/Time.h"
 

@@ -12,6 +12,7 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Layers.h"
+#include "platform/core/Node.h"
 #include "platform/input/Input.h"
 #include "platform/math/Formats.h"
 #include "platform/physics/PhysicsWheel.h"

@@ -3,6 +3,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Node.h"
 #include "platform/time/Time.h"
 #include "shell/MainManager.h"
 

@@ -7,6 +7,7 @@
 #include "hud/RaceUI.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Node.h"
 #include "platform/physics/RigidBody.h"
 #include "race/RaceManager.h"
 #include "track/Statistics.h"

@@ -7,6 +7,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Node.h"
 #include "platform/resources/SceneManager.h"
 #include "platform/store/Store.h"
 #include "platform/ui/Label2D.h"

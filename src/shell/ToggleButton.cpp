@@ -4,6 +4,7 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Node.h"
 #include "platform/device/Device.h"
 #include "platform/store/Store.h"
 #include "platform/ui/Sprite2D.h"

@@ -1,6 +1,7 @@
 #include "track/CheckpointContainer.h"
 
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Node.h"
 #include "platform/core/SceneObject.h"
 #include "track/Checkpoint.h"
 #include "track/TrackNodes.h"

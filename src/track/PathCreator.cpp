@@ -1,6 +1,7 @@
 #include "track/PathCreator.h"
 
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Node.h"
 #include "platform/core/SceneObject.h"
 #include "platform/math/Formats.h"
 #include "track/TrackNodes.h"

@@ -8,6 +8,7 @@
 #include "hud/RaceUI.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Node.h"
 #include "platform/math/Numbers.h"
 #include "platform/physics/PhysicsEvents.h"
 #include "platform/physics/RigidBody.h"

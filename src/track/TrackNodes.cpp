@@ -1,5 +1,6 @@
 #include "track/TrackNodes.h"
 
+#include "platform/core/Node.h"
 #include "platform/core/SceneObject.h"
 
 namespace moltarra {

@@ -1,7 +1,9 @@
 #pragma once
 #include <vector>
 
-#include "platform/core/Node.h"
+namespace engine {
+class Node;
+}
 
 namespace moltarra {
 

@@ -1,6 +1,7 @@
 #include "track/TrackParts.h"
 
 #include "platform/core/Layers.h"
+#include "platform/core/Node.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/render/Material.h"

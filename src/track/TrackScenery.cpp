@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 
+#include "platform/core/Node.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/MeshRenderer.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "platform/core/Node.h"
 #include "platform/physics/TerrainCollider.h"
 #include "platform/render/Terrain.h"
 #include "platform/render/Texture.h"

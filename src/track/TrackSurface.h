@@ -1,7 +1,10 @@
 #pragma once
-#include "platform/core/Node.h"
 #include "track/TrackCentreLine.h"
 #include "track/TrackFile.h"
+
+namespace engine {
+class Node;
+}
 
 namespace moltarra::tracksurface {
 

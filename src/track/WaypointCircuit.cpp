@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Node.h"
 #include "platform/core/SceneObject.h"
 #include "platform/math/Numbers.h"
 

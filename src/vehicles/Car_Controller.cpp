@@ -1,6 +1,7 @@
 #include "vehicles/Car_Controller.h"
 
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Node.h"
 #include "platform/math/Numbers.h"
 #include "platform/math/Rotation.h"
 #include "platform/time/Time.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Node.h"
 #include "platform/math/Numbers.h"
 #include "platform/math/Rotation.h"
 #include "platform/render/Renderer.h"

@@ -1,5 +1,6 @@
 #include "vehicles/VehicleDrive.h"
 
+#include "platform/core/Node.h"
 #include "platform/core/SceneObject.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/Collider.h"

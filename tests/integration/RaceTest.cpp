@@ -3,6 +3,7 @@
 #include <map>
 
 #include "hud/RaceUI.h"
+#include "platform/core/Node.h"
 #include "platform/resources/SceneManager.h"
 #include "platform/ui/Text.h"
 #include "race/PlayerData.h"

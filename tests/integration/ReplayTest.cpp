@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/app/AppOptions.h"
+#include "platform/core/Node.h"
 #include "platform/resources/AssetPaths.h"
 #include "platform/resources/SceneManager.h"
 #include "race/PlayerData.h"

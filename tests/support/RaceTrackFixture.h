@@ -8,6 +8,7 @@
 
 #include "hud/RaceUI.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Node.h"
 #include "platform/math/Rotation.h"
 #include "platform/resources/AssetPaths.h"
 #include "platform/resources/SceneFile.h"

@@ -14,6 +14,7 @@
 #include "platform/app/AppOptions.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Layers.h"
+#include "platform/core/Node.h"
 #include "platform/resources/SceneManager.h"
 #include "platform/store/Store.h"
 #include "race/DataLoader.h"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowFixture.h"
+#include "platform/core/Node.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshShapes.h"

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "WindowFixture.h"
+#include "platform/core/Node.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshShapes.h"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowFixture.h"
+#include "platform/core/Node.h"
 #include "platform/math/Rotation.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "WindowFixture.h"
+#include "platform/core/Node.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"

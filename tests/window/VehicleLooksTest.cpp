@@ -6,6 +6,7 @@
 #include <string>
 
 #include "WindowFixture.h"
+#include "platform/core/Node.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Light.h"

@@ -7,6 +7,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Node.h"
 #include "platform/core/SceneObject.h"
 #include "platform/math/Numbers.h"
 

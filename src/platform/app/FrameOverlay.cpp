@@ -4,6 +4,7 @@
 
 #include "platform/app/FrameStatistics.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Node.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Text.h"

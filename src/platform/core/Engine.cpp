@@ -1,4 +1,5 @@
 #include "platform/core/Engine.h"
+#include "platform/core/Node.h"
 
 #include <spdlog/spdlog.h>
 #include <algorithm>

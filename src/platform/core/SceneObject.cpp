@@ -6,11 +6,13 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Layers.h"
+#include "platform/core/Node.h"
 #include "platform/core/Scene.h"
 
 namespace engine {
 
-SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)), node_(*this) {}
+SceneObject::SceneObject(Scene& scene, std::string name)
+    : scene_(&scene), name_(std::move(name)), node_(std::make_unique<Node>(*this)) {}
 
 SceneObject::~SceneObject() = default;
 
@@ -18,8 +20,13 @@ void SceneObject::SetLayer(int layer) { layer_ = layer < 0 || layer > 31 ? 0 : l
 
 std::string SceneObject::layerName() const { return Layers::Name(layer_); }
 
+SceneObject* SceneObject::parentObject() const {
+  Node* parent = node_->parent();
+  return parent ? &parent->object() : nullptr;
+}
+
 bool SceneObject::activeInTree() const {
-  for (const Node* n = &node_; n; n = n->parent()) {
+  for (const Node* n = node_.get(); n; n = n->parent()) {
     if (!n->object().activeOwn_) return false;
   }
   return true;
@@ -45,7 +52,7 @@ void SceneObject::PropagateActivity(bool nowActive) {
   std::vector<SceneObject*> affected;
   std::function<void(SceneObject&)> collect = [&](SceneObject& object) {
     affected.push_back(&object);
-    for (Node* child : object.node_.children()) {
+    for (Node* child : object.node_->children()) {
       if (child->object().activeOwn_) collect(child->object());
     }
   };
@@ -126,7 +133,7 @@ void SceneObject::WalkComponents(bool includeInactive, const std::function<void(
     for (auto& c : object.components_) {
       if (!c->destroyed_) visit(*c);
     }
-    for (Node* child : object.node_.children()) walk(child->object());
+    for (Node* child : object.node_->children()) walk(child->object());
   };
   walk(*this);
 }

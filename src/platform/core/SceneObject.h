@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "platform/core/Fields.h"
-#include "platform/core/Node.h"
 #include "platform/core/Object.h"
 
 namespace engine {
 
 class Component;
+class Node;
 class Scene;
 
 // A named thing in a scene: its node, its components, tag, layer and active flag.
@@ -32,8 +32,11 @@ class SceneObject final : public Object {
   bool activeInTree() const;
   void SetActive(bool active);
 
-  Node& node() { return node_; }
-  const Node& node() const { return node_; }
+  // The node is held apart so that only the sources that move things need its header.
+  Node& node() { return *node_; }
+  const Node& node() const { return *node_; }
+  // The object of this one's parent node; null at a root.
+  SceneObject* parentObject() const;
   Scene& scene() const { return *scene_; }
   bool destroyRequested() const { return destroyRequested_; }
 
@@ -71,8 +74,8 @@ class SceneObject final : public Object {
   }
   template <class T>
   T* FindInParents() {
-    for (Node* n = &node_; n; n = n->parent()) {
-      if (T* found = n->object().GetComponent<T>()) return found;
+    for (SceneObject* o = this; o; o = o->parentObject()) {
+      if (T* found = o->GetComponent<T>()) return found;
     }
     return nullptr;
   }
@@ -108,7 +111,7 @@ class SceneObject final : public Object {
   bool activeOwn_ = true;
   bool destroyRequested_ = false;
   size_t sceneSlot_ = 0;  // index in the scene's list of objects
-  Node node_;
+  std::unique_ptr<Node> node_;
   std::vector<std::unique_ptr<Component>> components_;
 };
 

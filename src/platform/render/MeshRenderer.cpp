@@ -1,6 +1,7 @@
 #include "platform/render/MeshRenderer.h"
 
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Node.h"
 #include "platform/render/MeshSource.h"
 
 namespace engine {

@@ -6,6 +6,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Node.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/time/Time.h"
 

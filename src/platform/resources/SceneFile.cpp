@@ -11,6 +11,7 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Layers.h"
+#include "platform/core/Node.h"
 #include "platform/core/Scene.h"
 #include "platform/resources/JsonText.h"
 #include "platform/resources/Resources.h"

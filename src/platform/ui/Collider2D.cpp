@@ -1,5 +1,6 @@
 #include "platform/ui/Collider2D.h"
 
+#include "platform/core/Node.h"
 #include "platform/ui/Physics2D.h"
 
 namespace engine::ui {

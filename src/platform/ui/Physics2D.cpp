@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Node.h"
 #include "platform/ui/Collider2D.h"
 #include "platform/ui/Widget2D.h"
 

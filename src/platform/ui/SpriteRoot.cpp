@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Node.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Alpha2D.h"
 #include "platform/ui/Collider2D.h"

@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Node.h"
 #include "platform/ui/UiBatch.h"
 #include "platform/ui/UiSystem.h"
 

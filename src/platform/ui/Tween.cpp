@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Node.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Alpha2D.h"
 #include "platform/ui/Slider.h"

@@ -1,6 +1,7 @@
 #include "platform/ui/UiPlacement.h"
 
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Node.h"
 
 namespace engine::ui {
 

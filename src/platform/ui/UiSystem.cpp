@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Node.h"
 #include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
 #include "platform/render/RenderSystem.h"

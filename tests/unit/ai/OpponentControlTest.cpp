@@ -6,6 +6,7 @@
 #include "ai/OpponentControl.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Layers.h"
+#include "platform/core/Node.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/RigidBody.h"
 #include "race/RaceManager.h"

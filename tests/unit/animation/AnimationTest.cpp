@@ -6,6 +6,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Node.h"
 #include "platform/resources/AssetPaths.h"
 #include "platform/resources/SceneFile.h"
 #include "support/EngineFixture.h"

@@ -13,6 +13,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/WavFile.h"
+#include "platform/core/Node.h"
 #include "support/EngineFixture.h"
 
 namespace audio_test {

@@ -4,6 +4,7 @@
 
 #include "AudioTestSupport.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Node.h"
 #include "support/LogCapture.h"
 
 namespace {

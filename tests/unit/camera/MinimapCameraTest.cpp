@@ -3,6 +3,7 @@
 #include "camera/CameraMount.h"
 #include "camera/MinimapCamera.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Node.h"
 #include "platform/math/Rotation.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"

@@ -4,6 +4,7 @@
 
 #include "camera/PlayerCamera.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Node.h"
 #include "platform/input/Input.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/BoxCollider.h"

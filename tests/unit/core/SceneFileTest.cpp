@@ -5,6 +5,7 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Layers.h"
+#include "platform/core/Node.h"
 #include "platform/resources/AssetPaths.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/SceneFile.h"

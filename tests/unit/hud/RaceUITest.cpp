@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "hud/RaceUI.h"
+#include "platform/core/Node.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"

@@ -4,6 +4,7 @@
 
 #include "PhysicsTestHelpers.h"
 #include "platform/core/Layers.h"
+#include "platform/core/Node.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"

@@ -2,6 +2,7 @@
 
 #include "PhysicsTestHelpers.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Node.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"

@@ -2,6 +2,7 @@
 
 #include "PhysicsTestHelpers.h"
 #include "platform/core/Layers.h"
+#include "platform/core/Node.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsWorld.h"

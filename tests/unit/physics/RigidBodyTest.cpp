@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "platform/core/Node.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"

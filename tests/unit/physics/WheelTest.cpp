@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PhysicsTestHelpers.h"
+#include "platform/core/Node.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/PhysicsWheel.h"
 #include "platform/physics/RigidBody.h"

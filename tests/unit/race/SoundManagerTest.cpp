@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Node.h"
 #include "race/SoundManager.h"
 #include "shell/MainManager.h"
 #include "support/EngineFixture.h"

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "platform/core/Layers.h"
+#include "platform/core/Node.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/resources/AssetPaths.h"
 #include "support/LogCapture.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
+#include "platform/core/Node.h"
 #include "platform/render/Terrain.h"
 #include "support/LogCapture.h"
 

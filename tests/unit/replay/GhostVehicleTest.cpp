@@ -2,6 +2,7 @@
 
 #include "ai/OpponentControl.h"
 #include "platform/core/Layers.h"
+#include "platform/core/Node.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsEvents.h"
 #include "platform/render/Material.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "camera/ReplayCamera.h"
+#include "platform/core/Node.h"
 #include "support/EngineFixture.h"
 
 namespace {

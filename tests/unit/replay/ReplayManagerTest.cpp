@@ -2,6 +2,7 @@
 
 #include "camera/PlayerCamera.h"
 #include "camera/ReplayCamera.h"
+#include "platform/core/Node.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiImage.h"

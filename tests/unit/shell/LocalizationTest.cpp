@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/Node.h"
 #include "platform/store/Store.h"
 #include "support/LogCapture.h"
 #include "support/TitleFixture.h"

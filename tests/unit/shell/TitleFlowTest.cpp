@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/AudioSystem.h"
+#include "platform/core/Node.h"
 #include "platform/render/Material.h"
 #include "platform/render/Texture.h"
 #include "platform/services/GameService.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/Node.h"
 #include "support/RaceTrackFixture.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <glm/gtc/epsilon.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Node.h"
 #include "support/EngineFixture.h"
 #include "track/Checkpoint.h"
 #include "track/CheckpointContainer.h"

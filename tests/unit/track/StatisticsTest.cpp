@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/Node.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/RigidBody.h"
 #include "shell/MainManager.h"

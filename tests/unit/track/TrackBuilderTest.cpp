@@ -5,6 +5,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Layers.h"
+#include "platform/core/Node.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RayHit.h"
 #include "platform/render/Terrain.h"

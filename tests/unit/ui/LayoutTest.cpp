@@ -1,5 +1,6 @@
 #include "UiFixture.h"
 
+#include "platform/core/Node.h"
 #include "platform/ui/UiImage.h"
 
 namespace engine::ui::testing {

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "platform/core/Node.h"
 #include "platform/render/Image.h"
 #include "platform/resources/AssetPaths.h"
 #include "platform/ui/Alpha2D.h"

@@ -1,5 +1,6 @@
 #include "UiFixture.h"
 
+#include "platform/core/Node.h"
 #include "platform/ui/Alpha2D.h"
 #include "platform/ui/Easing.h"
 #include "platform/ui/Slider2D.h"

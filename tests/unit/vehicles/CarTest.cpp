@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "VehicleFixture.h"
+#include "platform/core/Node.h"
 #include "race/RaceManager.h"
 #include "track/Statistics.h"
 

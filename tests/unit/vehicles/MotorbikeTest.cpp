@@ -4,6 +4,7 @@
 #include <set>
 
 #include "VehicleFixture.h"
+#include "platform/core/Node.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Renderer.h"

@@ -3,6 +3,7 @@
 #include <SDL_events.h>
 
 #include "VehicleFixture.h"
+#include "platform/core/Node.h"
 #include "platform/input/Input.h"
 #include "platform/store/Store.h"
 #include "platform/ui/Button.h"

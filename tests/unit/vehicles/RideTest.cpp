@@ -7,6 +7,7 @@
 
 #include <glm/gtx/string_cast.hpp>
 
+#include "platform/core/Node.h"
 #include "platform/input/Input.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/PhysicsWorld.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "VehicleFixture.h"
+#include "platform/core/Node.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/TerrainCollider.h"
 #include "platform/render/MeshRenderer.h"
