@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/app/AppOptions.h"
 #include "platform/app/FrameStatistics.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
@@ -224,7 +225,13 @@ void BatchRace::Finish(const std::string& how, bool goOn) {
     return;
   }
   WriteReport();
-  if (engine::Engine::HasCurrent()) engine::Engine::Current().RequestQuit(0);
+  if (!engine::Engine::HasCurrent()) return;
+  // In a window the result stays on screen (the card, its replay) until the window is closed.
+  if (goOn && !engine::AppOptions::Current().headless && RaceManager::Instance() && RaceOver()) {
+    spdlog::info("The race is over; the result stays on screen until the window is closed");
+    return;
+  }
+  engine::Engine::Current().RequestQuit(0);
 }
 
 void BatchRace::StartNextRace() {

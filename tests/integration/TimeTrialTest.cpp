@@ -2,12 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/app/AppOptions.h"
+#include "platform/resources/AssetPaths.h"
 #include "platform/resources/SceneManager.h"
 #include "race/BatchRace.h"
 #include "race/DataLoader.h"
 #include "race/RaceManager.h"
 #include "replay/GhostFile.h"
 #include "replay/GhostVehicle.h"
+#include "shell/MainManager.h"
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
 #include "track/Statistics.h"
@@ -105,6 +108,38 @@ TEST_F(TimeTrialTest, ThreeLapsMakeAGhostEachAndKeepTheBestLapForTheNextRun) {
   EXPECT_TRUE(log.Contains("loaded for the ghost"));
   EXPECT_NEAR(GhostFile::Load("Harbour")->time, std::min(best, second.lapTimes[0]), 0.05f);
   EXPECT_TRUE(log.errors().empty()) << log.text().substr(0, 2000);
+}
+
+}  // namespace
+
+namespace {
+
+using moltarra::RaceManager;
+
+// With --autopilot the run ends once the race is over; in a window the result stays on
+// screen, the replay on its card, until the window is closed.
+class BatchEndTest : public testing_support::EngineTest {};
+
+TEST_F(BatchEndTest, AHeadlessBatchEndsAtTheFinishAndAWindowedOneStaysOnTheResult) {
+  for (bool headless : {false, true}) {  // a quit once asked for stays asked for
+    SCOPED_TRACE(headless ? "headless" : "in a window");
+    engine::AppOptions::Current().headless = headless;
+    engine::AppOptions::Current().track = engine::AssetPaths::Resolve("tracks/TestTrack.json");
+    engine::SceneManager::LoadScene("Game");
+    Frames(2);
+    RaceManager::Instance()->totalLaps = 1;
+    auto* batch = engine().persistentScene().CreateObject("Batch Race")->AddComponent<moltarra::BatchRace>();
+    while (batch->racesFinished() == 0 && engine().time().time() < 600) Frames(1);
+    EXPECT_TRUE(RaceManager::Instance()->raceCompleted);
+    Frames(5);
+    EXPECT_EQ(engine().quitRequested(), headless);
+    if (!headless) {
+      EXPECT_TRUE(moltarra::MainManager::Instance()->m_Endpopup->activeOwn()) << "the result card";
+    }
+    engine::Destroy(&batch->object());
+    Frames(1);
+  }
+  engine::AppOptions::Current() = engine::AppOptions();
 }
 
 }  // namespace
