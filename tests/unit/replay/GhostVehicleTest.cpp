@@ -79,6 +79,33 @@ TEST_F(GhostVehicleTest, EachLapHandsTheGhostTheBestRecording) {
   EXPECT_EQ(GhostCount(), 1);
 }
 
+TEST_F(GhostVehicleTest, ALapAsFastAsTheBestMakesNoNewGhost) {
+  // Laps counted in whole frames, so two of them take exactly the same time.
+  auto lapOfFrames = [&](int frames, std::vector<engine::SceneObject*>* made) {
+    engine::Ref<engine::SceneObject> before = race().activeGhostCar;
+    for (int i = 0; i < frames; ++i) {
+      Frames(1);
+      engine::SceneObject* now = race().activeGhostCar.Get();
+      if (made && now && now != before.Get()) made->push_back(now);
+    }
+    player->passedAllNodes = true;
+    player->HandleTriggerEntered(Object("Track/FinishLine"));
+  };
+  lapOfFrames(700, nullptr);
+  lapOfFrames(600, nullptr);  // faster: the best lap and its ghost
+  const float best = player->currentBestTime();
+  GhostVehicle::Samples bestLap = recorder->vehiclePositionCache;
+  engine::Ref<engine::SceneObject> running = race().activeGhostCar;
+  ASSERT_TRUE(running);
+  std::vector<engine::SceneObject*> made;
+  lapOfFrames(600, &made);
+  engine::SceneObject* after = race().activeGhostCar.Get();
+  EXPECT_TRUE(made.empty() && (!after || after == running.Get())) << "no new ghost for an equal lap";
+  EXPECT_TRUE(recorder->vehiclePositionCache.SharesBlocksWith(bestLap)) << "the best lap stays the earlier one";
+  EXPECT_EQ(player->currentBestTime(), best);
+  EXPECT_LT(recorder->vehiclePosition.size(), 5u) << "the live recording starts again all the same";
+}
+
 TEST_F(GhostVehicleTest, TheGhostIsASeeThroughCopyThatNothingHits) {
   RideLap(30);
   engine::SceneObject& copy = *race().activeGhostCar;
