@@ -42,7 +42,10 @@ nlohmann::json FrameFigures(const engine::FrameSummary& s) {
           {"logicMs", figure(s.logic)},
           {"physicsMs", figure(s.physics)},
           {"renderMs", figure(s.render)},
-          {"presentMs", figure(s.present)}};
+          {"presentMs", figure(s.present)},
+          {"drawCalls", s.counts.drawCalls},
+          {"triangles", s.counts.triangles},
+          {"pixelsShaded", s.counts.pixels}};
 }
 
 std::string RacerState(const Statistics& racer) {

@@ -53,6 +53,10 @@ TEST_F(FrameLoopTest, AWindowedRaceReportsItsFrameTimesAndWhereTheyWent) {
   }
   EXPECT_GT(parts, 0.0);
   EXPECT_LE(frames["busyMs"]["median"].get<double>(), frame["p99"].get<double>());
+  // What was drawn: the race and its HUD shade well over half the 1280 x 720 window.
+  EXPECT_GT(frames["drawCalls"].get<double>(), 0.0);
+  EXPECT_GT(frames["triangles"].get<double>(), 0.0);
+  EXPECT_GE(frames["pixelsShaded"].get<double>(), 1280.0 * 720.0 * 0.5);
 }
 
 TEST_F(FrameLoopTest, TheLimiterHoldsALightSceneToTheAskedRate) {

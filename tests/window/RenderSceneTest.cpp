@@ -144,5 +144,37 @@ TEST_F(RenderSceneTest, ShadowsEndAtTheShadowDistanceAndLowQualityHasNone) {
   EXPECT_NEAR(low, none, 0.02f);
 }
 
+// Below a render scale of 1 the cameras shade that share of the pixels (squared), and
+// their picture, scaled up, still fills the window with the same scene in the same places.
+TEST_F(RenderSceneTest, ARenderScaleShadesFewerPixelsAndTheSceneStillFillsTheWindow) {
+  light->shadows = false;  // low quality has none: compare like with like
+  renderer().CountPixels(true);
+  Tick(3);
+  const long long fullPixels = renderer().lastFrameStats().pixelsShaded;
+  Image full = Grab();
+  renderer().SetQuality(engine::RenderQuality::Low);
+  Tick(3);
+  const long long scaledPixels = renderer().lastFrameStats().pixelsShaded;
+  Image scaled = Grab();
+
+  ASSERT_GT(fullPixels, 0);
+  const float scale = engine::QualitySettings::For(engine::RenderQuality::Low).renderScale;
+  ASSERT_LT(scale, 1.0f);
+  EXPECT_NEAR(static_cast<double>(scaledPixels) / static_cast<double>(fullPixels), scale * scale, 0.05);
+  ASSERT_EQ(scaled.width, full.width);
+  ASSERT_EQ(scaled.height, full.height);
+  const std::pair<const char*, glm::ivec2> places[] = {
+      {"sky", {kWidth / 2, 6}},
+      {"ground", PixelOf(*camera, {-3.0f, 0.0f, -3.0f}, full)},
+      {"cube's front", PixelOf(*camera, {0.0f, 1.0f, -1.0f}, full)},
+      {"cube's side", PixelOf(*camera, {1.0f, 1.0f, 0.0f}, full)},
+      {"cube's top", PixelOf(*camera, {0.0f, 2.0f, 0.0f}, full)},
+  };
+  for (const auto& [name, pixel] : places) {
+    glm::vec3 a = MeanColour(full, pixel, 4), b = MeanColour(scaled, pixel, 4);
+    EXPECT_LT(glm::distance(a, b), 0.08f) << name;
+  }
+}
+
 }  // namespace
 }  // namespace moltarra::testing

@@ -2,6 +2,9 @@
 // blended terrain layers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "WindowFixture.h"
 #include "platform/core/Node.h"
 #include "platform/math/Rotation.h"
@@ -150,6 +153,74 @@ TEST_F(SurfacesTest, TerrainBlendsItsGroundLayersByTheMixMap) {
   glm::vec3 right = MeanColour(frame, PixelOf(*camera, {5, -2, 10}, frame));
   EXPECT_GT(left.x, 2.0f * left.z) << "layer 0 on the left";
   EXPECT_GT(right.z, 2.0f * right.x) << "layer 1 on the right";
+}
+
+// However many ground layers a terrain has (the shader reads only those), each shows
+// where the mix map paints it.
+TEST_F(SurfacesTest, TerrainShowsEachOfItsLayersWhereThePaintIs) {
+  const std::vector<glm::vec3> palette = {
+      {0.86f, 0.12f, 0.12f}, {0.12f, 0.12f, 0.86f}, {0.12f, 0.8f, 0.12f}, {0.86f, 0.8f, 0.12f}};
+  auto* sun = engine::CreateObject("Sun");
+  sun->node().SetRotation(engine::math::LookRotation({0.0f, -1.0f, 0.2f}));
+  sun->AddComponent<engine::Light>()->shadows = false;
+  camera->node().SetPosition({0, 10, 10});
+  camera->node().LookAt({0, -2, 10});
+  for (int layers = 1; layers <= 4; ++layers) {
+    SCOPED_TRACE(::testing::Message() << layers << " layers");
+    auto* ground = engine::CreateObject("Terrain");
+    ground->node().SetPosition({-10, -2, 0});
+    auto* terrain = ground->AddComponent<engine::Terrain>();
+    terrain->size = {20, 1, 20};
+    // One cell across for each layer, painted all that layer.
+    std::vector<float> mix(static_cast<size_t>(layers * layers), 0.0f);
+    for (int i = 0; i < layers; ++i) {
+      terrain->layers.push_back({Solid(glm::u8vec4(glm::vec4(palette[i], 1.0f) * 255.0f)), {5, 5}});
+      mix[static_cast<size_t>(i * layers + i)] = 1.0f;
+    }
+    terrain->SetMixMap(layers, 1, layers, std::move(mix));
+    Tick();
+    Image frame = Grab();
+    for (int i = 0; i < layers; ++i) {
+      float x = -10.0f + (i + 0.5f) * 20.0f / layers;
+      glm::vec3 seen = glm::normalize(MeanColour(frame, PixelOf(*camera, {x, -2, 10}, frame), 2));
+      auto nearest = std::min_element(palette.begin(), palette.begin() + layers, [&](glm::vec3 a, glm::vec3 b) {
+        return glm::distance(glm::normalize(a), seen) < glm::distance(glm::normalize(b), seen);
+      });
+      EXPECT_EQ(nearest - palette.begin(), i) << "cell " << i;
+    }
+    engine::Destroy(ground);
+    Tick();
+  }
+}
+
+// A big terrain seen from near its corner: the chunks out of view are left out, and the
+// ground still covers the whole lower half of the picture.
+TEST_F(SurfacesTest, TerrainChunksOutOfViewAreLeftOutAndTheGroundHasNoHoles) {
+  auto* sun = engine::CreateObject("Sun");
+  sun->node().SetRotation(engine::math::LookRotation({0.3f, -1.0f, 0.2f}));
+  sun->AddComponent<engine::Light>()->shadows = false;
+  auto* ground = engine::CreateObject("Terrain");
+  ground->node().SetPosition({-20, -2, -20});
+  auto* terrain = ground->AddComponent<engine::Terrain>();
+  terrain->size = {400, 4, 400};
+  terrain->layers = {{Solid({60, 200, 60, 255}), {5, 5}}};
+  std::vector<float> heights(129 * 129);
+  for (size_t i = 0; i < heights.size(); ++i) heights[i] = static_cast<float>((i * 37) % 11) / 11.0f;
+  terrain->SetHeights(129, 129, heights);
+  camera->farPlane = 1000.0f;
+  camera->node().SetPosition({0, 6, 0});
+  camera->node().LookAt({0, 0, -15});  // towards the near edge: the rest of the terrain is behind
+  Tick(2);
+  Image frame = Grab();
+  const int wholeTerrain = terrain->data()->mesh->triangleCount();
+  EXPECT_GT(renderer().lastFrameStats().triangles, 0);
+  EXPECT_LT(renderer().lastFrameStats().triangles, wholeTerrain / 2);
+  for (int y = frame.height / 2 + 8; y < frame.height; y += 9) {
+    for (int x = 2; x < frame.width; x += 17) {
+      glm::vec3 c = glm::vec3(glm::vec4(frame.At(x, y))) / 255.0f;
+      ASSERT_GT(c.y, c.x + 0.1f) << "ground at " << x << ", " << y;
+    }
+  }
 }
 
 }  // namespace

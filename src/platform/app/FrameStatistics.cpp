@@ -29,6 +29,19 @@ FramePercentiles PercentilesOf(const std::vector<FrameSample>& samples, size_t f
   return {at(0.5), at(0.95), at(0.99)};
 }
 
+// The median of a count over the frames that have it (negative: not counted); -1 when none has.
+template <class Count>
+double MedianCount(const std::vector<FrameSample>& samples, size_t first, size_t end, Count count) {
+  std::vector<double> values;
+  for (size_t i = first; i < end; ++i) {
+    if (double value = static_cast<double>(count(samples[i])); value >= 0) values.push_back(value);
+  }
+  if (values.empty()) return -1;
+  auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
 }  // namespace
 
 FrameStatistics* FrameStatistics::Running() { return RunningStatistics(); }
@@ -56,6 +69,9 @@ FrameSummary FrameStatistics::SummaryOf(size_t first, size_t end) const {
   summary.physics = PercentilesOf(samples_, first, end, [](const FrameSample& s) { return s.physics; });
   summary.render = PercentilesOf(samples_, first, end, [](const FrameSample& s) { return s.render; });
   summary.present = PercentilesOf(samples_, first, end, [](const FrameSample& s) { return s.present; });
+  summary.counts.drawCalls = MedianCount(samples_, first, end, [](const FrameSample& s) { return s.drawCalls; });
+  summary.counts.triangles = MedianCount(samples_, first, end, [](const FrameSample& s) { return s.triangles; });
+  summary.counts.pixels = MedianCount(samples_, first, end, [](const FrameSample& s) { return s.pixels; });
   return summary;
 }
 

@@ -14,6 +14,10 @@ struct FrameSample {
   double render = 0;   // drawing, without presenting
   double present = 0;  // handing the frame to the window
   double wait = 0;     // the frame limiter's sleep
+  // What the renderer drew, figures that do not depend on the machine's load.
+  int drawCalls = 0;
+  int triangles = 0;      // main passes and shadow map
+  long long pixels = -1;  // fragments shaded; -1 when not counted
   double busy() const { return frame - wait; }
 };
 
@@ -24,10 +28,18 @@ struct FramePercentiles {
   double p99 = 0;
 };
 
+// The medians of the renderer's counts over a span of frames.
+struct FrameCounts {
+  double drawCalls = 0;
+  double triangles = 0;
+  double pixels = -1;  // -1 when no frame of the span was counted
+};
+
 // What a span of frames cost.
 struct FrameSummary {
   size_t frames = 0;
   FramePercentiles frame, busy, logic, physics, render, present;
+  FrameCounts counts;
   // One line for the log and the overlay.
   std::string Line() const;
 };

@@ -65,6 +65,7 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
   RenderSystem& renderer = engine.System<RenderSystem>();
   renderer.SetWindow(window.get());
   renderer.DrawStraightToWindow(true);
+  renderer.CountPixels(!options.report.empty());  // the report's frame figures include them
   glm::ivec2 size = window->windowSize();
   Input::Current().SetScreenSize(size.x, size.y);
   if (options.audioCapture.empty()) AudioSystem::Current().OpenDevice();
@@ -97,6 +98,10 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
     sample.physics = cost.physics;
     sample.present = renderer.lastPresentSeconds();
     sample.render = std::max(cost.render - sample.present, 0.0);
+    const RenderStats& drawn = renderer.lastFrameStats();
+    sample.drawCalls = drawn.drawCalls + drawn.shadowDrawCalls;
+    sample.triangles = drawn.triangles + drawn.shadowTriangles;
+    sample.pixels = drawn.pixelsShaded;
     statistics.Add(sample);
     quality.AfterFrame(sample);
     overlay.Update(statistics);

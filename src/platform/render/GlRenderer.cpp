@@ -63,8 +63,9 @@ enum Feature : uint32_t {
   kSpecular = 1u << 4,
   kTerrain = 1u << 5,
   kVertexColors = 1u << 10,
-  kFogShift = 6,    // 2 bits: the fog mode
-  kPointShift = 8,  // 2 bits: point lights in use
+  kFogShift = 6,           // 2 bits: the fog mode
+  kPointShift = 8,         // 2 bits: point lights in use
+  kTerrainLayerShift = 11  // 2 bits: a terrain's ground layers, less one
 };
 
 std::string DefinesFor(uint32_t features) {
@@ -83,6 +84,8 @@ std::string DefinesFor(uint32_t features) {
   if (uint32_t fog = (features >> kFogShift) & 3u) defines += std::string("#define ") + kFogs[fog] + "\n";
   if (uint32_t points = (features >> kPointShift) & 3u)
     defines += "#define POINT_LIGHTS " + std::to_string(points) + "\n";
+  if (features & kTerrain)
+    defines += "#define TERRAIN_LAYERS " + std::to_string(((features >> kTerrainLayerShift) & 3u) + 1) + "\n";
   return defines;
 }
 
@@ -159,6 +162,27 @@ float DistanceTo(const Bounds& box, const glm::vec3& point) {
   return glm::length(outside);
 }
 
+// A framebuffer with a colour and a depth-stencil buffer of `size`, made or resized as needed.
+bool EnsureColourDepthTarget(uint32_t& frameBuffer, uint32_t& colour, uint32_t& depth, glm::ivec2& madeSize,
+                             glm::ivec2 size) {
+  size = glm::max(size, glm::ivec2(1));
+  if (frameBuffer && size == madeSize) return true;
+  if (!frameBuffer) {
+    glGenFramebuffers(1, &frameBuffer);
+    glGenRenderbuffers(1, &colour);
+    glGenRenderbuffers(1, &depth);
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, colour);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+  glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+  madeSize = size;
+  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
 }  // namespace
 
 GlRenderer::GlRenderer() : context_(gpu::ContextGeneration()) {}
@@ -168,12 +192,16 @@ GlRenderer::~GlRenderer() {
   glDeleteFramebuffers(1, &frameBuffer_);
   glDeleteRenderbuffers(1, &colourBuffer_);
   glDeleteRenderbuffers(1, &depthBuffer_);
+  glDeleteFramebuffers(1, &sceneBuffer_);
+  glDeleteRenderbuffers(1, &sceneColour_);
+  glDeleteRenderbuffers(1, &sceneDepth_);
   glDeleteFramebuffers(1, &shadowFrameBuffer_);
   glDeleteTextures(1, &shadowTexture_);
   glDeleteBuffers(1, &instanceBuffer_);
   glDeleteVertexArrays(1, &particleArray_);
   glDeleteBuffers(1, &particleVertices_);
   glDeleteBuffers(1, &particleIndices_);
+  glDeleteQueries(2, pixelQueries_);
 }
 
 bool GlRenderer::Initialise(std::string& error) {
@@ -190,6 +218,8 @@ bool GlRenderer::Initialise(std::string& error) {
   glUseProgram(0);
 
   flushInParts_ = IsSoftwareRasteriser();
+  canCountPixels_ = epoxy_is_desktop_gl();  // GLES has no sample counting query
+  if (canCountPixels_) glGenQueries(2, pixelQueries_);
   glGenBuffers(1, &instanceBuffer_);
   glGenVertexArrays(1, &particleArray_);
   glGenBuffers(1, &particleVertices_);
@@ -217,35 +247,38 @@ void GlRenderer::EnsureShadowMap(int size) {
   GLenum none = GL_NONE;
   glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
-  glBindFramebuffer(GL_FRAMEBUFFER, target_);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_);
 }
 
 bool GlRenderer::EnsureFrameTarget(glm::ivec2 size) {
-  size = glm::max(size, glm::ivec2(1));
-  if (frameBuffer_ && size == offscreenSize_) return true;
-  if (!frameBuffer_) {
-    glGenFramebuffers(1, &frameBuffer_);
-    glGenRenderbuffers(1, &colourBuffer_);
-    glGenRenderbuffers(1, &depthBuffer_);
-  }
-  glBindRenderbuffer(GL_RENDERBUFFER, colourBuffer_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
-  glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
-  glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
-  offscreenSize_ = size;
-  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  return EnsureColourDepthTarget(frameBuffer_, colourBuffer_, depthBuffer_, offscreenSize_, size);
+}
+
+bool GlRenderer::EnsureSceneTarget(glm::ivec2 size) {
+  return EnsureColourDepthTarget(sceneBuffer_, sceneColour_, sceneDepth_, sceneBufferSize_, size);
 }
 
 void GlRenderer::BeginFrame(glm::ivec2 drawableSize, RenderStats& stats, bool keep) {
   stats_ = &stats;
+  ReadPixelCount();
   frameSize_ = glm::max(drawableSize, glm::ivec2(1));
   kept_ = keep && EnsureFrameTarget(frameSize_);
   target_ = kept_ ? frameBuffer_ : 0;
-  glBindFramebuffer(GL_FRAMEBUFFER, target_);
-  glViewport(0, 0, frameSize_.x, frameSize_.y);
+  sceneSize_ = frameSize_;
+  sceneTarget_ = target_;
+  sceneScaled_ = false;
+  sceneResolved_ = false;
+  if (quality_.renderScale < 1.0f) {
+    const float scale = std::max(quality_.renderScale, 0.25f);
+    const glm::ivec2 scaled = glm::max(glm::ivec2(glm::round(glm::vec2(frameSize_) * scale)), glm::ivec2(1));
+    if (EnsureSceneTarget(scaled)) {
+      sceneSize_ = scaled;
+      sceneTarget_ = sceneBuffer_;
+      sceneScaled_ = true;
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_);
+  glViewport(0, 0, sceneSize_.x, sceneSize_.y);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -262,7 +295,7 @@ void GlRenderer::BindShadowMap() {
 }
 
 void GlRenderer::ClearFrame(const glm::vec4& colour) {
-  glBindFramebuffer(GL_FRAMEBUFFER, target_);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_);
   glClearColor(colour.x, colour.y, colour.z, colour.w);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
@@ -391,11 +424,18 @@ void GlRenderer::UploadInstances(const std::vector<glm::mat4>& matrices) {
   glBufferData(GL_ARRAY_BUFFER, matrices.size() * sizeof(glm::mat4), matrices.data(), GL_STREAM_DRAW);
 }
 
+int GlRenderer::Batch::indexCount() const {
+  size_t indices = 0;
+  for (int i = subMesh; i < subMesh + subMeshCount && i < mesh->subMeshCount(); ++i)
+    indices += mesh->subMeshes[i].indices.size();
+  return static_cast<int>(indices);
+}
+
 void GlRenderer::DrawBatch(const Batch& batch, bool inParts) {
   gpu::BindMesh(*batch.mesh);
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-  const SubMesh& sub = batch.mesh->subMeshes[batch.subMesh];
-  const int triangles = std::max(sub.triangleCount(), 1);
+  const GLsizei indices = batch.indexCount();
+  const int triangles = std::max(indices / 3, 1);
   const auto indexOffset = reinterpret_cast<void*>(gpu::SubMeshOffset(*batch.mesh, batch.subMesh));
   // Long batches go in parts, so a software rasteriser gets work to shade early.
   inParts = inParts && flushInParts_;
@@ -407,8 +447,7 @@ void GlRenderer::DrawBatch(const Batch& batch, bool inParts) {
       glVertexAttribPointer(gpu::kModel0 + column, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
                             reinterpret_cast<void*>(base + column * sizeof(glm::vec4)));
     }
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indices.size()), GL_UNSIGNED_INT, indexOffset,
-                            count);
+    glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT, indexOffset, count);
     if (inParts) CountForFlush(triangles * count);
   }
 }
@@ -435,7 +474,7 @@ void GlRenderer::RenderShadows(const SceneFrame& frame, const Camera* focus) {
   shadowDistance_ = shadowLight_->shadowDistance * quality_.shadowDistanceShare;
 
   // A sphere around the part of the view that gets shadows keeps the map steady as the camera turns.
-  glm::ivec4 rect = focus->PixelRect(frameSize_);
+  glm::ivec4 rect = focus->PixelRect(sceneSize_);
   auto corners = ViewCorners(*focus, static_cast<float>(rect.z) / rect.w, shadowDistance_);
   glm::vec3 centre = std::accumulate(corners.begin(), corners.end(), glm::vec3(0.0f)) / 8.0f;
   float radius = 0.0f;
@@ -483,8 +522,9 @@ void GlRenderer::RenderShadows(const SceneFrame& frame, const Camera* focus) {
   }
   for (const Terrain* terrain : frame.terrains) {
     if (!terrain->castShadows || !terrain->data()->mesh) continue;
+    const Mesh* surface = terrain->data()->mesh.get();
     batchScratch_.push_back(
-        {terrain->data()->mesh.get(), 0, nullptr, false, static_cast<int>(instanceScratch_.size()), 1});
+        {surface, 0, nullptr, false, static_cast<int>(instanceScratch_.size()), 1, surface->subMeshCount()});
     instanceScratch_.push_back(terrain->node().localToWorld() * glm::scale(glm::mat4(1.0f), terrain->size));
   }
 
@@ -513,10 +553,10 @@ void GlRenderer::RenderShadows(const SceneFrame& frame, const Camera* focus) {
   for (const Batch& batch : batchScratch_) {
     DrawBatch(batch, false);
     ++stats_->shadowDrawCalls;
-    stats_->shadowTriangles += batch.mesh->subMeshes[batch.subMesh].triangleCount() * batch.instanceCount;
+    stats_->shadowTriangles += batch.triangles();
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
-  glBindFramebuffer(GL_FRAMEBUFFER, target_);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_);
 }
 
 void GlRenderer::BuildOpaqueBatches(std::vector<const DrawItem*>& opaque) {
@@ -585,14 +625,15 @@ void GlRenderer::DrawBatches(size_t first, size_t last) {
     DrawBatch(batch);
     ++stats_->drawCalls;
     stats_->instances += batch.instanceCount;
-    stats_->triangles += batch.mesh->subMeshes[batch.subMesh].triangleCount() * batch.instanceCount;
+    stats_->triangles += batch.triangles();
   }
 }
 
 void GlRenderer::RenderCamera(const Camera& camera, const SceneFrame& frame,
                               const std::function<void(const WorldDrawContext&)>& worldDrawers) {
-  glBindFramebuffer(GL_FRAMEBUFFER, target_);
-  glm::ivec4 rect = camera.PixelRect(frameSize_);
+  StartPixelCount();
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_);
+  glm::ivec4 rect = camera.PixelRect(sceneSize_);
   glViewport(rect.x, rect.y, rect.z, rect.w);
   glEnable(GL_SCISSOR_TEST);
   glScissor(rect.x, rect.y, rect.z, rect.w);
@@ -670,8 +711,8 @@ void GlRenderer::RenderCamera(const Camera& camera, const SceneFrame& frame,
     glUseProgram(0);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    worldDrawers(WorldDrawContext{camera, view, projection, pass_.viewProjection, pass_.eye, rect, frameSize_});
-    glBindFramebuffer(GL_FRAMEBUFFER, target_);
+    worldDrawers(WorldDrawContext{camera, view, projection, pass_.viewProjection, pass_.eye, rect, sceneSize_});
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_);
     glViewport(rect.x, rect.y, rect.z, rect.w);
     glEnable(GL_SCISSOR_TEST);
     glScissor(rect.x, rect.y, rect.z, rect.w);
@@ -696,36 +737,67 @@ void GlRenderer::RenderCamera(const Camera& camera, const SceneFrame& frame,
   glBindVertexArray(0);
 }
 
+void GlRenderer::TerrainRuns(const Terrain& terrain, const glm::mat4& model, std::vector<Batch>& runs) const {
+  const TerrainData& data = *terrain.data();
+  const Frustum frustum(pass_.viewProjection);
+  const bool shadows = shadowsOn_ && !pass_.plain;
+  runs.clear();
+  for (int chunk = 0; chunk < static_cast<int>(data.chunkBounds.size()); ++chunk) {
+    Bounds box = data.chunkBounds[chunk].Transformed(model);
+    if (!frustum.Intersects(box)) continue;
+    const bool shadowed = shadows && DistanceTo(box, pass_.eye) < shadowDistance_;
+    Batch* last = runs.empty() ? nullptr : &runs.back();
+    if (last && last->subMesh + last->subMeshCount == chunk && last->receiveShadows == shadowed) {
+      ++last->subMeshCount;
+    } else {
+      runs.push_back({data.mesh.get(), chunk, nullptr, shadowed, 0, 1, 1});
+    }
+  }
+}
+
 void GlRenderer::DrawTerrains(const SceneFrame& frame) {
+  std::vector<Batch> runs;
   for (const Terrain* terrain : frame.terrains) {
     const auto& data = terrain->data();
     if (!data->mesh) continue;
+    const glm::mat4 model = terrain->node().localToWorld() * glm::scale(glm::mat4(1.0f), terrain->size);
+    TerrainRuns(*terrain, model, runs);
+    if (runs.empty()) continue;
     Material ground;  // ground takes the light like any matt surface
     ground.specular = 0.0f;
-    ShaderProgram* program = UseSurface(FeaturesFor(ground, true, nullptr) | kTerrain);
-    if (!program) continue;
-    SetMaterial(*program, ground);
-    gpu::BindTexture(*data->mixTexture, kMixUnit);
+    // The shader reads only the layers the terrain has (a missing first layer is plain white).
+    const int layers = std::clamp(static_cast<int>(terrain->layers.size()), 1, 4);
+    const uint32_t layerBits = static_cast<uint32_t>(layers - 1) << kTerrainLayerShift;
+    if (layers > 1) gpu::BindTexture(*data->mixTexture, kMixUnit);
     std::array<glm::vec4, 4> repeats{};
-    int layers = std::min<int>(static_cast<int>(terrain->layers.size()), 4);
-    glm::vec4 mask(0.0f);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < layers; ++i) {
       const Texture* texture = Texture::White().get();
       glm::vec2 tile(10.0f);
-      if (i < layers) {
+      if (i < static_cast<int>(terrain->layers.size())) {
         if (terrain->layers[i].texture) texture = terrain->layers[i].texture.get();
         tile = glm::max(terrain->layers[i].tileSize, glm::vec2(1e-3f));
-        mask[i] = 1.0f;
       }
       gpu::BindTexture(*texture, kLayerUnit + i);
       repeats[i] = glm::vec4(glm::vec2(terrain->size.x, terrain->size.z) / tile, 0.0f, 0.0f);
     }
-    if (layers == 0) mask.x = 1.0f;
-    program->SetArray("uLayerRepeats", repeats.data(), 4);
-    program->Set("uLayerMask", mask);
-    UploadInstances({terrain->node().localToWorld() * glm::scale(glm::mat4(1.0f), terrain->size)});
-    DrawBatch({data->mesh.get(), 0, &ground, true, 0, 1});
-    ++stats_->drawCalls;
+    UploadInstances({model});
+    uint32_t currentFeatures = ~0u;
+    ShaderProgram* program = nullptr;
+    for (Batch& run : runs) {
+      run.material = &ground;
+      const uint32_t features = FeaturesFor(ground, run.receiveShadows, nullptr) | kTerrain | layerBits;
+      if (features != currentFeatures) {
+        currentFeatures = features;
+        program = UseSurface(features);
+        if (!program) continue;
+        SetMaterial(*program, ground);
+        program->SetArray("uLayerRepeats", repeats.data(), 4);
+      }
+      if (!program) continue;
+      DrawBatch(run);
+      ++stats_->drawCalls;
+      stats_->triangles += run.triangles();
+    }
   }
 }
 
@@ -812,11 +884,13 @@ void GlRenderer::EnsureParticleCapacity(int quads) {
 }
 
 void GlRenderer::PrepareOverlays() {
+  StartPixelCount();
   // The scene's last part can be shaded while the overlays are put together.
   if (flushInParts_ && unflushedTriangles_ > 0) {
     glFlush();
     unflushedTriangles_ = 0;
   }
+  ResolveScene();
   glBindFramebuffer(GL_FRAMEBUFFER, target_);
   glViewport(0, 0, frameSize_.x, frameSize_.y);
   glDisable(GL_SCISSOR_TEST);
@@ -830,9 +904,48 @@ void GlRenderer::PrepareOverlays() {
   glActiveTexture(GL_TEXTURE0);
 }
 
+void GlRenderer::ReadPixelCount() {
+  if (!countPixels_ || !canCountPixels_) return;
+  // The other query counted the last frame, which the rasteriser has finished by now
+  // (the window's swap waited for it); if it has not, the figure is skipped.
+  const int last = pixelQuery_ ^ 1;
+  GLuint available = 0;
+  if (pixelQueryUsed_[last]) glGetQueryObjectuiv(pixelQueries_[last], GL_QUERY_RESULT_AVAILABLE, &available);
+  if (!available) return;
+  GLuint64 samples = 0;
+  glGetQueryObjectui64v(pixelQueries_[last], GL_QUERY_RESULT, &samples);
+  stats_->pixelsShaded = static_cast<long long>(samples);
+}
+
+void GlRenderer::StartPixelCount() {
+  if (counting_ || !countPixels_ || !canCountPixels_) return;
+  glBeginQuery(GL_SAMPLES_PASSED, pixelQueries_[pixelQuery_]);
+  counting_ = true;
+}
+
+void GlRenderer::EndPixelCount() {
+  if (!counting_) return;
+  glEndQuery(GL_SAMPLES_PASSED);
+  pixelQueryUsed_[pixelQuery_] = true;
+  pixelQuery_ ^= 1;
+  counting_ = false;
+}
+
+void GlRenderer::ResolveScene() {
+  if (!sceneScaled_ || sceneResolved_) return;
+  sceneResolved_ = true;
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneBuffer_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_);
+  glBlitFramebuffer(0, 0, sceneSize_.x, sceneSize_.y, 0, 0, frameSize_.x, frameSize_.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, target_);
+}
+
 void GlRenderer::FinishFrame() {
+  EndPixelCount();
   glDepthMask(GL_TRUE);
   glDisable(GL_SCISSOR_TEST);
+  ResolveScene();
   if (!kept_) return;  // drawn in the window already
   glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -44,6 +44,7 @@ class GlRenderer {
 
   bool Initialise(std::string& error);
   void SetQuality(const QualitySettings& quality) { quality_ = quality; }
+  void CountPixels(bool on) { countPixels_ = on; }
 
   // `keep`: draw into a frame of our own that ReadPixels can read back, copied to the
   // window at the end; else straight into the window's framebuffer.
@@ -67,6 +68,9 @@ class GlRenderer {
     bool receiveShadows;
     int firstInstance;
     int instanceCount;
+    int subMeshCount = 1;  // sub-meshes from `subMesh` on, drawn as one
+    int indexCount() const;
+    int triangles() const { return indexCount() / 3 * instanceCount; }
   };
   struct LightSetup {
     glm::vec3 sunDirection{0, -1, 0};
@@ -92,6 +96,9 @@ class GlRenderer {
   };
 
   bool EnsureFrameTarget(glm::ivec2 size);
+  bool EnsureSceneTarget(glm::ivec2 size);
+  // Scales the cameras' picture up into the frame, once, before the overlays.
+  void ResolveScene();
   void EnsureShadowMap(int size);
   void BindShadowMap();
   LightSetup ChooseLights(const SceneFrame& frame) const;
@@ -109,8 +116,15 @@ class GlRenderer {
   void BuildOpaqueBatches(std::vector<const DrawItem*>& opaque);
   void DrawBatches(size_t first, size_t last);
   void DrawTerrains(const SceneFrame& frame);
+  // The runs of a terrain's chunks in view, each one draw: neighbours that share the
+  // shadow variant go together.
+  void TerrainRuns(const Terrain& terrain, const glm::mat4& model, std::vector<Batch>& runs) const;
   void DrawParticles(const SceneFrame& frame, const Camera& camera);
   void EnsureParticleCapacity(int quads);
+  // The count covers the cameras and overlays, not the shadow map.
+  void ReadPixelCount();
+  void StartPixelCount();
+  void EndPixelCount();
 
   std::unordered_map<uint32_t, SurfaceVariant> surfaces_;
   ShaderProgram depth_;
@@ -121,12 +135,27 @@ class GlRenderer {
   glm::ivec2 offscreenSize_{0, 0};  // the kept frame's buffers
   uint32_t target_ = 0;             // the framebuffer drawn into: the kept frame's or the window's (0)
   bool kept_ = false;
+  // Below a render scale of 1 the cameras draw into a smaller buffer of their own,
+  // scaled up into the frame under the full-size overlays.
+  uint32_t sceneBuffer_ = 0, sceneColour_ = 0, sceneDepth_ = 0;
+  glm::ivec2 sceneBufferSize_{0, 0};
+  glm::ivec2 sceneSize_{1, 1};  // what the cameras draw at
+  uint32_t sceneTarget_ = 0;    // and where: target_, or the scene buffer
+  bool sceneScaled_ = false;
+  bool sceneResolved_ = false;
   uint32_t shadowFrameBuffer_ = 0, shadowTexture_ = 0;
   int shadowMapSize_ = 0;
   uint32_t instanceBuffer_ = 0;
   uint32_t particleArray_ = 0, particleVertices_ = 0, particleIndices_ = 0;
   int particleCapacity_ = 0;
 
+  // Two occlusion queries taking turns: one counts this frame while the last one's result is read.
+  uint32_t pixelQueries_[2] = {0, 0};
+  bool pixelQueryUsed_[2] = {false, false};
+  int pixelQuery_ = 0;
+  bool countPixels_ = false;
+  bool counting_ = false;
+  bool canCountPixels_ = false;
   bool flushInParts_ = false;
   int unflushedTriangles_ = 0;
   bool shadowsOn_ = false;

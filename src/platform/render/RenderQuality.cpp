@@ -12,11 +12,13 @@ QualitySettings QualitySettings::For(RenderQuality quality) {
       settings.shadowDistanceShare = 0.5f;
       settings.particleShare = 0.5f;
       settings.smallestVisibleShare = 0.003f;
+      settings.renderScale = 0.8f;
       break;
     case RenderQuality::Low:
       settings.shadows = false;
       settings.particleShare = 0.34f;
       settings.smallestVisibleShare = 0.006f;
+      settings.renderScale = 0.6f;
       break;
   }
   return settings;

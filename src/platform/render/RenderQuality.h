@@ -6,7 +6,8 @@ namespace engine {
 
 // How much the renderer draws. High is the full look (the screenshots'); medium and low
 // give up what a player misses least on a slow machine, so low still reads as the same
-// game: shadows go first, then small far-away things and part of the particles.
+// game: shadows go first, then small far-away things and part of the particles, and the
+// 3D view is drawn with fewer pixels (scaled up under the full-size HUD).
 enum class RenderQuality { Low, Medium, High };
 
 struct QualitySettings {
@@ -17,6 +18,9 @@ struct QualitySettings {
   // Things that cover less than this share of the view's height are not drawn
   // (a 720-pixel view: 0.002 is under 1.5 pixels).
   float smallestVisibleShare = 0.001f;
+  // The share of the window's width and height the cameras draw at; below 1 their
+  // picture is scaled up under the overlays, which keep the window's full size.
+  float renderScale = 1.0f;
 
   static QualitySettings For(RenderQuality quality);
 };

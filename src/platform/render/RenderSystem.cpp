@@ -126,6 +126,7 @@ void RenderSystem::Render() {
   const bool keep = !straightToWindow_ || keepNextFrame_;
   keepNextFrame_ = false;
   gl_->SetQuality(QualitySettings::For(quality_));
+  gl_->CountPixels(countPixels_);
   gl_->BeginFrame(size, stats_, keep);
 
   CollectScene();

@@ -42,6 +42,10 @@ struct RenderStats {
   int shadowTriangles = 0;
   int particles = 0;
   int tooSmall = 0;  // things left out as too small to see at their distance
+  // Colour fragments written over the whole frame (scene and overlays) when counted
+  // (see CountPixels); -1 when not. The figure is the frame before this one's: it is
+  // read once the rasteriser has finished that frame, so counting never waits for it.
+  long long pixelsShaded = -1;
 };
 
 // Draws the running scenes into the window: every enabled camera in render order
@@ -114,6 +118,8 @@ class RenderSystem : public EngineSystem {
   void SetQuality(RenderQuality quality) { quality_ = quality; }
   RenderQuality quality() const { return quality_; }
   void KeepNextFrame() { keepNextFrame_ = true; }
+  // Counts the fragments each frame shades (RenderStats::pixelsShaded; not on GLES).
+  void CountPixels(bool on) { countPixels_ = on; }
 
   // The frame just drawn, rows from the top; false without a window, before the first
   // frame and after a frame drawn straight to the window.
@@ -141,6 +147,7 @@ class RenderSystem : public EngineSystem {
   bool frameKept_ = false;
   bool straightToWindow_ = false;
   bool keepNextFrame_ = false;
+  bool countPixels_ = false;
   RenderQuality quality_ = RenderQuality::High;
   int nextHookId_ = 1;
   std::vector<Hook<OverlayDrawer>> overlays_;

@@ -76,21 +76,35 @@ uniform sampler2D uLayer1;
 uniform sampler2D uLayer2;
 uniform sampler2D uLayer3;
 uniform vec4 uLayerRepeats[4];  // xy: repeats of each layer across the terrain
-uniform vec4 uLayerMask;        // 1 for each layer the terrain has
 #endif
 
 layout(location = 0) out vec4 fragColor;
 
 vec4 BaseColour() {
 #ifdef TERRAIN
-  vec4 weights = texture(uMixMap, vMeshUv) * uLayerMask;
+  // TERRAIN_LAYERS (1..4) textures are read: every lookup costs on each pixel of ground.
+#if TERRAIN_LAYERS == 1
+  vec3 ground = texture(uLayer0, vMeshUv * uLayerRepeats[0].xy).rgb;
+#else
+  vec4 weights = texture(uMixMap, vMeshUv);
+#if TERRAIN_LAYERS < 4
+  weights.w = 0.0;
+#endif
+#if TERRAIN_LAYERS < 3
+  weights.z = 0.0;
+#endif
   float total = weights.x + weights.y + weights.z + weights.w;
   // Unpainted ground shows the first layer.
   weights = total > 0.0001 ? weights / total : vec4(1.0, 0.0, 0.0, 0.0);
   vec3 ground = texture(uLayer0, vMeshUv * uLayerRepeats[0].xy).rgb * weights.x;
   ground += texture(uLayer1, vMeshUv * uLayerRepeats[1].xy).rgb * weights.y;
+#if TERRAIN_LAYERS > 2
   ground += texture(uLayer2, vMeshUv * uLayerRepeats[2].xy).rgb * weights.z;
+#endif
+#if TERRAIN_LAYERS > 3
   ground += texture(uLayer3, vMeshUv * uLayerRepeats[3].xy).rgb * weights.w;
+#endif
+#endif
   return vec4(ground, 1.0) * uColor;
 #else
   vec4 colour = uColor;

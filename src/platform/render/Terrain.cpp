@@ -17,6 +17,7 @@ namespace engine {
 namespace {
 
 constexpr int kMaxSurfaceSamples = 257;  // per side of the drawn grid
+constexpr int kChunkCells = 16;          // grid cells along each side of a drawn chunk
 
 bool LoadMap(const std::string& name, Image& image) {
   std::string error;
@@ -177,7 +178,6 @@ void Terrain::RebuildSurface(TerrainData& data) const {
   int columns = std::clamp(data.heightColumns, 2, kMaxSurfaceSamples);
   int rows = std::clamp(data.heightRows, 2, kMaxSurfaceSamples);
   auto mesh = std::make_shared<Mesh>("Terrain");
-  mesh->subMeshes.emplace_back();
   for (int z = 0; z < rows; ++z) {
     for (int x = 0; x < columns; ++x) {
       float u = static_cast<float>(x) / (columns - 1), v = static_cast<float>(z) / (rows - 1);
@@ -186,12 +186,21 @@ void Terrain::RebuildSurface(TerrainData& data) const {
       mesh->uvs.push_back({u, v});
     }
   }
-  auto& indices = mesh->subMeshes[0].indices;
-  for (int z = 0; z + 1 < rows; ++z) {
-    for (int x = 0; x + 1 < columns; ++x) {
-      uint32_t a = z * columns + x, b = a + 1, c = a + columns, d = c + 1;
-      // Up-facing: cross(b - a, c - a) points to +y when c lies towards +z.
-      indices.insert(indices.end(), {a, c, d, a, d, b});
+  const int chunkColumns = (columns - 2) / kChunkCells + 1, chunkRows = (rows - 2) / kChunkCells + 1;
+  data.chunkColumns = chunkColumns;
+  data.chunkBounds.clear();
+  for (int cz = 0; cz < chunkRows; ++cz) {
+    for (int cx = 0; cx < chunkColumns; ++cx) {
+      auto& indices = mesh->subMeshes.emplace_back().indices;
+      Bounds& box = data.chunkBounds.emplace_back();
+      for (int z = cz * kChunkCells; z < std::min((cz + 1) * kChunkCells, rows - 1); ++z) {
+        for (int x = cx * kChunkCells; x < std::min((cx + 1) * kChunkCells, columns - 1); ++x) {
+          uint32_t a = z * columns + x, b = a + 1, c = a + columns, d = c + 1;
+          // Up-facing: cross(b - a, c - a) points to +y when c lies towards +z.
+          indices.insert(indices.end(), {a, c, d, a, d, b});
+          for (uint32_t corner : {a, b, c, d}) box.Encapsulate(mesh->vertices[corner]);
+        }
+      }
     }
   }
   mesh->RecalculateNormals();

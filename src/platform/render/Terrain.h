@@ -29,7 +29,12 @@ struct TerrainData {
   std::vector<float> mixWeights;  // per cell (row by row from -z), one weight per layer
   std::string heightSource;       // the heightMap and mixMap names these were read for
   std::string mixSource;
-  MeshPtr mesh;  // the surface in a unit box (0..1 on each axis); drawn scaled by the terrain's size
+  // The surface in a unit box (0..1 on each axis), drawn scaled by the terrain's size. Its
+  // sub-meshes are square chunks of the grid, row by row from -z, so the renderer can leave
+  // out what is out of view and give shadows only to the chunks near the camera.
+  MeshPtr mesh;
+  int chunkColumns = 1;                 // chunks along x
+  std::vector<Bounds> chunkBounds;      // each chunk's box in the unit box
   std::shared_ptr<Texture> mixTexture;  // the first four layers' weights as RGBA
 };
 

@@ -38,4 +38,23 @@ TEST(FrameStatistics, RecentSpansTheLastSecondsAndEmptySpansAreZero) {
   EXPECT_NE(stats.Summary().Line().find("110 frames"), std::string::npos);
 }
 
+TEST(FrameStatistics, CountsAreMediansOverTheFramesThatWereCounted) {
+  engine::FrameStatistics stats;
+  EXPECT_DOUBLE_EQ(stats.Summary().counts.pixels, -1.0);
+  for (int i = 0; i < 5; ++i) {
+    engine::FrameSample s = Frame(10);
+    s.drawCalls = 40 + i;
+    s.triangles = 1000 * (i + 1);
+    s.pixels = i == 0 ? -1 : 900000 + i;  // the first frame has no count yet
+    stats.Add(s);
+  }
+  engine::FrameSummary s = stats.Summary();
+  EXPECT_DOUBLE_EQ(s.counts.drawCalls, 42.0);
+  EXPECT_DOUBLE_EQ(s.counts.triangles, 3000.0);
+  EXPECT_DOUBLE_EQ(s.counts.pixels, 900003.0);  // the upper middle of the four counted
+  engine::FrameStatistics uncounted;
+  uncounted.Add(Frame(10));
+  EXPECT_DOUBLE_EQ(uncounted.Summary().counts.pixels, -1.0);
+}
+
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "RenderFixture.h"
 #include "platform/core/Node.h"
 #include "platform/render/Terrain.h"
@@ -23,6 +26,39 @@ class TerrainTest : public RenderFixture {
     return terrain;
   }
 };
+
+// The surface is drawn in square chunks: together they hold every cell of the grid
+// once, and each chunk's box holds its own triangles.
+TEST_F(TerrainTest, TheSurfaceChunksCoverEveryCellOnceWithinTheirBoxes) {
+  struct Case {
+    int columns, rows, chunks;
+  };
+  for (const Case& c : {Case{2, 2, 1}, Case{17, 17, 1}, Case{18, 5, 2}, Case{129, 129, 64}, Case{40, 70, 15}}) {
+    SCOPED_TRACE(::testing::Message() << c.columns << " x " << c.rows);
+    Terrain* terrain = MakeTerrain({0, 0, 0}, {100, 10, 100});
+    std::vector<float> heights(static_cast<size_t>(c.columns) * c.rows);
+    for (size_t i = 0; i < heights.size(); ++i) heights[i] = static_cast<float>(i % 7) / 7.0f;
+    terrain->SetHeights(c.columns, c.rows, heights);
+    const engine::TerrainData& data = *terrain->data();
+    const engine::Mesh& mesh = *data.mesh;
+    ASSERT_EQ(mesh.subMeshCount(), c.chunks);
+    ASSERT_EQ(data.chunkBounds.size(), static_cast<size_t>(c.chunks));
+    std::vector<int> cellUses(static_cast<size_t>(c.columns - 1) * (c.rows - 1), 0);
+    for (int chunk = 0; chunk < mesh.subMeshCount(); ++chunk) {
+      const auto& indices = mesh.subMeshes[chunk].indices;
+      EXPECT_FALSE(indices.empty()) << "chunk " << chunk;
+      for (size_t t = 0; t < indices.size(); t += 6) {  // two triangles a cell, the first index its corner
+        uint32_t corner = indices[t];
+        ++cellUses[(corner / c.columns) * (c.columns - 1) + corner % c.columns];
+      }
+      for (uint32_t index : indices) {
+        EXPECT_TRUE(data.chunkBounds[chunk].Contains(mesh.vertices[index])) << "chunk " << chunk;
+      }
+    }
+    EXPECT_EQ(std::count(cellUses.begin(), cellUses.end(), 1), static_cast<long>(cellUses.size()));
+    engine::Destroy(&terrain->object());
+  }
+}
 
 TEST_F(TerrainTest, WeightsComeFromTheCellUnderThePoint) {
   Terrain* terrain = MakeTerrain({-50, 0, 100}, {200, 10, 100});
