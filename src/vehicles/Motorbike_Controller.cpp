@@ -148,8 +148,16 @@ void Motorbike_Controller::OnFrame() {
 
 // ---- every physics step ------------------------------------------------------------
 
+// The shell leaves its running state when it shows the result of the player's race, but
+// the race behind the result goes on until the others have finished too.
+bool Motorbike_Controller::Running() const {
+  if (m_MainManager && m_MainManager->bRunning) return true;
+  const RaceManager* race = RaceManager::Instance();
+  return race && race->raceStarted && (race->raceCompleted || race->raceKO);
+}
+
 void Motorbike_Controller::OnFixedStep() {
-  if (!m_MainManager || !m_MainManager->bRunning || !rigid) return;
+  if (!m_MainManager || !Running() || !rigid) return;
   float dt = engine::Time::Current().fixedStepTime();
   if (!bDriving) motorInput = 1;
   if (!controllable) {

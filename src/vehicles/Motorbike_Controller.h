@@ -76,6 +76,8 @@ class Motorbike_Controller : public engine::Component {
   void OnStart() override;
   void OnFrame() override;
   void OnFixedStep() override;
+  // Whether the bike rides this step: while the shell runs a race, and after the player's end.
+  bool Running() const;
   void OnCollisionEntered(const engine::CollisionEvent& collision) override;
 
   void Initialize();

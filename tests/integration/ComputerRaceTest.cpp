@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <numeric>
 
 #include "race/PlayerData.h"
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
 #include "support/WholeRace.h"
+#include "track/Checkpoint.h"
+#include "track/TrackNodes.h"
 
 namespace {
 
@@ -29,11 +33,18 @@ class ComputerRaceTest : public testing_support::EngineTest {
     settings.type = type;
     settings.laps = laps;
     settings.opponents = 5;
+    settings.seed = RaceSeed();
     if (checkpointClock > 0)
       settings.adjust = [checkpointClock](RaceManager& r) { r.initialCheckpointTime = checkpointClock; };
     return testing_support::RunWholeRace(engine(), settings);
   }
   RaceManager& race() { return *RaceManager::Instance(); }
+  // The races draw names, slots, liveries and the drivers' noise from the run's generator; a
+  // run may ask for another seed (MOLTARRA_RACE_SEED) to see that the outcome does not hang on one.
+  static uint64_t RaceSeed() {
+    const char* asked = std::getenv("MOLTARRA_RACE_SEED");
+    return asked && *asked ? std::strtoull(asked, nullptr, 10) : 0;
+  }
   static const RacerOutcome& Winner(const WholeRaceOutcome& outcome) {
     for (const auto& racer : outcome.racers) {
       if (racer.finished) return racer;
@@ -52,11 +63,7 @@ class ComputerRaceTest : public testing_support::EngineTest {
   testing_support::LogCapture log;
 };
 
-// Switched off for now: on the shipped Harbour as it landed, some computer racers leave the
-// road at the bend after the long straight near x = 800 (no barrier there) and fall off the
-// ground or are put back again and again; they never finish. The tests passed on the track
-// before that change; switch them on again once the drivers get round it.
-TEST_F(ComputerRaceTest, DISABLED_EveryRacerFinishesAThreeLapCircuitRace) {
+TEST_F(ComputerRaceTest, EveryRacerFinishesAThreeLapCircuitRace) {
   WholeRaceOutcome outcome = Race(RaceType::Circuit, 3);
   ASSERT_TRUE(outcome.started);
   ASSERT_EQ(outcome.racers.size(), 6u);
@@ -93,10 +100,16 @@ TEST_F(ComputerRaceTest, KnockoutRaceEndsWithOneRacerAfterFiveLaps) {
   for (size_t i = 0; i < outcome.knockouts.size(); ++i) {
     EXPECT_EQ(outcome.knockouts[i].second, 6 - static_cast<int>(i)) << outcome.knockouts[i].first;
   }
-  const RacerOutcome& winner = outcome.racers.back();
+  // The last knockout comes in the frame the winner completes the fifth lap, so the winner
+  // is the one racer never knocked out, and nobody stayed in the race after it.
+  auto standing = std::count_if(outcome.racers.begin(), outcome.racers.end(),
+                                [](const RacerOutcome& racer) { return !racer.knockedOut; });
+  ASSERT_EQ(standing, 1);
+  const RacerOutcome& winner = *std::find_if(outcome.racers.begin(), outcome.racers.end(),
+                                             [](const RacerOutcome& racer) { return !racer.knockedOut; });
   EXPECT_TRUE(winner.finished);
-  EXPECT_FALSE(winner.knockedOut);
   EXPECT_EQ(winner.lap, 5);
+  for (const RacerOutcome& racer : outcome.racers) EXPECT_LE(racer.endedAt, winner.endedAt) << racer.name;
   EXPECT_EQ(moltarra::RankManager::Instance()->currentRacers, 1);
   const RacerOutcome* player = outcome.Player();
   ASSERT_NE(player, nullptr);
@@ -111,11 +124,7 @@ TEST_F(ComputerRaceTest, KnockoutRaceEndsWithOneRacerAfterFiveLaps) {
   }
 }
 
-// Switched off for now: on the shipped Harbour as it landed, some computer racers leave the
-// road at the bend after the long straight near x = 800 (no barrier there) and fall off the
-// ground or are put back again and again; they never finish. The tests passed on the track
-// before that change; switch them on again once the drivers get round it.
-TEST_F(ComputerRaceTest, DISABLED_SpeedTrapRaceIsOrderedByTheSummedTrapSpeeds) {
+TEST_F(ComputerRaceTest, SpeedTrapRaceIsOrderedByTheSummedTrapSpeeds) {
   WholeRaceOutcome outcome = Race(RaceType::SpeedTrap, 2);
   ASSERT_TRUE(outcome.started);
   EXPECT_TRUE(outcome.allDone);
@@ -137,18 +146,22 @@ TEST_F(ComputerRaceTest, DISABLED_SpeedTrapRaceIsOrderedByTheSummedTrapSpeeds) {
 // timeToAdd, and a racer whose clock runs out is knocked out. A first race with a long
 // clock shows when each racer reaches the first checkpoint; the second race's clock runs
 // out in the middle of those arrivals, so the clock knocks out some and not others.
-// Switched off for now: on the shipped Harbour as it landed, some computer racers leave the
-// road at the bend after the long straight near x = 800 (no barrier there) and fall off the
-// ground or are put back again and again; they never finish. The tests passed on the track
-// before that change; switch them on again once the drivers get round it.
-TEST_F(ComputerRaceTest, DISABLED_CheckpointClockAndTimeCheckpointsDecideTheKnockouts) {
-  const float added = 30;  // each time checkpoint of the shipped track adds 30 s
+TEST_F(ComputerRaceTest, CheckpointClockAndTimeCheckpointsDecideTheKnockouts) {
   auto check = [&](const WholeRaceOutcome& outcome) {
     EXPECT_EQ(race().totalLaps, 1);
     EXPECT_TRUE(outcome.allDone);
+    // What the time checkpoints add, in the order a lap passes them (the track file lists them so).
+    std::vector<float> added;
+    ASSERT_TRUE(race().checkpointContainer);
+    for (engine::Node* node : moltarra::ActiveNodesBelow(race().checkpointContainer->node())) {
+      auto* checkpoint = node->object().GetComponent<moltarra::Checkpoint>();
+      if (checkpoint && checkpoint->checkpointType == moltarra::Checkpoint::CheckpointType::TimeCheckpoint)
+        added.push_back(checkpoint->timeToAdd);
+    }
     for (const RacerOutcome& racer : outcome.racers) {
       SCOPED_TRACE(racer.name);
-      float clock = race().initialCheckpointTime + added * static_cast<float>(racer.timeCheckpoints);
+      ASSERT_LE(racer.timeCheckpoints, static_cast<int>(added.size()));
+      float clock = std::accumulate(added.begin(), added.begin() + racer.timeCheckpoints, race().initialCheckpointTime);
       if (racer.knockedOut) {
         EXPECT_NEAR(racer.raceTime, clock, 0.05f);  // the moment its clock ran out
       } else {

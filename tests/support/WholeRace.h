@@ -17,6 +17,7 @@
 #include "platform/core/Node.h"
 #include "platform/resources/SceneManager.h"
 #include "platform/store/Store.h"
+#include "platform/time/Random.h"
 #include "race/DataLoader.h"
 #include "race/RaceManager.h"
 #include "shell/MainManager.h"
@@ -33,6 +34,7 @@ struct WholeRaceSettings {
   int opponents = 5;
   double timeLimit = 900;  // seconds of game time from the start of the race
   float frameTime = 1.0f / 60.0f;
+  uint64_t seed = 0;  // the random generator's seed for this race; 0 leaves the engine's as it is
   // Designer values of the race scene to change before the start, if any.
   std::function<void(moltarra::RaceManager&)> adjust;
 };
@@ -85,6 +87,7 @@ inline WholeRaceOutcome RunWholeRace(engine::Engine& engine, const WholeRaceSett
   WholeRaceOutcome outcome;
   if (engine::Store* store = engine::Store::Current()) StoreRaceSettings(*store, settings);
   engine::AppOptions::Current().track = settings.track;
+  if (settings.seed != 0) engine::Random::Current().Seed(settings.seed);
   engine::SceneManager::LoadScene(settings.scene);
   engine.Tick(settings.frameTime);
   engine.Tick(settings.frameTime);

@@ -10,6 +10,7 @@
 #include "platform/math/Rotation.h"
 #include "platform/physics/RigidBody.h"
 #include "race/RaceManager.h"
+#include "shell/MainManager.h"
 #include "support/EngineFixture.h"
 #include "support/PhysicsTestVehicle.h"
 #include "support/VehicleWorld.h"
@@ -173,6 +174,39 @@ TEST_F(OpponentTest, StuckForTenSecondsOfRaceIsPutBackAtTheLastPassedNode) {
   Seconds(0.4);
   EXPECT_LT(glm::distance(racer.node().position(), node + glm::vec3(0, 2, 0)), 0.5f);
   EXPECT_LT(driver.stuckTimer(), 0.5f);
+}
+
+// The shell leaves its running state for the title and for the player's result popup; the
+// bikes stand still on the title, but behind the result the others race on to the line.
+TEST_F(OpponentTest, TheRaceBehindThePlayersResultGoesOn) {
+  struct Case {
+    const char* when;
+    bool running, started, completed, knockedOut, rides;
+  } cases[] = {
+      {"racing", true, true, false, false, true},
+      {"on the title before the start", false, false, false, false, false},
+      {"after the player's finish", false, true, true, false, true},
+      {"after the player's knockout", false, true, false, true, true},
+  };
+  float x = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    OpponentControl& driver = Opponent({x += 20, 0, 0});
+    auto& shell = *moltarra::MainManager::Instance();
+    shell.bRunning = c.running;
+    race->raceStarted = c.started;
+    race->raceCompleted = c.completed;
+    race->raceKO = c.knockedOut;
+    Seconds(3);
+    if (c.rides) {
+      EXPECT_GT(ForwardSpeed(driver), 8);
+    } else {
+      EXPECT_LT(std::abs(ForwardSpeed(driver)), 0.5f);
+    }
+    shell.bRunning = true;
+    engine::Destroy(&driver.object());
+    Frames(1);
+  }
 }
 
 // Rocking to and fro in front of a barrier is never slow for long but gets nowhere: 20 s
