@@ -131,7 +131,7 @@ void PhysicsWheel::TouchGround(const Frame& frame, const RayHit& ground, float d
   const glm::vec3& normal = ground.normal;
   glm::vec3 groundVelocity = ground.rigidBody ? ground.rigidBody->VelocityAt(ground.point) : glm::vec3(0.0f);
   glm::vec3 slide = body_->VelocityAt(ground.point) - groundVelocity;
-  float load = SuspensionForce(frame, slide, reachable - travel_);
+  float load = SuspensionForce(frame, slide, normal, reachable - travel_);
 
   glm::vec3 forward = math::Normalized(math::ProjectOnPlane(frame.forward, normal));
   glm::vec3 sideways = math::Normalized(math::ProjectOnPlane(frame.right, normal));
@@ -198,13 +198,17 @@ PhysicsWheel::Rolling PhysicsWheel::SolveRolling(float rolling, float limit, flo
 }
 
 // The spring holds the carried weight at the target position; below it the carried
-// weight fades out so that a wheel that only just touches pushes nothing.
-float PhysicsWheel::SuspensionForce(const Frame& frame, const glm::vec3& slide, float compression) const {
+// weight fades out so that a wheel that only just touches pushes nothing. The damper
+// works on how fast the hub comes towards the ground along the wheel's axis: the slide
+// across the ground's normal, stretched by the axis' slant to it. Running along the
+// ground does not move the suspension, however the body is pitched.
+float PhysicsWheel::SuspensionForce(const Frame& frame, const glm::vec3& slide, const glm::vec3& normal,
+                                    float compression) const {
   float reachable = std::max(suspensionDistance, 0.0f);
   float target = std::clamp(targetPosition, 0.0f, 1.0f) * reachable;
   float carried = body_->mass() / WheelShare() * std::max(0.0f, glm::dot(frame.up, -world_->gravity()));
   float carriedShare = target > 0 ? std::min(compression / target, 1.0f) : 1.0f;
-  float compressionSpeed = -glm::dot(slide, frame.up);
+  float compressionSpeed = -glm::dot(slide, normal) / std::max(glm::dot(frame.up, normal), 0.1f);
   float force = carried * carriedShare + spring * (compression - target) + damper * compressionSpeed;
   return std::max(force, 0.0f);
 }

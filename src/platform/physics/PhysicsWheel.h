@@ -95,7 +95,7 @@ class PhysicsWheel final : public Component {
   void Lift(float dt);
   void TouchGround(const Frame& frame, const RayHit& ground, float dt);
   Rolling SolveRolling(float rolling, float limit, float denominator, float dt, float inertia) const;
-  float SuspensionForce(const Frame& frame, const glm::vec3& slide, float compression) const;
+  float SuspensionForce(const Frame& frame, const glm::vec3& slide, const glm::vec3& normal, float compression) const;
   float ImpulseDenominator(const RayHit& ground, const glm::vec3& direction) const;
   void Plan(const glm::vec3& impulse, const RayHit& ground);
   void Drive(float dt, float inertia);
