@@ -20,6 +20,7 @@
 #include "race/RaceManager.h"
 #include "replay/ReplayManager.h"
 #include "shell/MainManager.h"
+#include "track/BestLapKeys.h"
 #include "track/RankManager.h"
 #include "track/Statistics.h"
 #include "vehicles/Car_Controller.h"
@@ -209,9 +210,9 @@ void RaceUI::UpdateRaceLabels(const RaceManager& race) {
   SetLabel(previousLapTime, me.prevLapTime.empty() ? "Last --:--:--" : "Last " + me.prevLapTime);
   if (bestLapTime) {
     engine::Store* store = engine::Store::Current();
-    // Named as the statistics store it.
-    const std::string key = "BestTime" + engine::Engine::Current().activeScene().name();
-    SetLabel(bestLapTime, store && store->Has(key) ? "Best " + store->GetString(key) : "Best --:--:--");
+    // Named as the statistics store it, after the track raced.
+    if (bestLapKey_.empty()) bestLapKey_ = BestLapKeys::Time(BestLapKeys::TrackName());
+    SetLabel(bestLapTime, store && store->Has(bestLapKey_) ? "Best " + store->GetString(bestLapKey_) : "Best --:--:--");
   }
   if (race._raceType == RaceType::TimeTrial) {
     SetLabel(wrongwayText, wrongWay);

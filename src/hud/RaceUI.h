@@ -108,6 +108,7 @@ class RaceUI : public engine::Component {
 
   float needleRotation_ = 0;
   engine::Ref<MainManager> m_MainManager;
+  std::string bestLapKey_;  // the store key of the best lap on the track raced, found once
 };
 
 }  // namespace moltarra

@@ -19,6 +19,7 @@
 #include "replay/GhostFile.h"
 #include "replay/GhostVehicle.h"
 #include "shell/MainManager.h"
+#include "track/BestLapKeys.h"
 #include "track/ProgressTracker.h"
 #include "track/RankManager.h"
 #include "track/TrackNodes.h"
@@ -294,9 +295,9 @@ void Statistics::CheckForBestTime() {
   RaceManager* race = RaceManager::Instance();
   engine::Store* store = engine::Store::Current();
   if (!race || !store || race->_raceType == RaceType::Checkpoints) return;
-  std::string suffix = engine::Engine::Current().activeScene().name();
-  std::string timeKey = "BestTime" + suffix;
-  std::string secondsKey = "BestTimeFloat" + suffix;
+  std::string trackName = BestLapKeys::TrackName();
+  std::string timeKey = BestLapKeys::Time(trackName);
+  std::string secondsKey = BestLapKeys::Seconds(trackName);
   auto storeBest = [&] {
     store->SetString(timeKey, currentLapTime);
     store->SetFloat(secondsKey, lapTimeCounter_);

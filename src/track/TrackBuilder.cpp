@@ -13,7 +13,9 @@
 #include "platform/math/Formats.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/store/Store.h"
 #include "race/RaceManager.h"
+#include "track/BestLapKeys.h"
 #include "track/Checkpoint.h"
 #include "track/CheckpointContainer.h"
 #include "track/PathCreator.h"
@@ -83,6 +85,9 @@ void TrackBuilder::OnCreate() {
   trackName_ = result.track->name.empty() ? std::filesystem::path(file_).stem().string() : result.track->name;
   TrackCentreLine line(result.track->points);
   Build(*result.track, line);
+  // The best lap was once kept under the scene's name; on the scene's own track it is this track's.
+  if (engine::Store* store = engine::Store::Current(); store && asked.empty())
+    BestLapKeys::CarryOverSceneBest(*store, object().scene().name(), trackName_);
   spdlog::info("Track \"{}\" built from {}: a lap of {:.0f} m, {} grid slots, {} checkpoints", result.track->name,
                file_, line.length(), result.track->gridSlots, result.track->checkpoints.size());
   HandToRaceManager();

@@ -86,9 +86,10 @@ TEST_F(ComputerRaceTest, EveryRacerFinishesAThreeLapCircuitRace) {
   EXPECT_EQ(log.CountOf("You finished "), 1);
   EXPECT_TRUE(log.Contains("You finished " + std::to_string(player->order) + " in Circuit race")) << log.text();
   ExpectPaidFor(player->order);
-  std::string scene = engine().activeScene().name();
-  EXPECT_GT(store().GetFloat("BestTimeFloat" + scene), 0);
-  EXPECT_FALSE(store().GetString("BestTime" + scene).empty());
+  // The best lap is the shipped track's, not the scene's.
+  EXPECT_GT(store().GetFloat("BestTimeFloatHarbour"), 0);
+  EXPECT_FALSE(store().GetString("BestTimeHarbour").empty());
+  EXPECT_FALSE(store().Has("BestTimeFloat" + engine().activeScene().name()));
 }
 
 TEST_F(ComputerRaceTest, KnockoutRaceEndsWithOneRacerAfterFiveLaps) {
@@ -207,7 +208,7 @@ TEST_F(ComputerRaceTest, CheckpointClockAndTimeCheckpointsDecideTheKnockouts) {
   }
   EXPECT_GT(out, 0) << "the clock knocked nobody out";
   EXPECT_GT(through, 0) << "the clock let nobody through";
-  EXPECT_FALSE(store().Has("BestTimeFloat" + engine().activeScene().name()));
+  EXPECT_FALSE(store().Has("BestTimeFloatHarbour"));
 }
 
 }  // namespace

@@ -81,7 +81,8 @@ TEST_F(RaceUITest, CheckpointLabelsCountCheckpointsAndLeaveTheLapTimesEmpty) {
 }
 
 TEST_F(RaceUITest, LapTimesAndBestLapAfterTheFirstLap) {
-  store().SetString("BestTime" + scene().name(), "00:11:50");
+  store().SetString("BestTimeTestTrack", "00:11:50");  // the track's own best lap
+  store().SetString("BestTimeHarbour", "00:09:00");    // another track's
   Statistics& player = StartRace(RaceType::Circuit, 1);
   Frames(1);
   EXPECT_EQ(Label(hud().bestLapTime), "Best 00:11:50");

@@ -85,7 +85,7 @@ TEST_F(StatisticsTest, TimesRunOnlyAfterTheStartAndReachTheShell) {
 
 TEST_F(StatisticsTest, FirstLapBecomesTheBestTimeAndOnlyFasterLapsReplaceIt) {
   Statistics& player = StartAlone(RaceType::Circuit);
-  std::string suffix = scene().name();
+  std::string suffix = "TestTrack";  // the best lap is the track's
   Ride(player, -5, lap() + 2, 20);
   float first = store().GetFloat("BestTimeFloat" + suffix);
   EXPECT_GT(first, 10.0f);

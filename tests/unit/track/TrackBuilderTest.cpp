@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/app/AppOptions.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Node.h"
@@ -10,9 +11,11 @@
 #include "platform/physics/RayHit.h"
 #include "platform/render/Terrain.h"
 #include "platform/resources/AssetPaths.h"
+#include "platform/store/Store.h"
 #include "race/RaceManager.h"
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
+#include "track/BestLapKeys.h"
 #include "track/Checkpoint.h"
 #include "track/TrackBuilder.h"
 #include "track/TrackCentreLine.h"
@@ -136,6 +139,43 @@ TEST_F(TrackBuilderTest, ARefusedFileBuildsNothingAndSaysWhy) {
   EXPECT_EQ(log.CountOf("[error]"), 1);
   EXPECT_TRUE(log.Contains(file.string() + ": the centre line needs at least 4 points (found 3)")) << log.text();
   EXPECT_FALSE(moltarra::RaceManager::Instance()->pathContainer);
+}
+
+// Each track keeps its own best lap, named after the track. A best that earlier builds kept
+// under the scene's name belongs to the scene's own track and is carried over to it once;
+// a track raced in its place (--track) starts without one, and nothing stored is lost.
+TEST_F(TrackBuilderTest, TheBestLapIsKeptPerTrackAndTheScenesOldBestCarriesOverToItsOwnTrack) {
+  const std::string scene = engine().activeScene().name();
+  ASSERT_NE(scene, "TestTrack");
+  struct Case {
+    const char* what;
+    bool asOwnTrack;     // the scene's own track, not one asked for on the command line
+    float trackBest;     // already stored for the track (0: none)
+    float expectedBest;  // the track's best afterwards (0: none)
+  } cases[] = {
+      {"the scene's own track takes the scene's old best", true, 0, 81.5f},
+      {"a best of the track's own stays", true, 70, 70},
+      {"a track raced in the scene's place starts with none", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    store().Clear();
+    store().SetFloat("BestTimeFloat" + scene, 81.5f);
+    store().SetString("BestTime" + scene, "01:21:50");
+    if (c.trackBest > 0) store().SetFloat("BestTimeFloatTestTrack", c.trackBest);
+    engine::AppOptions::Current().track = c.asOwnTrack ? "" : engine::AssetPaths::Resolve("tracks/TestTrack.json");
+    TrackBuilder* builder = Build(c.asOwnTrack ? "TestTrack" : "Harbour");
+    engine::AppOptions::Current().track.clear();
+    ASSERT_TRUE(builder->built());
+    EXPECT_EQ(moltarra::BestLapKeys::TrackName(), "TestTrack");
+    EXPECT_FLOAT_EQ(store().GetFloat("BestTimeFloatTestTrack"), c.expectedBest);
+    EXPECT_EQ(store().GetString("BestTimeTestTrack"), c.expectedBest == 81.5f ? "01:21:50" : "");
+    EXPECT_FLOAT_EQ(store().GetFloat("BestTimeFloat" + scene), 81.5f);  // the old keys stay
+    for (engine::SceneObject* root : this->scene().Roots()) engine::Destroy(root);
+    Frames(1);
+  }
+  // Without a track built from a file the scene's name names the best lap, as before.
+  EXPECT_EQ(moltarra::BestLapKeys::TrackName(), scene);
 }
 
 }  // namespace
