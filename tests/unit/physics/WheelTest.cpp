@@ -51,6 +51,31 @@ TEST_F(WheelTest, ACarRestsOnItsSuspensionAtTheTargetPosition) {
   EXPECT_LT(car.body->speed(), 0.01f);
 }
 
+// Running fast along the ground does not work the suspension, whichever way the body is
+// pitched: the wheels go on carrying about the weight, nose down under the brakes as well.
+TEST_F(WheelTest, ThePitchOfAFastBodyDoesNotWorkTheSuspension) {
+  for (float pitch : {-2.0f, 2.0f}) {
+    SCOPED_TRACE(pitch > 0 ? "nose down" : "nose up");
+    TestVehicle car = testing_support::MakeTestCar({0, 1, 0});
+    Settle(150);
+    glm::vec3 at = car.root->node().position();
+    car.root->node().SetWorldPose(at, engine::math::Euler({pitch, 0, 0}));
+    Steps(1);
+    car.body->SetVelocity({0, 0, 55});  // about 123 mph, along the ground
+    car.body->SetAngularVelocity(glm::vec3(0.0f));
+    Steps(1);
+    float carried = 0;
+    for (PhysicsWheel* wheel : car.wheels) {
+      GroundContact hit;
+      ASSERT_TRUE(wheel->ReadGround(hit));
+      carried += hit.force;
+    }
+    EXPECT_NEAR(carried, 1000 * 9.81f, 1000 * 9.81f * 0.25f);
+    engine::Destroy(car.root);
+    Steps(1);
+  }
+}
+
 TEST_F(WheelTest, ACopiedVehicleKeepsItsPhysicsSettings) {
   TestVehicle original = testing_support::MakeTestCar({0, 0.5f, 0});
   original.wheels[0]->sidewaysFriction.stiffness = 1.5f;
