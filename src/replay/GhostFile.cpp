@@ -4,10 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/core/Engine.h"
 #include "platform/store/DataFile.h"
 #include "platform/store/Store.h"
-#include "track/TrackBuilder.h"
+#include "track/BestLapKeys.h"
 
 namespace moltarra {
 
@@ -97,10 +96,7 @@ std::string FileNameFor(const std::string& track) {
 
 }  // namespace
 
-std::string GhostFile::CurrentTrack() {
-  if (auto* track = engine::FindComponent<TrackBuilder>(); track && track->built()) return track->trackName();
-  return engine::Engine::Current().activeScene().name();
-}
+std::string GhostFile::CurrentTrack() { return BestLapKeys::TrackName(); }
 
 std::filesystem::path GhostFile::PathFor(const std::string& track) {
   engine::Store* store = engine::Store::Current();
