@@ -56,13 +56,41 @@ std::vector<double> SoundOnsets(const std::filesystem::path& wav) {
 TEST(BatchRunTest, TheCountdownIsHeardASecondApartAndTheStartAfterIt) {
   testing_support::TempDir dir;
   auto wav = dir.path() / "race.wav";
-  // On the test track: no title music under the countdown.
-  ASSERT_EQ(RunGame("--headless --autopilot --scene TestTrack --seed 3 --seconds 9 --data-dir " + dir.path().string() +
-                    " --audio-capture " + wav.string()),
+  // On the test track with its stand-in racers: no title music or engines under the countdown.
+  ASSERT_EQ(RunGame("--headless --autopilot --scene TestTrackRig --seed 3 --seconds 9 --data-dir " +
+                    dir.path().string() + " --audio-capture " + wav.string()),
             0);
   auto onsets = SoundOnsets(wav);
   ASSERT_GE(onsets.size(), 4u) << "the three counts and the start";
   for (size_t i = 1; i < 4; ++i) EXPECT_NEAR(onsets[i] - onsets[i - 1], 1.0, 0.05);
+}
+
+// The scene TestTrack races the shipped bikes with their drivers: a race there runs to the
+// player's finish, and the bikes keep to their own top speeds.
+TEST(BatchRunTest, ARaceOnTheTestTrackRunsToItsEnd) {
+  for (int seed : {3, 8}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    testing_support::TempDir dir;
+    auto report = dir.path() / "report.json";
+    ASSERT_EQ(RunGame("--headless --autopilot --scene TestTrack --seed " + std::to_string(seed) +
+                      " --seconds 300 --data-dir " + dir.path().string() + " --report " + report.string()),
+              0);
+    std::ifstream in(report);
+    ASSERT_TRUE(in) << "no report written";
+    auto json = nlohmann::json::parse(in);
+    EXPECT_TRUE(json["raceCompleted"].get<bool>());
+    EXPECT_LT(json["time"].get<double>(), 200);
+    ASSERT_EQ(json["racers"].size(), 4u);
+    for (const auto& racer : json["racers"]) {
+      SCOPED_TRACE(racer.dump());
+      EXPECT_GT(racer["topSpeed"].get<double>(), 40);
+      EXPECT_LT(racer["topSpeed"].get<double>(), 170);  // the bikes' own top speeds, 150 and 160 mph
+      if (racer["player"].get<bool>()) {
+        EXPECT_EQ(racer["state"], "finished");
+        EXPECT_EQ(racer["lapTimes"].size(), 3u);
+      }
+    }
+  }
 }
 
 TEST(BatchRunTest, FramesLimitAndUnknownSceneGiveTheirExitStatus) {

@@ -23,9 +23,9 @@ class RaceTest : public testing_support::RaceTrackTest {
  protected:
   void SetUp() override {
     moltarra::PlayerData::currency = 0;
-    engine::SceneManager::LoadScene("TestTrack");
+    engine::SceneManager::LoadScene("TestTrackRig");
     Frames(2);
-    ASSERT_EQ(engine::SceneManager::activeSceneName(), "TestTrack");
+    ASSERT_EQ(engine::SceneManager::activeSceneName(), "TestTrackRig");
     ASSERT_NE(RaceManager::Instance(), nullptr);
     moltarra::PlayerData::LoadCurrency();
   }
@@ -164,8 +164,8 @@ TEST_F(RaceTest, KnockoutRaceDropsTheLastRacerEveryLap) {
   EXPECT_FALSE(race().raceKO);
   EXPECT_TRUE(log.Contains("You finished 1 in LapKnockout race"));
   EXPECT_EQ(moltarra::PlayerData::currency, 5000 + 1500);
-  EXPECT_EQ(store().GetInt("TestBike"), 1);
-  EXPECT_EQ(store().GetInt("TestTrack2"), 1);
+  EXPECT_EQ(store().GetInt("Vexl R"), 1);
+  EXPECT_EQ(store().GetInt("Harbour"), 1);
   EXPECT_NEAR(store().GetFloat("BestTimeFloatTestTrack"), route().Length() / 30.0f, 0.3f);
 }
 

@@ -24,7 +24,7 @@ class ReplayTest : public testing_support::RaceTrackTest {
  protected:
   void SetUp() override {
     moltarra::PlayerData::currency = 0;
-    engine::SceneManager::LoadScene("TestTrack");
+    engine::SceneManager::LoadScene("TestTrackRig");
     Frames(2);
     ASSERT_NE(RaceManager::Instance(), nullptr);
     ASSERT_NE(ReplayManager::Instance(), nullptr);

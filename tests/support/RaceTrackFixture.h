@@ -41,14 +41,14 @@ class ShownMessages : public engine::Component {
   std::string last_;
 };
 
-// The shipped test track (a 60 by 160 loop, its start line at the origin, the grid
-// single file behind it along -z) loaded into the test's scene, with helpers to move
-// racers along it the way a rider would.
+// The test track (a 60 by 160 loop, its start line at the origin, the grid single file
+// behind it along -z) with stand-in racers that nothing drives (the scene TestTrackRig),
+// loaded into the test's scene, with helpers to move racers along it the way a rider would.
 class RaceTrackTest : public EngineTest {
  protected:
   void SetUp() override {
     moltarra::PlayerData::currency = 0;
-    auto result = engine::SceneFile::LoadInto(engine::AssetPaths::Resolve("scenes/TestTrack.json"), scene());
+    auto result = engine::SceneFile::LoadInto(engine::AssetPaths::Resolve("scenes/TestTrackRig.json"), scene());
     ASSERT_EQ(result.errors, 0);
     ASSERT_NE(moltarra::RaceManager::Instance(), nullptr);
     ASSERT_NE(moltarra::RaceUI::Instance(), nullptr);

@@ -27,7 +27,7 @@ int PixelsLike(const engine::Image& image, glm::ivec2 from, glm::ivec2 to, glm::
 
 TEST_F(HudTest, TheCountdownTheGaugeAndTheMinimapAreOnTheRaceScreen) {
   auto result =
-      engine::SceneFile::LoadInto(engine::AssetPaths::Resolve("scenes/TestTrack.json"), engine_->activeScene());
+      engine::SceneFile::LoadInto(engine::AssetPaths::Resolve("scenes/TestTrackRig.json"), engine_->activeScene());
   ASSERT_EQ(result.errors, 0);
   Tick(1);
   MainManager::Instance()->bRunning = true;

@@ -167,24 +167,24 @@ TEST_F(RaceFlowTest, FinishPaysTheRewardOfThePositionAndStoresItsUnlocks) {
     EXPECT_TRUE(fresh.raceCompleted);
     EXPECT_TRUE(log.Contains("You finished " + std::to_string(c.rank) + " in Circuit race"));
     EXPECT_EQ(moltarra::PlayerData::currency, 200 + c.paid);
-    EXPECT_EQ(store().Has("TestBike"), c.rank == 1);
-    EXPECT_EQ(store().Has("TestTrack2"), c.rank == 1);
+    EXPECT_EQ(store().Has("Vexl R"), c.rank == 1);
+    EXPECT_EQ(store().Has("Harbour"), c.rank == 1);
     if (c.paid > 0) {
       EXPECT_EQ(store().GetInt("Currency"), 200 + c.paid);
       EXPECT_EQ(hud().rewardText->text, std::string("Race Rewards : \nCurrency - $") + c.text +
-                                            (c.rank == 1 ? "\nCar Unlock - TestBike\nTrack Unlock - TestTrack2"
+                                            (c.rank == 1 ? "\nCar Unlock - Vexl R\nTrack Unlock - Harbour"
                                                          : "\nCar Unlock - \nTrack Unlock - "));
     }
   }
-  EXPECT_EQ(store().GetInt("TestBike"), 0);
+  EXPECT_EQ(store().GetInt("Vexl R"), 0);
 }
 
 TEST_F(RaceFlowTest, RewardLogLineNamesTheUnlocks) {
   testing_support::LogCapture log;
   race().EndRace(1);
-  EXPECT_TRUE(log.Contains("Race Rewards - Currency : 1500 Car Unlock : TestBike Track Unlock : TestTrack2"));
-  EXPECT_EQ(store().GetInt("TestBike"), 1);
-  EXPECT_EQ(store().GetInt("TestTrack2"), 1);
+  EXPECT_TRUE(log.Contains("Race Rewards - Currency : 1500 Car Unlock : Vexl R Track Unlock : Harbour"));
+  EXPECT_EQ(store().GetInt("Vexl R"), 1);
+  EXPECT_EQ(store().GetInt("Harbour"), 1);
 }
 
 TEST_F(RaceFlowTest, FinishSwitchesTheMinimapOff) {

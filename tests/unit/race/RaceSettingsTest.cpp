@@ -136,7 +136,7 @@ TEST_F(BadStoredSettingsTest, EachBadValueFallsBackWithOneLineAndTheRaceStillRun
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(std::string(c.key) + " case " + std::to_string(i));
-    engine::SceneManager::LoadScene("TestTrack");
+    engine::SceneManager::LoadScene("TestTrackRig");
     Frames(2);
     store().Clear();
     store().SetInt("Laps", 2);
