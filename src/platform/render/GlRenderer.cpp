@@ -36,6 +36,9 @@ constexpr int kLayerUnit = 3;  // 3..6
 constexpr float kShadowBackReach = 100.0f;  // metres towards the sun that casters are looked for
 // A simple view (the minimap's) leaves out what covers under a hundredth of its height.
 constexpr float kPlainSmallestShare = 0.01f;
+// Meshes that cover less than this share of the view's height (from their centre out, about
+// 14 pixels of a 720-pixel view) are drawn in their coarser version where they have one.
+constexpr float kCoarseShare = 0.04f;
 
 // A software rasteriser (Mesa's llvmpipe) bins a whole batch of commands on the calling
 // thread and only starts its shading threads when the batch is flushed. Handing it work
@@ -501,10 +504,18 @@ void GlRenderer::RenderShadows(const SceneFrame& frame, const Camera* focus) {
   Frustum volume(lightViewProjection_);
   Frustum shadowedView(ShortenedViewProjection(*focus, static_cast<float>(rect.z) / rect.w, shadowDistance_));
   std::vector<const DrawItem*> casters;
+  coarseItems_.clear();
+  coarseItems_.reserve(frame.draws.items().size());
+  const glm::vec3 eye = focus->node().position();
+  const float halfHeightPerMetre = std::tan(glm::radians(std::clamp(focus->fieldOfView, 0.01f, 179.0f)) * 0.5f);
   for (const DrawItem& item : frame.draws.items()) {
     if (!item.castShadows || !item.material->castsShadows()) continue;
     Bounds bounds = ItemBounds(item);
-    if (volume.Intersects(bounds) && shadowedView.IntersectsSwept(bounds, direction)) casters.push_back(&item);
+    if (!volume.Intersects(bounds) || !shadowedView.IntersectsSwept(bounds, direction)) continue;
+    // A shadow's outline is soft: the coarser shape serves from half the size on.
+    const bool small = !focus->orthographic && glm::length(bounds.extents()) <
+                                                   2.0f * kCoarseShare * halfHeightPerMetre * DistanceTo(bounds, eye);
+    casters.push_back(small ? Coarser(item) : &item);
   }
   std::sort(casters.begin(), casters.end(), [](const DrawItem* a, const DrawItem* b) {
     return std::tie(a->mesh, a->subMesh) < std::tie(b->mesh, b->subMesh);
@@ -557,6 +568,13 @@ void GlRenderer::RenderShadows(const SceneFrame& frame, const Camera* focus) {
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_);
+}
+
+const DrawItem* GlRenderer::Coarser(const DrawItem& item) {
+  if (!item.mesh->coarser || item.subMesh >= item.mesh->coarser->subMeshCount()) return &item;
+  DrawItem& coarse = coarseItems_.emplace_back(item);
+  coarse.mesh = item.mesh->coarser.get();
+  return &coarse;
 }
 
 void GlRenderer::BuildOpaqueBatches(std::vector<const DrawItem*>& opaque) {
@@ -665,10 +683,13 @@ void GlRenderer::RenderCamera(const Camera& camera, const SceneFrame& frame,
       camera.orthographic ? 0.0f : std::tan(glm::radians(std::clamp(camera.fieldOfView, 0.01f, 179.0f)) * 0.5f);
   const float orthographicHalfHeight = std::max(camera.orthographicSize, 1e-3f);
   std::vector<const DrawItem*> opaque, translucent;
+  coarseItems_.clear();
+  coarseItems_.reserve(frame.draws.items().size());  // pointers into it stay valid
   for (const DrawItem& item : frame.draws.items()) {
     if (!(camera.drawLayers & (1u << (item.layer & 31)))) continue;
     Bounds bounds = ItemBounds(item);
     if (!frustum.Intersects(bounds)) continue;
+    const DrawItem* chosen = &item;
     if (!bounds.empty()) {
       float radius = glm::length(bounds.extents());
       float halfView =
@@ -677,8 +698,9 @@ void GlRenderer::RenderCamera(const Camera& camera, const SceneFrame& frame,
         ++stats_->tooSmall;
         continue;
       }
+      if (radius < kCoarseShare * halfView) chosen = Coarser(item);
     }
-    (item.material->isTranslucent() ? translucent : opaque).push_back(&item);
+    (item.material->isTranslucent() ? translucent : opaque).push_back(chosen);
   }
 
   glEnable(GL_DEPTH_TEST);

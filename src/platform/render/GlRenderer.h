@@ -114,6 +114,8 @@ class GlRenderer {
   // Hands the work so far to a software rasteriser once enough triangles are waiting.
   void CountForFlush(int triangles);
   void BuildOpaqueBatches(std::vector<const DrawItem*>& opaque);
+  // The item with its mesh's coarser version (kept in coarseItems_), or the item itself.
+  const DrawItem* Coarser(const DrawItem& item);
   void DrawBatches(size_t first, size_t last);
   void DrawTerrains(const SceneFrame& frame);
   // The runs of a terrain's chunks in view, each one draw: neighbours that share the
@@ -169,6 +171,7 @@ class GlRenderer {
   uint64_t context_ = 0;
 
   std::vector<glm::mat4> instanceScratch_;
+  std::vector<DrawItem> coarseItems_;
   std::vector<Batch> batchScratch_;
   std::vector<float> particleScratch_;
   std::vector<int> particleCounts_;  // per emitter, drawn this pass

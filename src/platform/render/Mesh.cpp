@@ -63,7 +63,7 @@ bool ReadVectors(const Json& j, const char* key, std::vector<glm::vec<N, float>>
   return true;
 }
 
-MeshPtr ShapeFromJson(const std::string& shape, const Json& j, std::string& error) {
+MeshPtr DetailedShapeFromJson(const std::string& shape, const Json& j, std::string& error) {
   if (shape == "Box" || shape == "Cube") return MeshShapes::Box(VectorField<3>(j, "size", glm::vec3(1.0f)));
   if (shape == "Plane")
     return MeshShapes::Plane(VectorField<2>(j, "size", glm::vec2(10.0f)), Integer(j, "subdivisions", 10));
@@ -97,6 +97,33 @@ MeshPtr ShapeFromJson(const std::string& shape, const Json& j, std::string& erro
   return nullptr;
 }
 
+// A round shape's coarser version: half the segments, rings and sides, at least a few.
+MeshPtr CoarserShape(const std::string& shape, const Json& j) {
+  auto halved = [&](const char* key, int detailed, int least) {
+    return std::max(Integer(j, key, detailed) / 2, least);
+  };
+  if (shape == "Sphere")
+    return MeshShapes::Sphere(Number(j, "radius", 0.5f), halved("segments", 24, 8), halved("rings", 16, 6));
+  if (shape == "Cylinder")
+    return MeshShapes::Cylinder(Number(j, "radius", 0.5f), Number(j, "height", 2.0f), halved("segments", 24, 8));
+  if (shape == "Capsule")
+    return MeshShapes::Capsule(Number(j, "radius", 0.5f), Number(j, "height", 2.0f), halved("segments", 24, 8), 3);
+  if (shape == "Cone")
+    return MeshShapes::Cone(Number(j, "radius", 0.5f), Number(j, "height", 1.0f), halved("segments", 24, 8));
+  if (shape == "Torus")
+    return MeshShapes::Torus(Number(j, "radius", 1.0f), Number(j, "tubeRadius", 0.25f), halved("segments", 32, 10),
+                             halved("sides", 16, 6));
+  return nullptr;
+}
+
+MeshPtr ShapeFromJson(const std::string& shape, const Json& j, std::string& error) {
+  MeshPtr mesh = DetailedShapeFromJson(shape, j, error);
+  if (!mesh) return nullptr;
+  MeshPtr coarse = CoarserShape(shape, j);
+  if (coarse && coarse->triangleCount() < mesh->triangleCount()) mesh->coarser = std::move(coarse);
+  return mesh;
+}
+
 }  // namespace
 
 Mesh::~Mesh() { gpu::ReleaseMesh(gpu_); }
@@ -108,6 +135,7 @@ Mesh::Mesh(const Mesh& other)
       uvs(other.uvs),
       colors(other.colors),
       subMeshes(other.subMeshes),
+      coarser(other.coarser),
       bounds_(other.bounds_) {}
 
 Mesh& Mesh::operator=(const Mesh& other) {
@@ -119,6 +147,7 @@ Mesh& Mesh::operator=(const Mesh& other) {
   colors = other.colors;
   subMeshes = other.subMeshes;
   Changed();
+  coarser = other.coarser;
   return *this;
 }
 
@@ -139,6 +168,7 @@ int Mesh::SubMeshOfTriangle(int triangleIndex) const {
 }
 
 void Mesh::Changed() {
+  coarser.reset();
   bounds_ = Bounds();
   for (const auto& v : vertices) bounds_.Encapsulate(v);
   ++version_;

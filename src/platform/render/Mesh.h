@@ -46,6 +46,10 @@ class Mesh {
   std::vector<glm::vec2> uvs;
   std::vector<glm::vec4> colors;  // empty: white
   std::vector<SubMesh> subMeshes;
+  // The same shape with fewer triangles (and the same sub-meshes), which the renderer
+  // draws where the mesh covers few pixels; the round shapes have one. Changed() drops it,
+  // since it no longer matches edited geometry.
+  std::shared_ptr<const Mesh> coarser;
 
   int subMeshCount() const { return static_cast<int>(subMeshes.size()); }
   int triangleCount() const;

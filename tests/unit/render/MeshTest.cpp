@@ -188,5 +188,31 @@ TEST_F(MeshFileTest, BadFilesAreRefusedWithAReason) {
   EXPECT_FALSE(Mesh::Load("NoSuchMesh"));
 }
 
+// Round shapes carry a coarser version for when they cover few pixels: fewer triangles,
+// the same parts and about the same size. Editing the geometry drops it.
+TEST_F(MeshFileTest, RoundShapesHaveACoarserVersionOfAboutTheSameSize) {
+  for (const char* json : {R"({"shape": "Sphere", "radius": 0.4, "segments": 12, "rings": 8})",
+                           R"({"shape": "Cylinder", "radius": 0.3, "height": 1.5})",
+                           R"({"shape": "Capsule", "radius": 0.2, "height": 1.2, "segments": 16})",
+                           R"({"shape": "Cone", "radius": 0.5, "height": 2})",
+                           R"({"shape": "Torus", "radius": 0.3, "tubeRadius": 0.08, "segments": 20, "sides": 14})"}) {
+    SCOPED_TRACE(json);
+    std::string error;
+    MeshPtr shape = Mesh::FromJson(engine::Json::parse(json), error);
+    ASSERT_TRUE(shape) << error;
+    ASSERT_TRUE(shape->coarser);
+    const Mesh& coarse = *shape->coarser;
+    EXPECT_LT(coarse.triangleCount(), shape->triangleCount());
+    EXPECT_EQ(coarse.subMeshCount(), shape->subMeshCount());
+    glm::vec3 size = shape->bounds().size(), coarseSize = coarse.bounds().size();
+    for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(coarseSize[axis], size[axis], 0.1f * size[axis]) << axis;
+    shape->vertices[0] += glm::vec3(1.0f);
+    shape->Changed();
+    EXPECT_FALSE(shape->coarser);
+  }
+  std::string error;
+  EXPECT_FALSE(Mesh::FromJson(engine::Json::parse(R"({"shape": "Box"})"), error)->coarser);
+}
+
 }  // namespace
 }  // namespace moltarra::testing
