@@ -12,19 +12,21 @@ if [ -z "${CMAKE_GENERATOR:-}" ] && command -v ninja >/dev/null 2>&1; then expor
 
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 
-# Runs one build and prints its wall time, the units it compiled and the programs it linked.
+# Runs one build and prints its wall time, the processor time of everything it ran (user and
+# system; much less sensitive to the machine's load than the wall time), the units it compiled
+# and the programs it linked.
 timed_build() {
-  local label=$1 log start end
+  local label=$1 log times before
   log=$(mktemp)
-  start=$(date +%s.%N)
-  local before
+  times=$(mktemp)
   before=$(load)
-  cmake --build "$BUILD" -j"$JOBS" >"$log" 2>&1 || { cat "$log"; rm -f "$log"; exit 1; }
-  end=$(date +%s.%N)
-  printf "%-14s %6.1f s   %4d units compiled, %3d programs or libraries linked   (load before: %s)\n" \
-    "$label" "$(echo "$end - $start" | bc)" "$(grep -c 'Building C' "$log" || true)" \
+  TIMEFORMAT='%R %U %S'
+  { time cmake --build "$BUILD" -j"$JOBS" >"$log" 2>&1 || { cat "$log"; rm -f "$log" "$times"; exit 1; }; } 2>"$times"
+  read -r wall user sys <"$times"
+  printf "%-14s %6.1f s   %7.1f cpu-s   %4d units compiled, %3d programs or libraries linked   (load before: %s)\n" \
+    "$label" "$wall" "$(echo "$user + $sys" | bc)" "$(grep -c 'Building C' "$log" || true)" \
     "$(grep -c 'Linking' "$log" || true)" "$before"
-  rm -f "$log"
+  rm -f "$log" "$times"
 }
 
 rm -rf "$BUILD"
