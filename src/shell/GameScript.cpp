@@ -181,6 +181,8 @@ void GameScript::BindTitleObjects() {
   shell.btnPlay = find("btn_play");
   shell.btnReplay = find("btn_replay");
   for (auto* hidden : {&shell.btnPause, &shell.btnPlay, &shell.btnReplay}) Hide(*hidden);
+  // The title flow's pause button takes the corner of the HUD's own, which would show under it.
+  if (engine::SceneObject* hudPause = engine::Find("Pause_UI")) hudPause->SetActive(false);
 
   shell.m_Endpopup = find("Endpopup");
   shell.lblEndScore = LabelOf("Label - End Score");

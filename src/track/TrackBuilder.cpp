@@ -1,6 +1,7 @@
 #include "track/TrackBuilder.h"
 
 #include <spdlog/spdlog.h>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -70,6 +71,7 @@ void TrackBuilder::OnCreate() {
     spdlog::error("TrackBuilder on \"{}\": no track named", object().name());
     return;
   }
+  const auto started = std::chrono::steady_clock::now();
   file_ = TrackFile::Resolve(source).string();
   auto result = TrackFile::Read(file_);
   if (!result.track) {
@@ -90,6 +92,8 @@ void TrackBuilder::OnCreate() {
     BestLapKeys::CarryOverSceneBest(*store, object().scene().name(), trackName_);
   spdlog::info("Track \"{}\" built from {}: a lap of {:.0f} m, {} grid slots, {} checkpoints", result.track->name,
                file_, line.length(), result.track->gridSlots, result.track->checkpoints.size());
+  spdlog::debug("Track \"{}\" read and built in {:.1f} ms", result.track->name,
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
   HandToRaceManager();
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <unordered_map>
 
 namespace moltarra {
 
@@ -65,6 +67,65 @@ std::vector<TrackDescription::Point> Filled(const std::vector<TrackDescription::
     }
   }
   return out;
+}
+
+// Stations sorted into square cells on the level, so that the stations near one are found
+// without comparing it with every other: the stations within `reach` of a station lie in its
+// cell or the eight around it.
+class StationGrid {
+ public:
+  StationGrid(const std::vector<TrackCentreLine::Station>& stations, float reach)
+      : cell_(reach > 0 && std::isfinite(reach) ? reach : std::numeric_limits<float>::infinity()) {
+    cellOf_.reserve(stations.size());
+    for (size_t i = 0; i < stations.size(); ++i) {
+      Cell c = CellOf(stations[i].position);
+      cellOf_.push_back(c);
+      cells_[Key(c)].push_back(static_cast<int>(i));
+    }
+  }
+
+  // The stations after station `i` (from `first` on) in its cell and the cells around it, in
+  // increasing order.
+  const std::vector<int>& NearAfter(size_t i, size_t first) {
+    near_.clear();
+    const Cell c = cellOf_[i];
+    for (int64_t dz = -1; dz <= 1; ++dz) {
+      for (int64_t dx = -1; dx <= 1; ++dx) {
+        auto it = cells_.find(Key({c.x + dx, c.z + dz}));
+        if (it == cells_.end()) continue;
+        for (int j : it->second) {
+          if (static_cast<size_t>(j) >= first) near_.push_back(j);
+        }
+      }
+    }
+    std::sort(near_.begin(), near_.end());
+    return near_;
+  }
+
+ private:
+  struct Cell {
+    int64_t x, z;
+  };
+  Cell CellOf(const glm::vec3& p) const {
+    if (std::isinf(cell_)) return {0, 0};
+    auto index = [this](float v) {
+      float c = std::floor(v / cell_);
+      return std::isfinite(c) ? static_cast<int64_t>(std::clamp(c, -1e9f, 1e9f)) : int64_t{0};
+    };
+    return {index(p.x), index(p.z)};
+  }
+  static int64_t Key(Cell c) { return c.x * 4000000007LL + c.z; }
+
+  float cell_;
+  std::vector<Cell> cellOf_;
+  std::unordered_map<int64_t, std::vector<int>> cells_;
+  std::vector<int> near_;
+};
+
+float WidestSide(const std::vector<TrackCentreLine::Station>& stations) {
+  float widest = 0;
+  for (const auto& s : stations) widest = std::max({widest, s.widthLeft, s.widthRight});
+  return widest;
 }
 
 }  // namespace
@@ -166,8 +227,13 @@ std::vector<TrackCentreLine::Station> TrackCentreLine::Stations(float step) cons
 std::optional<std::pair<float, float>> TrackCentreLine::FirstCrossing() const {
   auto s = Stations(2.0f);
   size_t n = s.size();
+  float longest = 0;
+  for (size_t i = 0; i < n; ++i) longest = std::max(longest, LevelDistance(s[i].position, s[(i + 1) % n].position));
+  // Two pieces that cross start less than two piece lengths apart.
+  StationGrid grid(s, 2 * longest + 0.01f);
   for (size_t i = 0; i < n; ++i) {
-    for (size_t j = i + 2; j < n; ++j) {
+    for (int k : grid.NearAfter(i, i + 2)) {
+      size_t j = static_cast<size_t>(k);
       if (i == 0 && j == n - 1) continue;  // neighbours across the start line
       if (Cross(s[i].position, s[(i + 1) % n].position, s[j].position, s[(j + 1) % n].position)) {
         return std::make_pair(s[i].distance, s[j].distance);
@@ -190,12 +256,14 @@ std::optional<float> TrackCentreLine::FirstFold() const {
 std::optional<std::pair<float, float>> TrackCentreLine::FirstOverlap() const {
   auto s = Stations(2.0f);
   size_t n = s.size();
+  StationGrid grid(s, 2 * WidestSide(s) + 0.01f);  // no two stations overlap from farther apart
   for (size_t i = 0; i < n; ++i) {
-    for (size_t j = i + 1; j < n; ++j) {
-      float along = std::min(s[j].distance - s[i].distance, length_ - (s[j].distance - s[i].distance));
-      float reach = FacingWidth(s[i], s[j].position) + FacingWidth(s[j], s[i].position);
+    for (int k : grid.NearAfter(i, i + 1)) {
+      const Station& j = s[static_cast<size_t>(k)];
+      float along = std::min(j.distance - s[i].distance, length_ - (j.distance - s[i].distance));
+      float reach = FacingWidth(s[i], j.position) + FacingWidth(j, s[i].position);
       if (along < 2 * reach + 4) continue;  // the same stretch of road
-      if (LevelDistance(s[i].position, s[j].position) < reach) return std::make_pair(s[i].distance, s[j].distance);
+      if (LevelDistance(s[i].position, j.position) < reach) return std::make_pair(s[i].distance, j.distance);
     }
   }
   return std::nullopt;
@@ -205,8 +273,10 @@ std::vector<int> TrackCentreLine::SidesNearItself(float step, float clearance) c
   auto s = Stations(step);
   size_t n = s.size();
   std::vector<int> sides(n, 0);
+  StationGrid grid(s, 2 * WidestSide(s) + clearance + 0.01f);
   for (size_t i = 0; i < n; ++i) {
-    for (size_t j = i + 1; j < n; ++j) {
+    for (int k : grid.NearAfter(i, i + 1)) {
+      size_t j = static_cast<size_t>(k);
       float along = std::min(s[j].distance - s[i].distance, length_ - (s[j].distance - s[i].distance));
       float reach = FacingWidth(s[i], s[j].position) + FacingWidth(s[j], s[i].position) + clearance;
       if (along < 2 * reach) continue;

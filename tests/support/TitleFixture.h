@@ -55,6 +55,7 @@ class TitleTest : public EngineTest {
     musicKnob = AddToggle("toggle_on", 0, settings);
     soundKnob = AddToggle("toggle_on2", 1, settings);
     for (const char* name : {"Canvas", "Player_Camera", "Minimap_Camera"}) engine::CreateObject(name);
+    hudPause = engine::CreateObject("Pause_UI", &engine::Find("Canvas")->node());
     engine::SceneObject* menu = engine::CreateObject("Menu");
     for (const char* name : {"biker_menu", "bike_menu"}) {
       engine::CreateObject(name, &menu->node())->AddComponent<engine::MeshRenderer>();
@@ -103,6 +104,7 @@ class TitleTest : public EngineTest {
   moltarra::ToggleButton* musicKnob = nullptr;
   moltarra::ToggleButton* soundKnob = nullptr;
   engine::ui::Sprite2D* settingsBg = nullptr;
+  engine::SceneObject* hudPause = nullptr;  // the HUD's own pause button, in its canvas
   engine::AudioSource* music = nullptr;
   engine::AudioSource* effects = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
+#include "platform/ui/SpriteAtlas.h"
 
 namespace engine {
 
@@ -57,6 +58,7 @@ class MinuteLog {
 }  // namespace
 
 int RunWindowed(Engine& engine, const AppOptions& options) {
+  ui::SpriteLibrary::Get().LoadAssetAtlasesAhead();  // decoded while the window opens and the scene loads
   auto window = Window::Open(WindowOptions{});
   if (!window) {
     spdlog::warn("No window could be opened; running headless");
@@ -77,6 +79,9 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
   QualityChooser quality(options, renderer, limiter.period());
   FrameOverlay overlay;
   MinuteLog minuteLog;
+  spdlog::debug("Window ready {:.3f} s after start", FrameStatistics::SecondsSinceProgramStart());
+  engine.SwitchSceneNow();
+  spdlog::debug("First scene loaded {:.3f} s after start", FrameStatistics::SecondsSinceProgramStart());
   Clock::time_point frameStart = Clock::now();
   float dt = static_cast<float>(limiter.period() > 0 ? limiter.period() : 1.0 / 60.0);
   while (!engine.quitRequested() && !RunLimitReached(engine, options)) {

@@ -3,10 +3,12 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <dlfcn.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
@@ -32,6 +34,36 @@ int16_t ToSample(float value) {
   return static_cast<int16_t>(std::lround(scaled));
 }
 
+// The sound library prints its own errors to the console (one when there is no sound card);
+// the game's log says what matters. Whoever sets ALSOFT_LOGLEVEL still gets them.
+void QuietSoundLibraryConsole() { setenv("ALSOFT_LOGLEVEL", "0", 0); }
+
+// While the sound library looks for a sound card, the system sound library prints a line for
+// each configuration step it cannot evaluate: a dozen on a machine without a card. The game
+// says once in its log that there is none; those lines are kept off the console, and the
+// system sound library's own printing comes back once the search is over.
+class QuietSoundCardSearch {
+ public:
+  QuietSoundCardSearch() {
+    systemSound_ = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (systemSound_) setHandler_ = reinterpret_cast<SetHandler>(dlsym(systemSound_, "snd_lib_error_set_handler"));
+    if (setHandler_) setHandler_(&Silent);
+  }
+  ~QuietSoundCardSearch() {
+    if (setHandler_) setHandler_(nullptr);
+    if (systemSound_) dlclose(systemSound_);
+  }
+  QuietSoundCardSearch(const QuietSoundCardSearch&) = delete;
+  QuietSoundCardSearch& operator=(const QuietSoundCardSearch&) = delete;
+
+ private:
+  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(ErrorHandler);
+  static void Silent(const char*, int, const char*, int, const char*, ...) {}
+  void* systemSound_ = nullptr;
+  SetHandler setHandler_ = nullptr;
+};
+
 }  // namespace
 
 void AudioSystem::DeviceCloser::operator()(void* device) const { alcCloseDevice(AsDevice(device)); }
@@ -55,6 +87,7 @@ AudioSystem& AudioSystem::Current() { return Engine::Current().System<AudioSyste
 bool AudioSystem::EnsureContext() {
   if (initialised_) return output_ != AudioOutput::None;
   initialised_ = true;
+  QuietSoundLibraryConsole();
   if (output_ == AudioOutput::Device && CreateDeviceContext()) return true;
   if (CreateLoopback()) return true;
   output_ = AudioOutput::None;
@@ -94,7 +127,11 @@ bool AudioSystem::CreateLoopback() {
 }
 
 bool AudioSystem::CreateDeviceContext() {
-  std::unique_ptr<void, DeviceCloser> device(alcOpenDevice(nullptr));
+  std::unique_ptr<void, DeviceCloser> device;
+  {
+    QuietSoundCardSearch quiet;
+    device.reset(alcOpenDevice(nullptr));
+  }
   if (!device) {
     spdlog::info("No sound card; the game plays silent");
     return false;

@@ -44,6 +44,11 @@ class Engine {
   // Replaces the active scene at the end of this frame; build fills the new scene.
   void RequestSceneSwitch(std::string name, std::function<void(Scene&)> build);
   bool sceneSwitchPending() const { return pendingSwitch_ != nullptr; }
+  // Makes the switch asked for now, between frames (before the first frame, so that it
+  // draws the first scene rather than an empty one).
+  void SwitchSceneNow() {
+    if (pendingSwitch_) SwitchScene();
+  }
   // Objects that survive scene loads.
   void KeepAcrossScenes(SceneObject& object);
 

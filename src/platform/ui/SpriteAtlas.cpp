@@ -153,20 +153,37 @@ SpriteLibrary::SpriteLibrary() {
   standIn->uvMin.x += 0.5f / (kBuiltInCell * 2);
 }
 
-void SpriteLibrary::LoadAssetAtlases() {
-  loaded_ = true;
+std::vector<std::filesystem::path> SpriteLibrary::AssetAtlasFiles() {
+  std::vector<std::filesystem::path> files;
   const auto folder = AssetPaths::Resolve("sprites");
   std::error_code error;
-  if (!std::filesystem::is_directory(folder, error)) return;
-  std::vector<std::filesystem::path> files;
+  if (!std::filesystem::is_directory(folder, error)) return files;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     if (entry.path().extension() == ".json") files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
-  for (const auto& file : files) {
-    if (auto atlas = SpriteAtlas::Load(file)) atlases_.push_back(std::move(atlas));
+  return files;
+}
+
+void SpriteLibrary::LoadAssetAtlases() {
+  loaded_ = true;
+  if (ahead_.empty()) {
+    for (const auto& file : AssetAtlasFiles()) {
+      if (auto atlas = SpriteAtlas::Load(file)) atlases_.push_back(std::move(atlas));
+    }
   }
+  for (auto& pending : ahead_) {
+    if (auto atlas = pending.get()) atlases_.push_back(std::move(atlas));
+  }
+  ahead_.clear();
   ++generation_;
+}
+
+void SpriteLibrary::LoadAssetAtlasesAhead() {
+  if (loaded_ || !ahead_.empty()) return;
+  for (const auto& file : AssetAtlasFiles()) {
+    ahead_.push_back(std::async(std::launch::async, [file] { return SpriteAtlas::Load(file); }));
+  }
 }
 
 void SpriteLibrary::AddAtlas(std::unique_ptr<SpriteAtlas> atlas) {
@@ -176,6 +193,7 @@ void SpriteLibrary::AddAtlas(std::unique_ptr<SpriteAtlas> atlas) {
 }
 
 void SpriteLibrary::Reload() {
+  ahead_.clear();  // waits for atlases still being read: the folder may have changed
   atlases_.clear();
   reportedMissing_.clear();
   loaded_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -83,17 +84,23 @@ class SpriteLibrary {
   void AddAtlas(std::unique_ptr<SpriteAtlas> atlas);
   // Forgets the loaded atlases so they are read again from the (maybe new) asset folder.
   void Reload();
+  // Starts reading the asset folder's atlases on worker threads, so that their images are
+  // decoded by the time the first sprite is looked up (start-up asks for this before it opens
+  // its window).
+  void LoadAssetAtlasesAhead();
   // Grows whenever atlases change, so widgets look their sprites up again.
   uint64_t generation() const { return generation_; }
 
  private:
   SpriteLibrary();
   void LoadAssetAtlases();
+  static std::vector<std::filesystem::path> AssetAtlasFiles();
 
   std::unique_ptr<SpriteAtlas> builtIn_;
   const SpriteFrame* white_ = nullptr;
   const SpriteFrame* standIn_ = nullptr;
   std::vector<std::unique_ptr<SpriteAtlas>> atlases_;
+  std::vector<std::future<std::unique_ptr<SpriteAtlas>>> ahead_;  // in file order
   std::vector<std::string> reportedMissing_;
   bool loaded_ = false;
   uint64_t generation_ = 1;

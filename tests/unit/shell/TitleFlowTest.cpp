@@ -96,6 +96,8 @@ TEST_F(TitleFlowTest, StartPauseResumeAndSettingsSwitchWhatIsShown) {
   EXPECT_TRUE(Shown(shell->m_Canvas));
   EXPECT_TRUE(Shown(shell->m_PlayerCamera));
   EXPECT_TRUE(Shown(shell->btnPause));
+  EXPECT_TRUE(shell->m_Canvas->activeInTree());
+  EXPECT_FALSE(hudPause->activeInTree()) << "the HUD's pause button would show under the title flow's";
 
   pause->OnClick();
   EXPECT_EQ(engine().time().timeScale(), 0.0f);
