@@ -84,6 +84,39 @@ TEST_F(FrameLoopTest, AScreenshotIsSavedThoughFramesGoStraightToTheWindow) {
   EXPECT_GT(colours.size(), 20u);
 }
 
+TEST_F(FrameLoopTest, TheFirstFrameShowsTheFirstScene) {
+  auto shot = dir_.path() / "first.png";
+  ASSERT_EQ(RunGame("--frames 1 --screenshot " + shot.string() + " --at 0" + data_), 0);
+  engine::Image image;
+  std::string error;
+  ASSERT_TRUE(engine::Image::Load(shot, image, error)) << error;
+  std::set<uint32_t> colours;  // the title over its scene, not the cleared frame before the scene is there
+  for (int y = 0; y < image.height; y += 16) {
+    for (int x = 0; x < image.width; x += 16) {
+      glm::u8vec4 c = image.At(x, y);
+      colours.insert(c.x | c.y << 8 | c.z << 16);
+    }
+  }
+  EXPECT_GT(colours.size(), 20u);
+}
+
+TEST_F(FrameLoopTest, TheSoundSystemPrintsNothingOnTheConsoleAndTheLogSaysOnceWhetherThereIsACard) {
+  auto console = dir_.path() / "console.txt";
+  std::string command = std::string(MOLTARRA_TEST_BINARY) + " --scene EngineSmoke --frames 2" + data_ + " > " +
+                        console.string() + " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string printed = ReadFile(console);
+  EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("AL lib:"), std::string::npos) << printed;
+  std::string log = ReadFile(dir_.path() / "moltarra.log");
+  auto count = [&log](const std::string& line) {
+    size_t n = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("No sound card; the game plays silent") + count("Sound card: "), 1u) << log;
+}
+
 TEST(FrameLoopHeadless, AHeadlessReportHasNoFrameTimes) {
   testing_support::TempDir dir;
   auto report = dir.path() / "report.json";
