@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <spdlog/spdlog.h>
@@ -111,7 +112,7 @@ void WholeRaces(const std::filesystem::path& dataDir) {
       auto outcome = testing_support::RunWholeRace(engine, testing_support::WholeRaceSettings{});
       double sum = 0;
       for (const auto& racer : outcome.racers) sum += racer.raceTime;
-      std::printf("  seed %d: %.0f racer-seconds in %.2f s (%s)\n", seed, sum, outcome.wallSeconds,
+      std::printf("  seed %d: %.3f racer-seconds in %.2f s (%s)\n", seed, sum, outcome.wallSeconds,
                   outcome.allDone ? "every racer finished" : "not every racer finished");
       racerSeconds += sum;
       wall += outcome.wallSeconds;
@@ -126,12 +127,16 @@ void WholeRaces(const std::filesystem::path& dataDir) {
 
 }  // namespace
 
-int main() {
+// With the argument "whole", only the whole races run (for profiling them alone).
+int main(int argc, char** argv) {
   spdlog::set_level(spdlog::level::warn);
+  bool wholeOnly = argc > 1 && std::string(argv[1]) == "whole";
   auto dir = std::filesystem::temp_directory_path() / ("moltarra-race-bench-" + std::to_string(std::random_device()()));
   std::filesystem::create_directories(dir);
-  RouteSamples();
-  RaceFrames(dir);
+  if (!wholeOnly) {
+    RouteSamples();
+    RaceFrames(dir);
+  }
   WholeRaces(dir);
   std::filesystem::remove_all(dir);
   return 0;

@@ -203,12 +203,32 @@ bool AudioSystem::StartCapture(const std::filesystem::path& file) {
     spdlog::error("Sound capture needs the loopback mixer, which is not available");
     return false;
   }
+  if (anyAllocated() || anyStarted()) {
+    spdlog::error("Sound capture must start before the first sound plays");
+    return false;
+  }
   if (!capture_.Open(file, 2, kSampleRate)) return false;
+  // Nothing was mixed while nobody listened: the capture starts at the current game time.
+  renderedSamples_ = std::llround(Engine::Current().time().time() * kSampleRate);
   spdlog::info("Capturing sound to {}", file.string());
   return true;
 }
 
 void AudioSystem::StopCapture() { capture_.Close(); }
+
+bool AudioSystem::Audible() const { return output_ == AudioOutput::Device || capture_.isOpen(); }
+
+bool AudioSystem::anyStarted() const {
+  for (const auto& ref : sources_) {
+    const AudioSource* source = ref.Get();
+    if (!source) continue;
+    if (source->main_ && source->main_->started) return true;
+    for (const auto& voice : source->oneShots_) {
+      if (voice->started) return true;
+    }
+  }
+  return false;
+}
 
 AudioOutput AudioSystem::output() {
   EnsureContext();
@@ -348,7 +368,7 @@ void AudioSystem::StartVoice(AudioVoice& voice, const AudioSource& owner) {
     spdlog::warn("No audio listener is active; sounds are silent");
     warnedNoListener_ = true;
   }
-  if (!EnsureContext()) return;
+  if (!EnsureContext() || !Audible()) return;
   voice.source = AcquireSource();
   if (!voice.source) return;
   unsigned buffer = BufferFor(voice.clip, voice.spatial);
@@ -419,7 +439,7 @@ void AudioSystem::UpdateVoice(AudioVoice& voice, const AudioSource& owner) {
 void AudioSystem::BeginFrame() {
   float dt = Engine::Current().time().frameTime();
   AdvanceTimekeepingVoices(dt);
-  if (initialised_ && output_ == AudioOutput::Loopback) RenderLoopback();
+  if (initialised_ && output_ == AudioOutput::Loopback && capture_.isOpen()) RenderLoopback();
 }
 
 void AudioSystem::AdvanceTimekeepingVoices(float dt) {

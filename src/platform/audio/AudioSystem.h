@@ -45,7 +45,8 @@ struct AudioVoice {
 // each frame renders exactly the samples of the game time that passed, so headless
 // runs, tests and captures hear the same thing every time, and sources finish when
 // their clip would have ended by the game clock. StartCapture writes that mix to a
-// 16-bit stereo WAV at 48 kHz.
+// 16-bit stereo WAV at 48 kHz. With neither the sound card nor a capture nobody can
+// hear the mix, so nothing is mixed: every voice only keeps time by the game clock.
 //
 // Levels: a 2D source (positional 0) puts volume × sample on both channels. A 3D
 // source is panned around the active listener and falls off as
@@ -119,6 +120,9 @@ class AudioSystem : public EngineSystem {
   void RenderLoopback();
   void AdvanceTimekeepingVoices(float dt);
   bool anyAllocated() const { return !buffers_.empty() || sourcesInUse_ > 0; }
+  bool anyStarted() const;
+  // Whether voices go to the sound library's mixer (or only keep time).
+  bool Audible() const;
 
   // The sound library's handles, closed by their deleters (the context before the device).
   struct DeviceCloser {
