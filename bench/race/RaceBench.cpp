@@ -2,7 +2,9 @@
 // sizes, and whole frames of a race on the test track with more and more racers.
 #include <sched.h>
 #include <sys/resource.h>
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -97,14 +99,14 @@ void RaceFrames(const std::filesystem::path& dataDir) {
 
 // Six computer racers, three laps of the shipped circuit, headless, on one core: racer-seconds
 // of race simulated per wall-clock second (the goal is at least 4000), and the peak memory.
-void WholeRaces(const std::filesystem::path& dataDir) {
+void WholeRaces(const std::filesystem::path& dataDir, int firstSeed, int lastSeed) {
   cpu_set_t one;
   CPU_ZERO(&one);
   CPU_SET(sched_getcpu(), &one);
   sched_setaffinity(0, sizeof(one), &one);
   std::printf("Whole races, six computer racers, three laps, headless on one core:\n");
   double racerSeconds = 0, wall = 0;
-  for (int seed = 1; seed <= 3; ++seed) {
+  for (int seed = firstSeed; seed <= lastSeed; ++seed) {
     engine::Store store(dataDir / ("whole" + std::to_string(seed) + ".db"));
     engine::Store::SetCurrent(&store);
     {
@@ -127,17 +129,20 @@ void WholeRaces(const std::filesystem::path& dataDir) {
 
 }  // namespace
 
-// With the argument "whole", only the whole races run (for profiling them alone).
+// With the argument "whole" only the whole races run (to profile them alone); "whole N"
+// runs the race of seed N alone.
 int main(int argc, char** argv) {
   spdlog::set_level(spdlog::level::warn);
   bool wholeOnly = argc > 1 && std::string(argv[1]) == "whole";
+  int firstSeed = 1, lastSeed = 3;
+  if (wholeOnly && argc > 2) firstSeed = lastSeed = std::max(1, std::atoi(argv[2]));
   auto dir = std::filesystem::temp_directory_path() / ("moltarra-race-bench-" + std::to_string(std::random_device()()));
   std::filesystem::create_directories(dir);
   if (!wholeOnly) {
     RouteSamples();
     RaceFrames(dir);
   }
-  WholeRaces(dir);
+  WholeRaces(dir, firstSeed, lastSeed);
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -17,6 +17,13 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
   btDiscreteDynamicsWorld::solveConstraints(solverInfo);
 }
 
+void DynamicsWorld::updateAabbs() {
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    btCollisionObject* object = m_collisionObjects[i];
+    if (!object->isStaticObject() && (m_forceUpdateAllAabbs || object->isActive())) updateSingleAabb(object);
+  }
+}
+
 namespace {
 
 // The first wall a swept body would run into: never itself, never a trigger, never what

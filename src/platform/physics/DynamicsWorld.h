@@ -20,6 +20,9 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   std::function<void()> beforeIntegrate;  // velocities are final, poses not yet moved
 
   void solveConstraints(btContactSolverInfo& solverInfo) override;
+  // Static objects keep the bounds they were placed with (the physics world updates them
+  // when one is moved); refreshing them every step would only churn the broadphase.
+  void updateAabbs() override;
 
  protected:
   void integrateTransforms(btScalar timeStep) override;
