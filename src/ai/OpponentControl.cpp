@@ -1,5 +1,6 @@
 #include "ai/OpponentControl.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/ComponentRegistry.h"
@@ -154,8 +155,7 @@ OpponentControl::Sighting OpponentControl::Probe(float angle, float length) cons
   glm::vec3 origin = self.position() + glm::vec3(0, rayHeight, 0);
   glm::vec3 direction = engine::math::AngleAxis(angle, self.up()) * self.forward();
   engine::RayHit hit;
-  const auto* body = GetComponent<engine::RigidBody>();
-  if (!engine::PhysicsWorld::Current().CastRay(origin, direction, length, rayLayers_, body, hit)) return {};
+  if (!feelers_.CastRay(origin, direction, length, hit)) return {};
   if (hit.object && hit.object->layer() == ignoredLayer_) return {Sighting::Kind::Ignored, hit.distance};
   return {Sighting::Kind::Obstacle, hit.distance};
 }
@@ -166,6 +166,8 @@ void OpponentControl::Sensors() {
   rayLayers_ = engine::PhysicsWorld::DefaultRayLayers() & ~engine::Layers::Mask({"Track"});
   ignoredLayer_ = engine::Layers::Index("IgnoreCollision");
   avoidanceSteer_ = 0;
+  float reach = std::max({forward_rayDistance, wideAngle_rayDistance, shortAngle_rayDistance, sideways_rayDistance});
+  feelers_.Gather(node().position() + glm::vec3(0, rayHeight, 0), reach, rayLayers_, GetComponent<engine::RigidBody>());
   Sighting ahead = Probe(0, forward_rayDistance);
   if (ahead.kind == Sighting::Kind::Obstacle) shouldBrake_ = true;
   if (ahead.kind == Sighting::Kind::Nothing) shouldBrake_ = false;

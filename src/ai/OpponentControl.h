@@ -5,6 +5,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
+#include "platform/physics/RayNeighbourhood.h"
 
 namespace moltarra {
 
@@ -99,6 +100,7 @@ class OpponentControl : public engine::Component {
   int lastNodeNumber_ = -1;
   uint32_t rayLayers_ = 0;
   int ignoredLayer_ = -1;
+  engine::RayNeighbourhood feelers_;  // what the sensor rays may meet this frame
 };
 
 }  // namespace moltarra

@@ -6,6 +6,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RayHit.h"
+#include "platform/physics/RayNeighbourhood.h"
 #include "platform/time/Random.h"
 #include "race/SoundManager.h"
 #include "track/Statistics.h"
@@ -59,14 +60,15 @@ void SetUpLoop(engine::AudioSource* source, const engine::AudioClip& clip, bool 
 int SlipstreamRacersSeen(const engine::Node& vehicle, const engine::RigidBody& body, float height, float length,
                          const float (&angles)[3]) {
   glm::vec3 origin = vehicle.position() + glm::vec3(0, height, 0);
+  // Only another vehicle counts: with none near, no ray need be cast.
+  static engine::RayNeighbourhood near;  // kept, so its list keeps its room
+  near.Gather(origin, length, engine::PhysicsWorld::DefaultRayLayers(), &body);
+  if (!near.HoldsBodies()) return 0;
   int seen = 0;
   for (float angle : angles) {
     glm::vec3 direction = engine::math::AngleAxis(angle, vehicle.up()) * vehicle.forward();
     engine::RayHit hit;
-    if (!engine::PhysicsWorld::Current().CastRay(origin, direction, length, engine::PhysicsWorld::DefaultRayLayers(),
-                                                 &body, hit)) {
-      continue;
-    }
+    if (!near.CastRay(origin, direction, length, hit)) continue;
     if (!hit.collider) continue;
     engine::Node* root = hit.collider->object().node().root();
     if (root && root->object().GetComponent<Statistics>()) ++seen;

@@ -12,6 +12,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/DynamicsWorld.h"
 #include "platform/physics/PhysicsWheel.h"
+#include "platform/physics/RayNeighbourhood.h"
 #include "platform/physics/RayQuery.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/resources/AssetPaths.h"
@@ -189,6 +190,18 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
 
 bool PhysicsWorld::CastRay(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,
                            const RigidBody* ignore, RayHit& hit) const {
+  return Cast(origin, direction, maxDistance, layerMask, ignore, nullptr, hit);
+}
+
+bool PhysicsWorld::CastRayAmong(const std::vector<const btCollisionObject*>& candidates, const glm::vec3& origin,
+                                const glm::vec3& direction, float maxDistance, uint32_t layerMask,
+                                const RigidBody* ignore, RayHit& hit) const {
+  return Cast(origin, direction, maxDistance, layerMask, ignore, &candidates, hit);
+}
+
+bool PhysicsWorld::Cast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,
+                        const RigidBody* ignore, const std::vector<const btCollisionObject*>* candidates,
+                        RayHit& hit) const {
   hit = RayHit{};
   float length = glm::length(direction);
   if (!(length > 1e-6f) || !(maxDistance > 0)) return false;
@@ -196,7 +209,11 @@ bool PhysicsWorld::CastRay(const glm::vec3& origin, const glm::vec3& direction, 
   btVector3 from = ToBt(origin);
   btVector3 to = ToBt(origin + direction / length * reach);
   RayQuery query(from, to, layerMask, ignore);
-  query.Run(*broadphase_);
+  if (candidates) {
+    query.RunOn(*candidates);
+  } else {
+    query.Run(*broadphase_);
+  }
   if (!query.hasHit()) return false;
   Collider* collider = ColliderAt(query.object, query.shapeIndex);
   if (!collider) return false;
@@ -209,6 +226,65 @@ bool PhysicsWorld::CastRay(const glm::vec3& origin, const glm::vec3& direction, 
   bool triangles = collider->shape_ && collider->shape_->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE;
   hit.triangleIndex = triangles ? query.shapeIndex : -1;
   return true;
+}
+
+namespace {
+
+// Collects what a ray of the neighbourhood's mask may hit, in the broadphase's order.
+class NeighbourCollector final : public btBroadphaseAabbCallback {
+ public:
+  NeighbourCollector(std::vector<const btCollisionObject*>& into, uint32_t mask, const RigidBody* ignore)
+      : into_(into), mask_(mask), ignore_(ignore) {}
+  bool process(const btBroadphaseProxy* proxy) override {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (RayQuery::Accepts(*object, mask_, ignore_)) into_.push_back(object);
+    return true;
+  }
+
+ private:
+  std::vector<const btCollisionObject*>& into_;
+  uint32_t mask_;
+  const RigidBody* ignore_;
+};
+
+// Notes whether a triangle mesh has any triangle near a box.
+class AnyTriangle final : public btTriangleCallback {
+ public:
+  void processTriangle(btVector3*, int, int) override { found = true; }
+  bool found = false;
+};
+
+// Whether a static triangle mesh may have a face inside the box (world space). Other
+// shapes are kept: a height field is nearly always near, and walking it costs more.
+bool MayHaveFaceIn(const btCollisionObject& object, const btVector3& min, const btVector3& max) {
+  const btCollisionShape* shape = object.getCollisionShape();
+  if (shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE || !object.isStaticObject()) return true;
+  // The box in the shape's own space, as the bounds of its turned corners.
+  btTransform inverse = object.getWorldTransform().inverse();
+  btVector3 localMin(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+  btVector3 localMax = -localMin;
+  for (int corner = 0; corner < 8; ++corner) {
+    btVector3 point((corner & 1) ? max.x() : min.x(), (corner & 2) ? max.y() : min.y(),
+                    (corner & 4) ? max.z() : min.z());
+    point = inverse * point;
+    localMin.setMin(point);
+    localMax.setMax(point);
+  }
+  AnyTriangle any;
+  static_cast<const btBvhTriangleMeshShape*>(shape)->processAllTriangles(&any, localMin, localMax);
+  return any.found;
+}
+
+}  // namespace
+
+void PhysicsWorld::GatherRayCandidates(RayNeighbourhood& neighbourhood) const {
+  auto& candidates = neighbourhood.candidates_;
+  candidates.clear();
+  btVector3 min = ToBt(neighbourhood.min_);
+  btVector3 max = ToBt(neighbourhood.max_);
+  NeighbourCollector collector(candidates, neighbourhood.layerMask_, neighbourhood.ignore_);
+  broadphase_->aabbTest(min, max, collector);
+  std::erase_if(candidates, [&](const btCollisionObject* object) { return !MayHaveFaceIn(*object, min, max); });
 }
 
 // ---- membership -----------------------------------------------------------------------------------

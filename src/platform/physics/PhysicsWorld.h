@@ -25,6 +25,7 @@ class DynamicsWorld;
 class LayerFilter;
 class Node;
 class PhysicsWheel;
+class RayNeighbourhood;
 class RigidBody;
 
 // The engine's physics: one Bullet world per engine, stepped once per fixed step
@@ -62,8 +63,16 @@ class PhysicsWorld final : public EngineSystem {
   // A ray for use inside the step (wheels): it leaves the set-up alone and skips one body.
   bool CastRay(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,
                const RigidBody* ignore, RayHit& hit) const;
+  // The same ray over colliders gathered beforehand (RayNeighbourhood).
+  bool CastRayAmong(const std::vector<const btCollisionObject*>& candidates, const glm::vec3& origin,
+                    const glm::vec3& direction, float maxDistance, uint32_t layerMask, const RigidBody* ignore,
+                    RayHit& hit) const;
+  void GatherRayCandidates(RayNeighbourhood& neighbourhood) const;
 
  private:
+  bool Cast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,
+            const RigidBody* ignore, const std::vector<const btCollisionObject*>* candidates, RayHit& hit) const;
+
   // Bringing Bullet up to date with the scene.
   void Sync();
   void RebuildStructure();

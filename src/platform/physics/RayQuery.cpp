@@ -2,6 +2,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/physics/PhysicsProxy.h"
@@ -74,11 +75,41 @@ void RayQuery::Record(const btCollisionObject& hitObject, float hitFraction, con
   shapeIndex = index;
 }
 
-bool RayQuery::Accepts(const btCollisionObject& candidate) const {
+void RayQuery::RunOn(const std::vector<const btCollisionObject*>& candidates) {
+  for (const btCollisionObject* candidate : candidates) {
+    if (fraction <= 0) return;
+    if (CrossesBounds(*candidate)) TestObject(*candidate);
+  }
+}
+
+bool RayQuery::CrossesBounds(const btCollisionObject& candidate) const {
+  const btBroadphaseProxy* proxy = candidate.getBroadphaseHandle();
+  if (!proxy) return false;
+  // A centimetre of slack: this only spares the exact tests of what the ray surely misses.
+  constexpr float kSlack = 0.01f;
+  btVector3 along = to_ - from_;
+  float enter = 0, leave = 1;
+  for (int axis = 0; axis < 3; ++axis) {
+    float low = proxy->m_aabbMin[axis] - kSlack - from_[axis];
+    float high = proxy->m_aabbMax[axis] + kSlack - from_[axis];
+    if (along[axis] == 0) {
+      if (low > 0 || high < 0) return false;
+      continue;
+    }
+    float a = low / along[axis], b = high / along[axis];
+    if (a > b) std::swap(a, b);
+    enter = std::max(enter, a);
+    leave = std::min(leave, b);
+    if (enter > leave) return false;
+  }
+  return true;
+}
+
+bool RayQuery::Accepts(const btCollisionObject& candidate, uint32_t layerMask, const RigidBody* ignore) {
   const PhysicsProxy* target = ProxyOf(&candidate);
   if (!target || target->trigger() || target->empty) return false;
-  if (ignore_ && target->body == ignore_) return false;
-  return target->layer >= 0 && target->layer < 32 && ((layerMask_ >> target->layer) & 1u);
+  if (ignore && target->body == ignore) return false;
+  return target->layer >= 0 && target->layer < 32 && ((layerMask >> target->layer) & 1u);
 }
 
 void RayQuery::TestObject(const btCollisionObject& candidate) {

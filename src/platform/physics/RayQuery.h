@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include <LinearMath/btTransform.h>
 
@@ -20,6 +21,11 @@ class RayQuery {
  public:
   RayQuery(const btVector3& from, const btVector3& to, uint32_t layerMask, const RigidBody* ignore);
   void Run(btBroadphaseInterface& broadphase);
+  // The same search over candidates gathered beforehand (every collider the ray could meet
+  // must be among them): those whose bounds the ray crosses are tested.
+  void RunOn(const std::vector<const btCollisionObject*>& candidates);
+  // Whether a ray of this mask, skipping that body, may hit the object at all.
+  static bool Accepts(const btCollisionObject& candidate, uint32_t layerMask, const RigidBody* ignore);
 
   bool hasHit() const { return object != nullptr; }
   // Keeps a hit if it is the closest so far.
@@ -32,7 +38,8 @@ class RayQuery {
 
  private:
   class Gatherer;
-  bool Accepts(const btCollisionObject& candidate) const;
+  bool Accepts(const btCollisionObject& candidate) const { return Accepts(candidate, layerMask_, ignore_); }
+  bool CrossesBounds(const btCollisionObject& candidate) const;
   void TestObject(const btCollisionObject& candidate);
   void TestShape(const btCollisionObject& candidate, const btCollisionShape& shape, const btTransform& place,
                  int child);

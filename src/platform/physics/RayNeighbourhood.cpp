@@ -1,0 +1,46 @@
+#include "platform/physics/RayNeighbourhood.h"
+
+#include <btBulletCollisionCommon.h>
+
+#include "platform/physics/PhysicsProxy.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace engine {
+
+void RayNeighbourhood::Gather(const glm::vec3& centre, float radius, uint32_t layerMask, const RigidBody* ignore) {
+  // A centimetre more, so that rounding never puts the end of a ray of `radius` outside.
+  constexpr float kSlack = 0.01f;
+  world_ = &PhysicsWorld::Current();
+  min_ = centre - glm::vec3(radius + kSlack);
+  max_ = centre + glm::vec3(radius + kSlack);
+  layerMask_ = layerMask;
+  ignore_ = ignore;
+  world_->GatherRayCandidates(*this);
+}
+
+bool RayNeighbourhood::Contains(const glm::vec3& point) const {
+  return glm::all(glm::greaterThanEqual(point, min_)) && glm::all(glm::lessThanEqual(point, max_));
+}
+
+bool RayNeighbourhood::CastRay(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                               RayHit& hit) const {
+  if (!world_) {
+    hit = RayHit{};
+    return false;
+  }
+  float length = glm::length(direction);
+  bool inside =
+      length > 1e-6f && maxDistance > 0 && Contains(origin) && Contains(origin + direction / length * maxDistance);
+  if (!inside) return world_->CastRay(origin, direction, maxDistance, layerMask_, ignore_, hit);
+  return world_->CastRayAmong(candidates_, origin, direction, maxDistance, layerMask_, ignore_, hit);
+}
+
+bool RayNeighbourhood::HoldsBodies() const {
+  for (const btCollisionObject* candidate : candidates_) {
+    const PhysicsProxy* proxy = ProxyOf(candidate);
+    if (proxy && proxy->body) return true;
+  }
+  return false;
+}
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/physics/RayHit.h"
+
+class btCollisionObject;
+
+namespace engine {
+
+class PhysicsWorld;
+class RigidBody;
+
+// The solid colliders around a point, looked up once for several short rays cast from
+// there (a driver's feelers, a rider looking for someone to follow). Each ray gives
+// exactly the hit PhysicsWorld::CastRay gives, as long as the world does not move in
+// between; a ray that leaves the neighbourhood is cast in the whole world.
+class RayNeighbourhood {
+ public:
+  // Colliders on layers of the mask within `radius` of `centre`, never `ignore`'s own.
+  void Gather(const glm::vec3& centre, float radius, uint32_t layerMask, const RigidBody* ignore);
+  bool CastRay(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RayHit& hit) const;
+  // Whether any collider found moves with a rigid body (a vehicle, say).
+  bool HoldsBodies() const;
+
+ private:
+  friend class PhysicsWorld;
+  bool Contains(const glm::vec3& point) const;
+
+  const PhysicsWorld* world_ = nullptr;
+  glm::vec3 min_{0.0f};
+  glm::vec3 max_{0.0f};
+  uint32_t layerMask_ = 0;
+  const RigidBody* ignore_ = nullptr;
+  std::vector<const btCollisionObject*> candidates_;
+};
+
+}  // namespace engine
