@@ -12,13 +12,10 @@ namespace engine {
 // Walks the broadphase along the ray and hands each candidate to the query.
 class RayQuery::Gatherer final : public btBroadphaseRayCallback {
  public:
-  Gatherer(RayQuery& query, const btVector3& from, const btVector3& to) : query_(query) {
-    btVector3 direction = (to - from).normalized();
-    for (int i = 0; i < 3; ++i) {
-      m_rayDirectionInverse[i] = direction[i] == 0 ? BT_LARGE_FLOAT : 1 / direction[i];
-      m_signs[i] = m_rayDirectionInverse[i] < 0;
-    }
-    m_lambda_max = direction.dot(to - from);
+  explicit Gatherer(RayQuery& query) : query_(query) {
+    m_rayDirectionInverse = query.directionInverse_;
+    for (int i = 0; i < 3; ++i) m_signs[i] = query.signs_[i];
+    m_lambda_max = query.lambdaMax_;
   }
 
   bool process(const btBroadphaseProxy* proxy) override {
@@ -60,10 +57,17 @@ class Forwarder final : public btCollisionWorld::RayResultCallback {
 }  // namespace
 
 RayQuery::RayQuery(const btVector3& from, const btVector3& to, uint32_t layerMask, const RigidBody* ignore)
-    : from_(from), to_(to), layerMask_(layerMask), ignore_(ignore) {}
+    : from_(from), to_(to), layerMask_(layerMask), ignore_(ignore) {
+  btVector3 direction = (to - from).normalized();
+  for (int i = 0; i < 3; ++i) {
+    directionInverse_[i] = direction[i] == 0 ? BT_LARGE_FLOAT : 1 / direction[i];
+    signs_[i] = directionInverse_[i] < 0;
+  }
+  lambdaMax_ = direction.dot(to - from);
+}
 
 void RayQuery::Run(btBroadphaseInterface& broadphase) {
-  Gatherer gatherer(*this, from_, to_);
+  Gatherer gatherer(*this);
   broadphase.rayTest(from_, to_, gatherer);
 }
 
@@ -82,27 +86,14 @@ void RayQuery::RunOn(const std::vector<const btCollisionObject*>& candidates) {
   }
 }
 
+// The broadphase's own test of the ray against the object's bounds there, so that the
+// candidates tested are exactly those a walk of the broadphase would report.
 bool RayQuery::CrossesBounds(const btCollisionObject& candidate) const {
-  const btBroadphaseProxy* proxy = candidate.getBroadphaseHandle();
-  if (!proxy) return false;
-  // A centimetre of slack: this only spares the exact tests of what the ray surely misses.
-  constexpr float kSlack = 0.01f;
-  btVector3 along = to_ - from_;
-  float enter = 0, leave = 1;
-  for (int axis = 0; axis < 3; ++axis) {
-    float low = proxy->m_aabbMin[axis] - kSlack - from_[axis];
-    float high = proxy->m_aabbMax[axis] + kSlack - from_[axis];
-    if (along[axis] == 0) {
-      if (low > 0 || high < 0) return false;
-      continue;
-    }
-    float a = low / along[axis], b = high / along[axis];
-    if (a > b) std::swap(a, b);
-    enter = std::max(enter, a);
-    leave = std::min(leave, b);
-    if (enter > leave) return false;
-  }
-  return true;
+  const auto* proxy = static_cast<const btDbvtProxy*>(candidate.getBroadphaseHandle());
+  if (!proxy || !proxy->leaf) return false;
+  btVector3 bounds[2] = {proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs()};
+  btScalar enter = 1;
+  return btRayAabb2(from_, directionInverse_, signs_, bounds, enter, 0, lambdaMax_);
 }
 
 bool RayQuery::Accepts(const btCollisionObject& candidate, uint32_t layerMask, const RigidBody* ignore) {

@@ -48,6 +48,10 @@ class RayQuery {
 
   btVector3 from_;
   btVector3 to_;
+  // The ray as the broadphase walks it.
+  btVector3 directionInverse_;
+  unsigned int signs_[3];
+  btScalar lambdaMax_;
   uint32_t layerMask_;
   const RigidBody* ignore_;
 };

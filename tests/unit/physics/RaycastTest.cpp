@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "PhysicsTestHelpers.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Node.h"
+#include "platform/math/Numbers.h"
+#include "platform/math/Rotation.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RayNeighbourhood.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/physics/TerrainCollider.h"
@@ -128,6 +134,77 @@ TEST_F(RaycastTest, RaysMeetLargeBoxesAndBallsExactly) {
   EXPECT_EQ(hit.object, ball);
   EXPECT_NEAR(hit.point.y, -42, 1e-3f);  // 8 m above the centre at 6 m off its axis
   EXPECT_NEAR(hit.normal.z, 0.6f, 1e-4f);
+}
+
+// A fan of rays from one point meets exactly what the world's own rays meet: boxes, a
+// mesh turned on its side, a terrain, a moving body, behind the mask and the skipped body,
+// and rays longer than the neighbourhood is wide.
+TEST_F(RaycastTest, RaysAmongANeighbourhoodMeetWhatTheWorldsRaysMeet) {
+  SceneObject* side = engine::CreateObject("SideWall");
+  side->node().SetPosition({6, 0, 3});
+  side->node().SetRotation(engine::math::AngleAxis(90, engine::math::kUp));
+  side->AddComponent<engine::MeshCollider>()->SetMesh({{-5, -5, 0}, {-5, 5, 0}, {5, 5, 0}, {5, -5, 0}},
+                                                      {0, 1, 2, 0, 2, 3});
+  SceneObject* terrain = engine::CreateObject("Terrain");
+  terrain->node().SetPosition({-20, -3, -20});
+  terrain->AddComponent<engine::TerrainCollider>()->SetHeights(3, {40, 4, 40}, {0, 1, 0, 0, 1, 0, 0, 1, 0});
+  SceneObject* rider = engine::CreateObject("Rider");
+  rider->node().SetPosition({-4, 0, 2});
+  auto* riderBody = rider->AddComponent<engine::RigidBody>();
+  riderBody->SetUseGravity(false);
+  rider->AddComponent<engine::SphereCollider>();
+  SceneObject* self = engine::CreateObject("Self");
+  auto* selfBody = self->AddComponent<engine::RigidBody>();
+  selfBody->SetUseGravity(false);
+  self->AddComponent<engine::BoxCollider>();
+  Steps(1);
+
+  struct Case {
+    uint32_t mask;
+    const engine::RigidBody* ignore;
+  };
+  const Case cases[] = {{0xffffffffu, selfBody},
+                        {~engine::Layers::Mask({"Vehicle"}), selfBody},
+                        {~engine::Layers::Mask({"Track", "Default"}), nullptr},
+                        {0xffffffffu, riderBody}};
+  const glm::vec3 origin(0, 0.5f, 0);
+  int hits = 0;
+  for (const Case& c : cases) {
+    engine::RayNeighbourhood around;
+    around.Gather(origin, 8, c.mask, c.ignore);
+    for (int turn = 0; turn < 24; ++turn) {
+      for (float dip : {-0.4f, 0.0f, 0.3f}) {
+        float angle = static_cast<float>(turn) * engine::math::kPi / 12;
+        glm::vec3 direction(std::sin(angle), dip, std::cos(angle));
+        for (float reach : {3.0f, 8.0f, 14.0f}) {
+          RayHit near, far;
+          bool hitNear = around.CastRay(origin, direction, reach, near);
+          bool hitFar = PhysicsWorld::Current().CastRay(origin, direction, reach, c.mask, c.ignore, far);
+          std::string ray =
+              "turn " + std::to_string(turn) + " dip " + std::to_string(dip) + " reach " + std::to_string(reach);
+          ASSERT_EQ(hitNear, hitFar) << ray
+                                     << (hitNear ? " near: " + near.object->name() + " " + std::to_string(near.distance)
+                                                 : "")
+                                     << (hitFar ? " far: " + far.object->name() : "");
+          if (!hitFar) continue;
+          ++hits;
+          EXPECT_EQ(near.collider, far.collider) << ray;
+          EXPECT_EQ(near.distance, far.distance) << ray;
+          EXPECT_EQ(near.normal, far.normal) << ray;
+          EXPECT_EQ(near.triangleIndex, far.triangleIndex) << ray;
+        }
+      }
+    }
+  }
+  EXPECT_GT(hits, 100);  // the fan met things, not only empty air
+
+  engine::RayNeighbourhood around;
+  around.Gather(origin, 8, 0xffffffffu, selfBody);
+  EXPECT_TRUE(around.HoldsBodies());
+  around.Gather(origin, 8, 0xffffffffu, riderBody);
+  EXPECT_TRUE(around.HoldsBodies()) << "the skipped rider leaves the own box";
+  around.Gather({0, 0.5f, 40}, 8, 0xffffffffu, nullptr);
+  EXPECT_FALSE(around.HoldsBodies());
 }
 
 TEST_F(RaycastTest, AZeroDirectionOrReachMeetsNothing) {
