@@ -36,6 +36,11 @@ Engine::~Engine() {
 }
 
 Engine& Engine::Current() { return *current; }
+
+size_t Engine::NewSystemSlot() {
+  static size_t next = 0;
+  return next++;
+}
 bool Engine::HasCurrent() { return current != nullptr; }
 
 void Engine::RequestSceneSwitch(std::string name, std::function<void(Scene&)> build) {

@@ -55,14 +55,13 @@ class Engine {
   // Systems are made on first use and live as long as the engine.
   template <class S>
   S& System() {
-    auto key = std::type_index(typeid(S));
-    auto it = systemIndex_.find(key);
-    if (it != systemIndex_.end()) return *static_cast<S*>(it->second);
-    auto owned = std::make_unique<S>();
-    S* raw = owned.get();
-    systemIndex_[key] = raw;
-    systems_.push_back(std::move(owned));
-    return *raw;
+    // Asked for many times a frame: each class keeps a slot here instead of a lookup by type.
+    static const size_t slot = NewSystemSlot();
+    if (slot < systemSlots_.size() && systemSlots_[slot]) return *static_cast<S*>(systemSlots_[slot]);
+    S& system = SystemByType<S>();
+    if (slot >= systemSlots_.size()) systemSlots_.resize(slot + 1, nullptr);
+    systemSlots_[slot] = &system;
+    return system;
   }
   template <class S>
   S* FindSystem() {
@@ -115,6 +114,19 @@ class Engine {
   std::unique_ptr<Scene> active_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   std::unordered_map<std::type_index, EngineSystem*> systemIndex_;
+  std::vector<EngineSystem*> systemSlots_;  // by the slot of each system class
+  static size_t NewSystemSlot();
+  template <class S>
+  S& SystemByType() {
+    auto key = std::type_index(typeid(S));
+    auto it = systemIndex_.find(key);
+    if (it != systemIndex_.end()) return *static_cast<S*>(it->second);
+    auto owned = std::make_unique<S>();
+    S* raw = owned.get();
+    systemIndex_[key] = raw;
+    systems_.push_back(std::move(owned));
+    return *raw;
+  }
   std::vector<Ref<Component>> pendingStarts_;
   std::vector<std::pair<Ref<SceneObject>, double>> timedDestroys_;
   struct PendingSwitch {
