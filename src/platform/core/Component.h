@@ -81,6 +81,8 @@ class Component : public Object {
   bool destroyRequested_ = false;
   bool destroyed_ = false;       // OnDestroy has run
   size_t sceneSlot_ = SIZE_MAX;  // index in the scene's list of components
+  // Index in the scene's list for each per-step hook (fixed step, frame, late frame).
+  size_t hookSlots_[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
 };
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,9 @@ enum class ComponentSide { Engine, Game };
 // A registered component class: its name, how to make one, and its field description.
 // `fields` holds the class's own fields and, added by the registry, those of every described
 // class it derives from.
+// The per-step hooks a class overrides (a scene runs each hook only for the classes that have it).
+enum StepHook : uint8_t { kFixedStepHook = 1, kFrameHook = 2, kLateFrameHook = 4, kEveryStepHook = 7 };
+
 struct ComponentType {
   std::string name;
   std::type_index type;
@@ -29,6 +33,7 @@ struct ComponentType {
   ComponentSide side = ComponentSide::Game;
   void (*throwPointer)() = nullptr;                     // throws a null pointer of the class
   bool (*catchesPointer)(void (*thrower)()) = nullptr;  // true when a thrown pointer converts to this class
+  uint8_t stepHooks = kEveryStepHook;
 };
 
 class ComponentRegistry {
@@ -67,6 +72,17 @@ constexpr ComponentSide kRegisteringSide = ComponentSide::Game;
 #endif
 }  // namespace
 
+// A hook counts as overridden unless the class plainly inherits Component's own (one it
+// cannot even name, being private, counts as overridden).
+template <class T>
+constexpr uint8_t StepHooksOf() {
+  uint8_t hooks = 0;
+  if (!requires { requires std::is_same_v<decltype(&T::OnFixedStep), void (Component::*)()>; }) hooks |= kFixedStepHook;
+  if (!requires { requires std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>; }) hooks |= kFrameHook;
+  if (!requires { requires std::is_same_v<decltype(&T::OnLateFrame), void (Component::*)()>; }) hooks |= kLateFrameHook;
+  return hooks;
+}
+
 // Which registered classes a class derives from is found by throwing a null pointer of the
 // class and catching it as a pointer to each other class: no object has to be made.
 template <class T>
@@ -74,6 +90,7 @@ ComponentType TypeOf(const char* name, ComponentSide side) {
   ComponentType type{name, std::type_index(typeid(T)), nullptr, {}, side, nullptr, nullptr};
   if constexpr (!std::is_abstract_v<T>) type.create = [] { return std::unique_ptr<Component>(new T()); };
   if constexpr (DescribedComponent<T>) T::Describe(type.fields);
+  type.stepHooks = StepHooksOf<T>();
   type.throwPointer = [] { throw static_cast<T*>(nullptr); };
   type.catchesPointer = [](void (*thrower)()) {
     try {

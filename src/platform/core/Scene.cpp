@@ -123,30 +123,41 @@ void Scene::ActivateTree(SceneObject& root) {
 // ---- frame phases -------------------------------------------------------------
 
 template <class Hook>
-void Scene::RunHook(Hook hook) {
-  size_t count = components_.size();
+void Scene::RunHook(std::vector<Component*>& list, Hook hook) {
+  size_t count = list.size();
   for (size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
+    Component* c = list[i];
     if (c && c->running_ && !c->destroyRequested_ && !c->destroyed_) hook(*c);
   }
 }
 
+namespace {
+constexpr uint8_t kHookOfList[3] = {kFixedStepHook, kFrameHook, kLateFrameHook};
+}  // namespace
+
 void Scene::RunFixedStep() {
-  RunHook([](Component& c) { c.OnFixedStep(); });
+  RunHook(hookLists_[0], [](Component& c) { c.OnFixedStep(); });
 }
 
 void Scene::RunFrame() {
-  RunHook([](Component& c) { c.OnFrame(); });
+  RunHook(hookLists_[1], [](Component& c) { c.OnFrame(); });
 }
 
 void Scene::RunLateFrame() {
-  RunHook([](Component& c) { c.OnLateFrame(); });
+  RunHook(hookLists_[2], [](Component& c) { c.OnLateFrame(); });
 }
 
 void Scene::Register(Component& component) {
   if (!ticking_) return;
   component.sceneSlot_ = components_.size();
   components_.push_back(&component);
+  const ComponentType* type = component.type();
+  uint8_t hooks = type ? type->stepHooks : uint8_t{kEveryStepHook};
+  for (int list = 0; list < 3; ++list) {
+    if (!(hooks & kHookOfList[list])) continue;
+    component.hookSlots_[list] = hookLists_[list].size();
+    hookLists_[list].push_back(&component);
+  }
 }
 
 void Scene::Unregister(Component& component) {
@@ -156,6 +167,13 @@ void Scene::Unregister(Component& component) {
     componentsDirty_ = true;
   }
   component.sceneSlot_ = SIZE_MAX;
+  for (int list = 0; list < 3; ++list) {
+    size_t hookSlot = component.hookSlots_[list];
+    if (hookSlot < hookLists_[list].size() && hookLists_[list][hookSlot] == &component) {
+      hookLists_[list][hookSlot] = nullptr;
+    }
+    component.hookSlots_[list] = SIZE_MAX;
+  }
 }
 
 // Empty slots left by destruction and moves go in one pass; every survivor learns its new place.
@@ -163,6 +181,10 @@ void Scene::CompactLists() {
   if (componentsDirty_) {
     std::erase(components_, nullptr);
     for (size_t i = 0; i < components_.size(); ++i) components_[i]->sceneSlot_ = i;
+    for (int list = 0; list < 3; ++list) {
+      std::erase(hookLists_[list], nullptr);
+      for (size_t i = 0; i < hookLists_[list].size(); ++i) hookLists_[list][i]->hookSlots_[list] = i;
+    }
     componentsDirty_ = false;
   }
   if (objectsDirty_) {

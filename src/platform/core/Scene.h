@@ -66,7 +66,7 @@ class Scene {
  private:
   friend class SceneObject;
   template <class Hook>
-  void RunHook(Hook hook);
+  void RunHook(std::vector<Component*>& list, Hook hook);
   void DestroyObjectNow(SceneObject& object);
   void DestroyComponentNow(Component& component);
   std::unique_ptr<SceneObject> TakeOut(SceneObject& object);
@@ -78,6 +78,8 @@ class Scene {
   bool ticking_;
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> components_;
+  // The components whose class has each per-step hook, in the order they joined.
+  std::vector<Component*> hookLists_[3];
   std::vector<Ref<SceneObject>> objectsToDestroy_;
   std::vector<Ref<Component>> componentsToDestroy_;
   bool componentsDirty_ = false;

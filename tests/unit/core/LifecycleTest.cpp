@@ -28,6 +28,25 @@ class Recorder : public engine::Component {
 };
 MOLTARRA_COMPONENT(Recorder);
 
+// Hooks reached in other ways than a plain public override of Component's.
+class FrameOnly : public engine::Component {
+ public:
+  std::string label = "f";
+  static void Describe(engine::Fields& f) { f.Add("label", &FrameOnly::label); }
+  void OnFrame() override { journal.push_back(label + ".Frame"); }
+};
+MOLTARRA_COMPONENT(FrameOnly);
+class InheritsFrame : public FrameOnly {};  // the hook comes from its base
+MOLTARRA_COMPONENT(InheritsFrame);
+class PrivateHooks : public engine::Component {
+ private:
+  void OnFixedStep() override { journal.push_back("p.Fixed"); }
+  void OnLateFrame() override { journal.push_back("p.Late"); }
+};
+MOLTARRA_COMPONENT(PrivateHooks);
+class NoHooks : public engine::Component {};
+MOLTARRA_COMPONENT(NoHooks);
+
 class LifecycleTest : public testing_support::EngineTest {
  protected:
   LifecycleTest() { journal.clear(); }
@@ -40,6 +59,24 @@ TEST_F(LifecycleTest, CreatedBeforeEnabledBeforeFirstFrameThenFixedFrameLate) {
   journal.clear();
   Frames(1, 0.02f);  // exactly one fixed step in a 0.02 s frame
   EXPECT_EQ(journal, (std::vector<std::string>{"r.Start", "r.Fixed", "r.Frame", "r.Late"}));
+}
+
+// Each hook runs for every class that has it, however it got it, in the order the
+// components joined, whether added in code, by type name or copied.
+TEST_F(LifecycleTest, EveryClassWithAHookGetsItInJoiningOrder) {
+  auto* first = engine::CreateObject("First");
+  first->AddComponent<NoHooks>();
+  first->AddComponent<InheritsFrame>()->label = "i";
+  first->AddComponent("PrivateHooks");
+  auto* second = engine::CreateObject("Second");
+  second->AddComponent<Recorder>();
+  second->AddComponent<FrameOnly>();
+  engine::Instantiate(*first);
+  Frames(1, 0.0f);
+  journal.clear();
+  Frames(1, 0.02f);
+  EXPECT_EQ(journal, (std::vector<std::string>{"p.Fixed", "r.Fixed", "p.Fixed", "i.Frame", "r.Frame", "f.Frame",
+                                               "i.Frame", "p.Late", "r.Late", "p.Late"}));
 }
 
 TEST_F(LifecycleTest, FixedStepsFollowGameTime) {
