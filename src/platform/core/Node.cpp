@@ -200,12 +200,24 @@ void Node::RotateAround(const glm::vec3& point, const glm::vec3& axis, float deg
   SetWorldPose(point + turn * (position() - point), turn * rotation());
 }
 
-uint64_t Node::poseVersion() const { return ownVersion_; }
+// Every move takes a newer number than any before, so the newest along the line of
+// parents changes whenever this node or one above it moves.
+uint64_t Node::poseVersion() const {
+  uint64_t version = ownVersion_;
+  for (const Node* node = parent_; node; node = node->parent_) version = std::max(version, node->ownVersion_);
+  return version;
+}
 
 void Node::MarkMoved() {
-  worldDirty_ = true;
   ownVersion_ = ++versionCounter_;
-  for (Node* child : children_) child->MarkMoved();
+  // A node's world pose is brought up to date only after its parent's, so below a stale
+  // node everything is stale already: the walk stops there.
+  auto markStale = [](auto& self, Node& node) -> void {
+    if (node.worldDirty_) return;
+    node.worldDirty_ = true;
+    for (Node* child : node.children_) self(self, *child);
+  };
+  markStale(markStale, *this);
 }
 
 void Node::UpdateWorld() const {
