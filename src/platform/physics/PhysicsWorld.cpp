@@ -247,34 +247,6 @@ class NeighbourCollector final : public btBroadphaseAabbCallback {
   const RigidBody* ignore_;
 };
 
-// Notes whether a triangle mesh has any triangle near a box.
-class AnyTriangle final : public btTriangleCallback {
- public:
-  void processTriangle(btVector3*, int, int) override { found = true; }
-  bool found = false;
-};
-
-// Whether a static triangle mesh may have a face inside the box (world space). Other
-// shapes are kept: a height field is nearly always near, and walking it costs more.
-bool MayHaveFaceIn(const btCollisionObject& object, const btVector3& min, const btVector3& max) {
-  const btCollisionShape* shape = object.getCollisionShape();
-  if (shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE || !object.isStaticObject()) return true;
-  // The box in the shape's own space, as the bounds of its turned corners.
-  btTransform inverse = object.getWorldTransform().inverse();
-  btVector3 localMin(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
-  btVector3 localMax = -localMin;
-  for (int corner = 0; corner < 8; ++corner) {
-    btVector3 point((corner & 1) ? max.x() : min.x(), (corner & 2) ? max.y() : min.y(),
-                    (corner & 4) ? max.z() : min.z());
-    point = inverse * point;
-    localMin.setMin(point);
-    localMax.setMax(point);
-  }
-  AnyTriangle any;
-  static_cast<const btBvhTriangleMeshShape*>(shape)->processAllTriangles(&any, localMin, localMax);
-  return any.found;
-}
-
 }  // namespace
 
 void PhysicsWorld::GatherRayCandidates(RayNeighbourhood& neighbourhood) const {
@@ -284,7 +256,6 @@ void PhysicsWorld::GatherRayCandidates(RayNeighbourhood& neighbourhood) const {
   btVector3 max = ToBt(neighbourhood.max_);
   NeighbourCollector collector(candidates, neighbourhood.layerMask_, neighbourhood.ignore_);
   broadphase_->aabbTest(min, max, collector);
-  std::erase_if(candidates, [&](const btCollisionObject* object) { return !MayHaveFaceIn(*object, min, max); });
 }
 
 // ---- membership -----------------------------------------------------------------------------------
