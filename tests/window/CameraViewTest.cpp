@@ -81,6 +81,32 @@ TEST_F(CameraViewTest, MinimapRectangleDrawsOverTheMainViewInRenderOrder) {
   ExpectColour(MeanColour(Grab(), topRight), {0.1f, 0.1f, 0.1f}, "minimap switched off");
 }
 
+// A simple view that clears its own rectangle (the minimap) is drawn anew every second
+// frame and shows its last picture in between; a new size is drawn at once.
+TEST_F(CameraViewTest, ASimpleInsetIsDrawnEverySecondFrameAndShownInBetween) {
+  engine::SceneObject* quad = FlatQuad({100, 0, 10}, {1, 0, 0, 1}, 30.0f);  // fills the inset's view
+  auto* inset = MakeCamera({100, 0, 0}, {100, 0, 1}, "Inset");
+  inset->rect = {0.75f, 0.75f, 0.25f, 0.25f};
+  inset->backgroundColor = {0, 0, 1, 1};
+  inset->depth = 1.0f;
+  inset->simpleView = true;
+  auto corner = [&] { return MeanColour(Grab(), {kWidth - 10, 10}); };
+
+  Tick();
+  ExpectColour(corner(), {1, 0, 0}, "drawn when first seen");
+  quad->SetActive(false);
+  Tick();
+  ExpectColour(corner(), {1, 0, 0}, "the next frame shows the same picture");
+  Tick();
+  ExpectColour(corner(), {0, 0, 1}, "the one after draws it anew");
+  ExpectColour(MeanColour(Grab(), {10, kHeight - 10}), {0.1f, 0.1f, 0.1f}, "the main view around it");
+
+  quad->SetActive(true);
+  inset->rect = {0.5f, 0.75f, 0.5f, 0.25f};
+  Tick();
+  ExpectColour(MeanColour(Grab(), {kWidth * 3 / 5, 10}), {1, 0, 0}, "a new size is drawn at once");
+}
+
 TEST_F(CameraViewTest, DepthOnlyCameraKeepsWhatWasDrawnBeforeIt) {
   FlatQuad({0, 0, 10}, {0, 1, 0, 1}, 30.0f);  // fills the main view
   auto* overlay = MakeCamera({100, 0, 0}, {100, 0, 1}, "Overlay");

@@ -39,6 +39,10 @@ constexpr float kPlainSmallestShare = 0.01f;
 // Meshes that cover less than this share of the view's height (from their centre out, about
 // 14 pixels of a 720-pixel view) are drawn in their coarser version where they have one.
 constexpr float kCoarseShare = 0.04f;
+// A simple view's picture is drawn anew every this many frames (a map needs no more), and
+// forgotten once its camera has not drawn for this many.
+constexpr uint64_t kInsetRefreshFrames = 2;
+constexpr uint64_t kInsetForgetFrames = 120;
 
 // A software rasteriser (Mesa's llvmpipe) bins a whole batch of commands on the calling
 // thread and only starts its shading threads when the batch is flushed. Handing it work
@@ -205,6 +209,11 @@ GlRenderer::~GlRenderer() {
   glDeleteBuffers(1, &particleVertices_);
   glDeleteBuffers(1, &particleIndices_);
   glDeleteQueries(2, pixelQueries_);
+  for (auto& [camera, picture] : insets_) {
+    glDeleteFramebuffers(1, &picture.frameBuffer);
+    glDeleteRenderbuffers(1, &picture.colour);
+    glDeleteRenderbuffers(1, &picture.depth);
+  }
 }
 
 bool GlRenderer::Initialise(std::string& error) {
@@ -232,6 +241,8 @@ bool GlRenderer::Initialise(std::string& error) {
 
 void GlRenderer::EnsureShadowMap(int size) {
   if (shadowTexture_ && size == shadowMapSize_) return;
+  GLint bound = 0;  // made while a view draws: that view's framebuffer stays bound
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
   if (!shadowTexture_) {
     glGenTextures(1, &shadowTexture_);
     glGenFramebuffers(1, &shadowFrameBuffer_);
@@ -250,7 +261,7 @@ void GlRenderer::EnsureShadowMap(int size) {
   GLenum none = GL_NONE;
   glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
-  glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
 }
 
 bool GlRenderer::EnsureFrameTarget(glm::ivec2 size) {
@@ -264,6 +275,8 @@ bool GlRenderer::EnsureSceneTarget(glm::ivec2 size) {
 void GlRenderer::BeginFrame(glm::ivec2 drawableSize, RenderStats& stats, bool keep) {
   stats_ = &stats;
   ReadPixelCount();
+  ++frameNumber_;
+  ForgetUnusedInsets();
   frameSize_ = glm::max(drawableSize, glm::ivec2(1));
   kept_ = keep && EnsureFrameTarget(frameSize_);
   target_ = kept_ ? frameBuffer_ : 0;
@@ -650,8 +663,48 @@ void GlRenderer::DrawBatches(size_t first, size_t last) {
 void GlRenderer::RenderCamera(const Camera& camera, const SceneFrame& frame,
                               const std::function<void(const WorldDrawContext&)>& worldDrawers) {
   StartPixelCount();
+  const glm::ivec4 rect = camera.PixelRect(sceneSize_);
+  // A simple view that clears its own picture (the minimap) is drawn every few frames
+  // into a picture of its own, copied into its place on every frame.
+  if (!camera.simpleView || camera.clear != CameraClear::Color) {
+    DrawView(camera, frame, worldDrawers, sceneTarget_, rect, sceneSize_);
+    return;
+  }
+  InsetPicture& picture = insets_[&camera];
+  const glm::ivec2 size(rect.z, rect.w);
+  const bool due =
+      !picture.frameBuffer || picture.size != size || frameNumber_ - picture.drawnFrame >= kInsetRefreshFrames;
+  picture.usedFrame = frameNumber_;
+  if (due && EnsureColourDepthTarget(picture.frameBuffer, picture.colour, picture.depth, picture.size, size)) {
+    DrawView(camera, frame, worldDrawers, picture.frameBuffer, glm::ivec4(0, 0, size), size);
+    picture.drawnFrame = frameNumber_;
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.frameBuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneTarget_);
+  glBlitFramebuffer(0, 0, size.x, size.y, rect.x, rect.y, rect.x + rect.z, rect.y + rect.w, GL_COLOR_BUFFER_BIT,
+                    GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_);
-  glm::ivec4 rect = camera.PixelRect(sceneSize_);
+}
+
+void GlRenderer::ForgetUnusedInsets() {
+  for (auto it = insets_.begin(); it != insets_.end();) {
+    InsetPicture& picture = it->second;
+    if (frameNumber_ - picture.usedFrame < kInsetForgetFrames) {
+      ++it;
+      continue;
+    }
+    glDeleteFramebuffers(1, &picture.frameBuffer);
+    glDeleteRenderbuffers(1, &picture.colour);
+    glDeleteRenderbuffers(1, &picture.depth);
+    it = insets_.erase(it);
+  }
+}
+
+void GlRenderer::DrawView(const Camera& camera, const SceneFrame& frame,
+                          const std::function<void(const WorldDrawContext&)>& worldDrawers, uint32_t target,
+                          glm::ivec4 rect, glm::ivec2 targetSize) {
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(rect.x, rect.y, rect.z, rect.w);
   glEnable(GL_SCISSOR_TEST);
   glScissor(rect.x, rect.y, rect.z, rect.w);
@@ -733,8 +786,8 @@ void GlRenderer::RenderCamera(const Camera& camera, const SceneFrame& frame,
     glUseProgram(0);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    worldDrawers(WorldDrawContext{camera, view, projection, pass_.viewProjection, pass_.eye, rect, sceneSize_});
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_);
+    worldDrawers(WorldDrawContext{camera, view, projection, pass_.viewProjection, pass_.eye, rect, targetSize});
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(rect.x, rect.y, rect.z, rect.w);
     glEnable(GL_SCISSOR_TEST);
     glScissor(rect.x, rect.y, rect.z, rect.w);

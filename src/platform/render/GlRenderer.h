@@ -51,6 +51,8 @@ class GlRenderer {
   void BeginFrame(glm::ivec2 drawableSize, RenderStats& stats, bool keep);
   // Fits the sun's shadow map around the view of `focus` and draws the shadow casters.
   void RenderShadows(const SceneFrame& frame, const Camera* focus);
+  // A simple view that clears its own picture (an inset such as the minimap) is drawn anew
+  // every second frame only; in between its last picture is shown.
   void RenderCamera(const Camera& camera, const SceneFrame& frame,
                     const std::function<void(const WorldDrawContext&)>& worldDrawers);
   // Clears the whole frame (before cameras that leave parts of it untouched).
@@ -95,6 +97,18 @@ class GlRenderer {
     uint64_t stamp = 0;
   };
 
+  // An inset camera's own picture.
+  struct InsetPicture {
+    uint32_t frameBuffer = 0, colour = 0, depth = 0;
+    glm::ivec2 size{0, 0};
+    uint64_t drawnFrame = 0;
+    uint64_t usedFrame = 0;
+  };
+  // One camera's view into `rect` of the framebuffer `target` (of `targetSize`).
+  void DrawView(const Camera& camera, const SceneFrame& frame,
+                const std::function<void(const WorldDrawContext&)>& worldDrawers, uint32_t target, glm::ivec4 rect,
+                glm::ivec2 targetSize);
+  void ForgetUnusedInsets();
   bool EnsureFrameTarget(glm::ivec2 size);
   bool EnsureSceneTarget(glm::ivec2 size);
   // Scales the cameras' picture up into the frame, once, before the overlays.
@@ -145,6 +159,8 @@ class GlRenderer {
   uint32_t sceneTarget_ = 0;    // and where: target_, or the scene buffer
   bool sceneScaled_ = false;
   bool sceneResolved_ = false;
+  std::unordered_map<const Camera*, InsetPicture> insets_;
+  uint64_t frameNumber_ = 0;
   uint32_t shadowFrameBuffer_ = 0, shadowTexture_ = 0;
   int shadowMapSize_ = 0;
   uint32_t instanceBuffer_ = 0;
