@@ -42,6 +42,16 @@ timed_build "touch Node.h"
 touch src/platform/core/Node.cpp
 timed_build "touch Node.cpp"
 
-units=$(find "$BUILD" -name '*.o.d' | wc -l)
-with_json=$(find "$BUILD" -name '*.o.d' -print0 | xargs -0 grep -l 'nlohmann/json.hpp' | wc -l)
-echo "units expanding nlohmann/json.hpp: $with_json of $units"
+# Each unit's header dependencies: Ninja keeps them in its log, Make beside the objects.
+dependencies() {
+  if [ -f "$BUILD/build.ninja" ]; then
+    ninja -C "$BUILD" -t deps
+  else
+    find "$BUILD" -name '*.o.d' -exec sh -c 'for f; do echo "$f:"; sed "s/^/ /" "$f"; done' sh {} +
+  fi
+}
+units=$(dependencies | grep -c '^[^ ]' || true)
+# How many units include a header (directly or through others).
+units_with() { dependencies | awk -v header="$1" '/^[^ ]/ { unit = $1 } index($0, header) { print unit }' | sort -u | wc -l; }
+echo "units expanding nlohmann/json.hpp: $(units_with nlohmann/json.hpp) of $units"
+echo "units including platform/core/Node.h: $(units_with platform/core/Node.h) of $units"
