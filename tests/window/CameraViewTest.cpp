@@ -82,8 +82,9 @@ TEST_F(CameraViewTest, MinimapRectangleDrawsOverTheMainViewInRenderOrder) {
 }
 
 // A simple view that clears its own rectangle (the minimap) is drawn anew every second
-// frame and shows its last picture in between; a new size is drawn at once.
-TEST_F(CameraViewTest, ASimpleInsetIsDrawnEverySecondFrameAndShownInBetween) {
+// frame and shown from the frame after, its last picture in between; a new size is drawn
+// and shown at once.
+TEST_F(CameraViewTest, ASimpleInsetIsDrawnEverySecondFrameAndShownFromTheNext) {
   engine::SceneObject* quad = FlatQuad({100, 0, 10}, {1, 0, 0, 1}, 30.0f);  // fills the inset's view
   auto* inset = MakeCamera({100, 0, 0}, {100, 0, 1}, "Inset");
   inset->rect = {0.75f, 0.75f, 0.25f, 0.25f};
@@ -93,12 +94,14 @@ TEST_F(CameraViewTest, ASimpleInsetIsDrawnEverySecondFrameAndShownInBetween) {
   auto corner = [&] { return MeanColour(Grab(), {kWidth - 10, 10}); };
 
   Tick();
-  ExpectColour(corner(), {1, 0, 0}, "drawn when first seen");
+  ExpectColour(corner(), {1, 0, 0}, "drawn and shown when first seen");
   quad->SetActive(false);
   Tick();
   ExpectColour(corner(), {1, 0, 0}, "the next frame shows the same picture");
   Tick();
-  ExpectColour(corner(), {0, 0, 1}, "the one after draws it anew");
+  ExpectColour(corner(), {1, 0, 0}, "the one after draws it anew, still showing the last");
+  Tick();
+  ExpectColour(corner(), {0, 0, 1}, "and then shows the new picture");
   ExpectColour(MeanColour(Grab(), {10, kHeight - 10}), {0.1f, 0.1f, 0.1f}, "the main view around it");
 
   quad->SetActive(true);

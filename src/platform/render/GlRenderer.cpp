@@ -209,11 +209,7 @@ GlRenderer::~GlRenderer() {
   glDeleteBuffers(1, &particleVertices_);
   glDeleteBuffers(1, &particleIndices_);
   glDeleteQueries(2, pixelQueries_);
-  for (auto& [camera, picture] : insets_) {
-    glDeleteFramebuffers(1, &picture.frameBuffer);
-    glDeleteRenderbuffers(1, &picture.colour);
-    glDeleteRenderbuffers(1, &picture.depth);
-  }
+  for (auto& [camera, pictures] : insets_) DeleteInsetPictures(pictures);
 }
 
 bool GlRenderer::Initialise(std::string& error) {
@@ -670,15 +666,30 @@ void GlRenderer::RenderCamera(const Camera& camera, const SceneFrame& frame,
     DrawView(camera, frame, worldDrawers, sceneTarget_, rect, sceneSize_);
     return;
   }
-  InsetPicture& picture = insets_[&camera];
+  InsetPictures& pictures = insets_[&camera];
   const glm::ivec2 size(rect.z, rect.w);
-  const bool due =
-      !picture.frameBuffer || picture.size != size || frameNumber_ - picture.drawnFrame >= kInsetRefreshFrames;
-  picture.usedFrame = frameNumber_;
-  if (due && EnsureColourDepthTarget(picture.frameBuffer, picture.colour, picture.depth, picture.size, size)) {
-    DrawView(camera, frame, worldDrawers, picture.frameBuffer, glm::ivec4(0, 0, size), size);
-    picture.drawnFrame = frameNumber_;
+  pictures.usedFrame = frameNumber_;
+  for (InsetPicture& picture : pictures.buffers) {
+    if (picture.size != size) picture.drawnFrame = 0;  // a picture of another size is no use
   }
+  InsetPicture& newest = pictures.buffers[pictures.newest];
+  if (newest.drawnFrame == 0 || frameNumber_ - newest.drawnFrame >= kInsetRefreshFrames) {
+    // Drawn into the other buffer: the newest one, finished in an earlier frame, is shown
+    // meanwhile, so copying it never waits for the rasteriser.
+    const int into = newest.drawnFrame == 0 ? pictures.newest : 1 - pictures.newest;
+    InsetPicture& picture = pictures.buffers[into];
+    if (EnsureColourDepthTarget(picture.frameBuffer, picture.colour, picture.depth, picture.size, size)) {
+      DrawView(camera, frame, worldDrawers, picture.frameBuffer, glm::ivec4(0, 0, size), size);
+      picture.drawnFrame = frameNumber_;
+      pictures.newest = into;
+    }
+  }
+  // The newest picture from an earlier frame, else (the first one at this size) this frame's.
+  const InsetPicture& newestNow = pictures.buffers[pictures.newest];
+  const InsetPicture& other = pictures.buffers[1 - pictures.newest];
+  const bool otherIsEarlier = other.drawnFrame != 0 && other.drawnFrame < frameNumber_;
+  const InsetPicture& picture = newestNow.drawnFrame == frameNumber_ && otherIsEarlier ? other : newestNow;
+  if (picture.drawnFrame == 0) return;
   glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.frameBuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneTarget_);
@@ -687,16 +698,21 @@ void GlRenderer::RenderCamera(const Camera& camera, const SceneFrame& frame,
   glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_);
 }
 
-void GlRenderer::ForgetUnusedInsets() {
-  for (auto it = insets_.begin(); it != insets_.end();) {
-    InsetPicture& picture = it->second;
-    if (frameNumber_ - picture.usedFrame < kInsetForgetFrames) {
-      ++it;
-      continue;
-    }
+void GlRenderer::DeleteInsetPictures(InsetPictures& pictures) {
+  for (InsetPicture& picture : pictures.buffers) {
     glDeleteFramebuffers(1, &picture.frameBuffer);
     glDeleteRenderbuffers(1, &picture.colour);
     glDeleteRenderbuffers(1, &picture.depth);
+  }
+}
+
+void GlRenderer::ForgetUnusedInsets() {
+  for (auto it = insets_.begin(); it != insets_.end();) {
+    if (frameNumber_ - it->second.usedFrame < kInsetForgetFrames) {
+      ++it;
+      continue;
+    }
+    DeleteInsetPictures(it->second);
     it = insets_.erase(it);
   }
 }

@@ -52,7 +52,8 @@ class GlRenderer {
   // Fits the sun's shadow map around the view of `focus` and draws the shadow casters.
   void RenderShadows(const SceneFrame& frame, const Camera* focus);
   // A simple view that clears its own picture (an inset such as the minimap) is drawn anew
-  // every second frame only; in between its last picture is shown.
+  // every second frame only, and shown from the frame after (a picture from an earlier frame
+  // is finished, so showing it never waits); a new size is drawn and shown at once.
   void RenderCamera(const Camera& camera, const SceneFrame& frame,
                     const std::function<void(const WorldDrawContext&)>& worldDrawers);
   // Clears the whole frame (before cameras that leave parts of it untouched).
@@ -101,9 +102,15 @@ class GlRenderer {
   struct InsetPicture {
     uint32_t frameBuffer = 0, colour = 0, depth = 0;
     glm::ivec2 size{0, 0};
-    uint64_t drawnFrame = 0;
+    uint64_t drawnFrame = 0;  // 0: holds no picture of the current size
+  };
+  // Two pictures taking turns: one shown while the other is drawn.
+  struct InsetPictures {
+    InsetPicture buffers[2];
+    int newest = 0;
     uint64_t usedFrame = 0;
   };
+  void DeleteInsetPictures(InsetPictures& pictures);
   // One camera's view into `rect` of the framebuffer `target` (of `targetSize`).
   void DrawView(const Camera& camera, const SceneFrame& frame,
                 const std::function<void(const WorldDrawContext&)>& worldDrawers, uint32_t target, glm::ivec4 rect,
@@ -159,7 +166,7 @@ class GlRenderer {
   uint32_t sceneTarget_ = 0;    // and where: target_, or the scene buffer
   bool sceneScaled_ = false;
   bool sceneResolved_ = false;
-  std::unordered_map<const Camera*, InsetPicture> insets_;
+  std::unordered_map<const Camera*, InsetPictures> insets_;
   uint64_t frameNumber_ = 0;
   uint32_t shadowFrameBuffer_ = 0, shadowTexture_ = 0;
   int shadowMapSize_ = 0;
