@@ -110,6 +110,7 @@ void BatchRace::OnFrame() {
     KeepTheComputerDriving(record);
     Observe(record);
   }
+  NumberTheNewFinishers();
   if (RaceOver()) {
     Finish("Race over");
   } else if (engine::Time::Current().time() - startTime_ >= timeLimit) {
@@ -156,7 +157,20 @@ void BatchRace::Observe(Record& record) {
     record.lapStart = now;
     record.lap = racer->lap;
   }
-  if (racer->finishedRace && record.finishingOrder == 0) record.finishingOrder = ++finishedCount_;
+}
+
+// Racers who crossed the line in the same frame finish in the order the race ranks them,
+// not in the order they joined the race.
+void BatchRace::NumberTheNewFinishers() {
+  std::vector<Record*> finishers;
+  for (Record& record : records_) {
+    const Statistics* racer = record.racer.Get();
+    if (racer && racer->finishedRace && record.finishingOrder == 0) finishers.push_back(&record);
+  }
+  auto place = [](const Record* record) { return record->racer->rank > 0 ? record->racer->rank : 1000; };
+  std::stable_sort(finishers.begin(), finishers.end(),
+                   [&place](const Record* a, const Record* b) { return place(a) < place(b); });
+  for (Record* record : finishers) record->finishingOrder = ++finishedCount_;
 }
 
 const BatchRace::Record* BatchRace::RecordOf(const Statistics& racer) const {

@@ -50,6 +50,7 @@ class BatchRace : public engine::Component {
   void WriteReport() const;
   void StartNextRace();
   void Observe(Record& record);
+  void NumberTheNewFinishers();
   const Record* RecordOf(const Statistics& racer) const;
 
   std::vector<Record> records_;  // the racers, found once the race has spawned them
