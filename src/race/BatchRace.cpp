@@ -241,14 +241,15 @@ void BatchRace::Finish(const std::string& how, bool goOn) {
     StartNextRace();
     return;
   }
-  WriteReport();
+  const bool reported = WriteReport();
   if (!engine::Engine::HasCurrent()) return;
   // In a window the result stays on screen (the card, its replay) until the window is closed.
   if (goOn && !engine::AppOptions::Current().headless && RaceManager::Instance() && RaceOver()) {
     spdlog::info("The race is over; the result stays on screen until the window is closed");
     return;
   }
-  engine::Engine::Current().RequestQuit(0);
+  // A report that was asked for and not written is a failed run, not a normal end.
+  engine::Engine::Current().RequestQuit(reported ? 0 : kReportNotWritten);
 }
 
 void BatchRace::StartNextRace() {
@@ -260,18 +261,22 @@ void BatchRace::StartNextRace() {
   engine::SceneManager::LoadScene(engine::SceneManager::activeSceneName());
 }
 
-void BatchRace::WriteReport() const {
-  if (reportFile.empty()) return;
+bool BatchRace::WriteReport() const {
+  if (reportFile.empty()) return true;
   std::ofstream out(reportFile);
+  if (out) {
+    if (races > 1) {
+      out << nlohmann::json{{"races", reports_}}.dump(2) << "\n";
+    } else {
+      out << reports_.back().dump(2) << "\n";
+    }
+    out.flush();
+  }
   if (!out) {
     spdlog::error("Cannot write the race report {}", reportFile);
-    return;
+    return false;
   }
-  if (races > 1) {
-    out << nlohmann::json{{"races", reports_}}.dump(2) << "\n";
-  } else {
-    out << reports_.back().dump(2) << "\n";
-  }
+  return true;
 }
 
 }  // namespace moltarra

@@ -19,6 +19,8 @@ class BatchRace : public engine::Component {
  public:
   static void Describe(engine::Fields& f);
 
+  static constexpr int kReportNotWritten = 4;  // the run's exit status then
+
   float timeLimit = 900;   // seconds of game time before the race is called off
   std::string reportFile;  // empty: no report file
   int races = 1;           // run one after another; the report lists them all when more than one
@@ -47,7 +49,7 @@ class BatchRace : public engine::Component {
   // goOn: the next race may start (not when the run is ending anyway).
   void Finish(const std::string& how, bool goOn = true);
   nlohmann::json Report() const;
-  void WriteReport() const;
+  bool WriteReport() const;  // false when the report asked for could not be written
   void StartNextRace();
   void Observe(Record& record);
   void NumberTheNewFinishers();

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "race/BatchRace.h"
 #include "support/EngineFixture.h"
 #include "support/GameProcess.h"
 
@@ -99,6 +100,14 @@ TEST(BatchRunTest, FramesLimitAndUnknownSceneGiveTheirExitStatus) {
   EXPECT_EQ(RunGame("--headless --scene EngineSmoke --frames 600" + data), 0);
   EXPECT_NE(RunGame("--headless --scene NoSuchScene --frames 10" + data), 0);
   EXPECT_NE(RunGame("--headless --frames notanumber" + data), 0);
+  // A report that cannot be written (its folder is a file) fails the run with its own status.
+  std::ofstream(dir.path() / "file") << "not a folder";
+  EXPECT_EQ(RunGame("--headless --autopilot --scene TestTrack --seed 3" + data + " --report " +
+                    (dir.path() / "file" / "report.json").string()),
+            moltarra::BatchRace::kReportNotWritten);
+  std::stringstream log;
+  log << std::ifstream(dir.path() / "moltarra.log").rdbuf();
+  EXPECT_NE(log.str().find("Cannot write the race report"), std::string::npos) << log.str();
   // Each run starts a new log and keeps the one before.
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "moltarra.log"));
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "moltarra.previous.log"));
