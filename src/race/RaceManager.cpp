@@ -422,6 +422,21 @@ void RaceManager::KnockoutRacer(engine::SceneObject& racer) {
 
 // ---- respawn -----------------------------------------------------------------------
 
+namespace {
+
+constexpr float kRespawnClearance = 3.0f;  // metres from any other racer before a respawned one is solid
+constexpr float kRespawnClearanceCheck = 0.25f;
+
+bool AnotherRacerWithin(const engine::SceneObject& racer, float distance) {
+  for (Statistics* other : engine::FindComponents<Statistics>()) {
+    if (&other->object() != &racer && glm::distance(other->node().position(), racer.node().position()) < distance)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void RaceManager::RespawnRacer(engine::SceneObject& racer, engine::SceneObject& node, float ignoreCollisionTime) {
   StartRoutine(Respawn(&racer, &node, ignoreCollisionTime));
 }
@@ -438,6 +453,9 @@ engine::Coroutine RaceManager::Respawn(engine::Ref<engine::SceneObject> racer, e
   racer->node().SetWorldPose(place.position() + glm::vec3(0, 2, 0), place.rotation());
   ChangeLayer(racer->node(), "IgnoreCollision");
   co_await engine::Wait(ignoreCollisionTime);
+  // Two racers put back at the same node ride off from the same spot; solid again inside
+  // each other they lock together and are stuck again. A racer stays a ghost until it is clear.
+  while (racer && AnotherRacerWithin(*racer, kRespawnClearance)) co_await engine::Wait(kRespawnClearanceCheck);
   if (racer) ChangeLayer(racer->node(), "Default");
 }
 

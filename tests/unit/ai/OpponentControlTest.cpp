@@ -209,6 +209,36 @@ TEST_F(OpponentTest, TheRaceBehindThePlayersResultGoesOn) {
   }
 }
 
+// A racer put back on the track rides as a ghost for 3 s, and beyond that for as long as
+// another racer is within 3 m: two racers put back at one node would otherwise turn solid
+// inside each other and lock together.
+TEST_F(OpponentTest, ARacerPutBackStaysAGhostUntilNoOtherRacerIsInIt) {
+  const int ghost = engine::Layers::Index("IgnoreCollision");
+  auto layer = [](OpponentControl& driver) { return driver.node().children().front()->object().layer(); };
+  OpponentControl& first = Opponent({20, 0, 0}, false);  // held by their brakes
+  OpponentControl& second = Opponent({40, 0, 0}, false);
+  OpponentControl& alone = Opponent({-40, 0, 100}, false);
+  engine::SceneObject& node = *first.GetComponent<Statistics>()->lastPassedNode;
+  race->RespawnRacer(first.object(), node, 3);
+  race->RespawnRacer(second.object(), node, 3);
+  engine::SceneObject* farNode = engine::CreateObject("Far Node");
+  farNode->node().SetPosition({60, 0, 200});
+  race->RespawnRacer(alone.object(), *farNode, 3);
+  Seconds(2.9);
+  EXPECT_EQ(layer(first), ghost);
+  EXPECT_EQ(layer(alone), ghost);
+  Seconds(0.3);
+  EXPECT_NE(layer(alone), ghost) << "a racer with nobody near is solid after 3 s";
+  EXPECT_EQ(layer(first), ghost);
+  EXPECT_EQ(layer(second), ghost);
+  Seconds(5);
+  EXPECT_EQ(layer(first), ghost);
+  second.node().SetPosition(node.node().position() + glm::vec3(10, 0, 0));
+  Seconds(0.3);
+  EXPECT_NE(layer(first), ghost);
+  EXPECT_NE(layer(second), ghost);
+}
+
 // Rocking to and fro in front of a barrier is never slow for long but gets nowhere: 20 s
 // without reaching a new path node count as stuck too.
 TEST_F(OpponentTest, NoNewPathNodeForTwentySecondsIsStuckToo) {
