@@ -145,7 +145,8 @@ TEST_F(ComputerRaceTest, SpeedTrapRaceIsOrderedByTheSummedTrapSpeeds) {
 
 // Each racer's clock starts at initialCheckpointTime, each time checkpoint adds its
 // timeToAdd, and a racer whose clock runs out is knocked out. A first race with a long
-// clock shows when each racer reaches the first checkpoint; the second race's clock runs
+// clock (long enough for a racer put back twice on the way) shows when each racer reaches
+// the first checkpoint; the second race's clock runs
 // out in the middle of those arrivals, so the clock knocks out some and not others.
 TEST_F(ComputerRaceTest, CheckpointClockAndTimeCheckpointsDecideTheKnockouts) {
   auto check = [&](const WholeRaceOutcome& outcome) {
@@ -173,7 +174,7 @@ TEST_F(ComputerRaceTest, CheckpointClockAndTimeCheckpointsDecideTheKnockouts) {
   };
   std::vector<float> arrivals;
   {
-    WholeRaceOutcome outcome = Race(RaceType::Checkpoints, 3, 60);
+    WholeRaceOutcome outcome = Race(RaceType::Checkpoints, 3, 150);
     ASSERT_TRUE(outcome.started);
     check(outcome);
     for (const RacerOutcome& racer : outcome.racers) {
