@@ -37,6 +37,7 @@ nlohmann::json FrameFigures(const engine::FrameSummary& s) {
     return nlohmann::json{{"median", p.median}, {"p95", p.p95}, {"p99", p.p99}};
   };
   return {{"count", s.frames},
+          {"drawn", s.drawn},
           {"frameMs", figure(s.frame)},
           {"busyMs", figure(s.busy)},
           {"logicMs", figure(s.logic)},

@@ -117,6 +117,21 @@ TEST_F(FrameLoopTest, TheSoundSystemPrintsNothingOnTheConsoleAndTheLogSaysOnceWh
   EXPECT_EQ(count("No sound card; the game plays silent") + count("Sound card: "), 1u) << log;
 }
 
+// A title left alone draws its picture and then only runs its logic: most of its frames are
+// not drawn, though every one is counted.
+TEST_F(FrameLoopTest, AStillTitleStopsDrawing) {
+  ASSERT_EQ(RunGame("--seconds 4" + data_), 0);
+  std::smatch found;
+  std::string log = ReadFile(dir_.path() / "moltarra.log");
+  ASSERT_TRUE(
+      std::regex_search(log, found, std::regex("Frame statistics of the run: (\\d+) frames \\((\\d+) drawn\\)")))
+      << log;
+  const int frames = std::stoi(found[1]);
+  const int drawn = std::stoi(found[2]);
+  EXPECT_GE(drawn, 1);
+  EXPECT_LT(drawn * 4, frames) << log;
+}
+
 TEST(FrameLoopHeadless, AHeadlessReportHasNoFrameTimes) {
   testing_support::TempDir dir;
   auto report = dir.path() / "report.json";

@@ -3,9 +3,15 @@
 
 #include <SDL.h>
 
+#include <functional>
+#include <vector>
+
 #include "WindowFixture.h"
 #include "platform/core/Node.h"
 #include "platform/input/Input.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/MeshShapes.h"
+#include "platform/render/MeshSource.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/InputField.h"
@@ -263,6 +269,70 @@ TEST_F(UiWindowTest, TextInTheWorldFacesTheCamera) {
   sign->SetActive(false);
   Frames(1);
   EXPECT_EQ(Ink(Grab(), centre - glm::ivec2(150, 40), centre + glm::ivec2(150, 40)), 0);
+}
+
+// With unchanged frames left out, a still picture is drawn once; a change to what shows, a
+// pointer press or a frame to keep is drawn in the very next frame.
+TEST_F(UiWindowTest, AStillPictureStopsDrawingAndAnyChangeDrawsTheNextFrame) {
+  auto* label = Widget<ui::Text>("Label", {640, 360}, {600, 120});
+  label->SetText("Ready");
+  auto* box = engine::CreateObject("Box");
+  box->node().SetPosition({0, 0, 6});
+  box->AddComponent<engine::MeshSource>()->SetMesh(engine::MeshShapes::Box({1, 1, 1}));
+  auto* boxRenderer = box->AddComponent<engine::MeshRenderer>();
+  boxRenderer->SetMaterial(std::make_shared<engine::Material>());
+  renderer().SkipUnchangedFrames(true);
+  auto framesDrawn = [this](int frames) {
+    int drawn = 0;
+    for (int i = 0; i < frames; ++i) {
+      Frames(1);
+      drawn += renderer().lastFrameDrawn() ? 1 : 0;
+    }
+    return drawn;
+  };
+  framesDrawn(5);  // the window's first events and the first layout
+  EXPECT_EQ(framesDrawn(20), 0);
+
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const std::vector<Change> changes = {
+      {"text", [&] { label->SetText("Go"); }},
+      {"text colour",
+       [&] {
+         label->color = {1, 0, 0, 1};
+       }},
+      {"hidden element", [&] { label->object().SetActive(false); }},
+      {"camera moved",
+       [&] {
+         camera->node().SetPosition({0, 0.5f, 0});
+       }},
+      {"object moved",
+       [&] {
+         box->node().SetPosition({1, 0, 6});
+       }},
+      {"material colour",
+       [&] {
+         boxRenderer->material()->color = {0, 1, 0, 1};
+       }},
+      {"pointer press",
+       [&] {
+         PushMouse(SDL_MOUSEBUTTONDOWN, {100, 100});
+       }},
+      {"pointer release",
+       [&] {
+         PushMouse(SDL_MOUSEBUTTONUP, {100, 100});
+       }},
+      {"frame to keep", [&] { renderer().KeepNextFrame(); }},
+  };
+  for (const Change& change : changes) {
+    change.make();
+    EXPECT_EQ(framesDrawn(1), 1) << change.what;
+    EXPECT_EQ(framesDrawn(10), 0) << "after " << change.what;
+  }
+  renderer().SkipUnchangedFrames(false);
+  EXPECT_EQ(framesDrawn(3), 3);
 }
 
 }  // namespace

@@ -63,6 +63,9 @@ FrameSummary FrameStatistics::SummaryOf(size_t first, size_t end) const {
   end = std::min(end, samples_.size());
   if (first >= end) return summary;
   summary.frames = end - first;
+  summary.drawn = static_cast<size_t>(std::count_if(samples_.begin() + static_cast<std::ptrdiff_t>(first),
+                                                    samples_.begin() + static_cast<std::ptrdiff_t>(end),
+                                                    [](const FrameSample& s) { return s.drawn; }));
   summary.frame = PercentilesOf(samples_, first, end, [](const FrameSample& s) { return s.frame; });
   summary.busy = PercentilesOf(samples_, first, end, [](const FrameSample& s) { return s.busy(); });
   summary.logic = PercentilesOf(samples_, first, end, [](const FrameSample& s) { return s.logic; });
@@ -78,10 +81,10 @@ FrameSummary FrameStatistics::SummaryOf(size_t first, size_t end) const {
 std::string FrameSummary::Line() const {
   char line[256];
   std::snprintf(line, sizeof(line),
-                "%zu frames: frame %.1f / %.1f / %.1f ms (median / 95th / 99th), busy %.1f ms, logic %.1f, "
+                "%zu frames (%zu drawn): frame %.1f / %.1f / %.1f ms (median / 95th / 99th), busy %.1f ms, logic %.1f, "
                 "physics %.1f, render %.1f, present %.1f ms (medians)",
-                frames, frame.median, frame.p95, frame.p99, busy.median, logic.median, physics.median, render.median,
-                present.median);
+                frames, drawn, frame.median, frame.p95, frame.p99, busy.median, logic.median, physics.median,
+                render.median, present.median);
   return line;
 }
 

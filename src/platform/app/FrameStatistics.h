@@ -18,6 +18,9 @@ struct FrameSample {
   int drawCalls = 0;
   int triangles = 0;      // main passes and shadow map
   long long pixels = -1;  // fragments shaded; -1 when not counted
+  // False when the picture had not changed and the frame was not drawn (the counts are
+  // then -1 and stay out of the medians).
+  bool drawn = true;
   double busy() const { return frame - wait; }
 };
 
@@ -38,6 +41,7 @@ struct FrameCounts {
 // What a span of frames cost.
 struct FrameSummary {
   size_t frames = 0;
+  size_t drawn = 0;  // frames drawn, the others showed the picture before them
   FramePercentiles frame, busy, logic, physics, render, present;
   FrameCounts counts;
   // One line for the log and the overlay.

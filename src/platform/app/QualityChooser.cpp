@@ -40,7 +40,7 @@ QualityChooser::QualityChooser(const AppOptions& options, RenderSystem& renderer
 }
 
 void QualityChooser::AfterFrame(const FrameSample& sample) {
-  if (!measuring_) return;
+  if (!measuring_ || !sample.drawn) return;  // a frame left out says nothing about the cost of drawing
   elapsed_ += sample.frame;
   if (elapsed_ < kSettleSeconds) return;
   busy_.push_back(sample.busy());

@@ -67,6 +67,7 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
   RenderSystem& renderer = engine.System<RenderSystem>();
   renderer.SetWindow(window.get());
   renderer.DrawStraightToWindow(true);
+  renderer.SkipUnchangedFrames(true);             // a still title costs only its logic
   renderer.CountPixels(!options.report.empty());  // the report's frame figures include them
   glm::ivec2 size = window->windowSize();
   Input::Current().SetScreenSize(size.x, size.y);
@@ -93,6 +94,7 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
       spdlog::info("First frame drawn {:.3f} s after start", FrameStatistics::SecondsSinceProgramStart());
     }
     if (Input::Current().GetKeyDown(Key::F3)) overlay.Toggle();
+    renderer.SkipUnchangedFrames(!overlay.visible());  // the overlay's figures are of frames drawn
 
     FrameSample sample;
     sample.wait = limiter.Wait();
@@ -104,9 +106,10 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
     sample.present = renderer.lastPresentSeconds();
     sample.render = std::max(cost.render - sample.present, 0.0);
     const RenderStats& drawn = renderer.lastFrameStats();
-    sample.drawCalls = drawn.drawCalls + drawn.shadowDrawCalls;
-    sample.triangles = drawn.triangles + drawn.shadowTriangles;
-    sample.pixels = drawn.pixelsShaded;
+    sample.drawn = renderer.lastFrameDrawn();
+    sample.drawCalls = sample.drawn ? drawn.drawCalls + drawn.shadowDrawCalls : -1;
+    sample.triangles = sample.drawn ? drawn.triangles + drawn.shadowTriangles : -1;
+    sample.pixels = sample.drawn ? drawn.pixelsShaded : -1;
     statistics.Add(sample);
     quality.AfterFrame(sample);
     overlay.Update(statistics);

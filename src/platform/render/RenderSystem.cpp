@@ -7,6 +7,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
+#include "platform/render/FrameSignature.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/Light.h"
 #include "platform/render/ParticleEmitter.h"
@@ -89,17 +90,17 @@ glm::ivec2 RenderSystem::screenSize() const {
   return glm::max(window_->drawableSize(), glm::ivec2(1));
 }
 
-int RenderSystem::AddOverlay(OverlayDrawer drawer, int order) {
+int RenderSystem::AddOverlay(OverlayDrawer drawer, int order, HookSignature signature) {
   int id = nextHookId_++;
-  InsertOrdered(overlays_, Hook<OverlayDrawer>{id, order, std::move(drawer)});
+  InsertOrdered(overlays_, Hook<OverlayDrawer>{id, order, std::move(drawer), std::move(signature)});
   return id;
 }
 
 void RenderSystem::RemoveOverlay(int id) { EraseId(overlays_, id); }
 
-int RenderSystem::AddWorldDrawer(WorldDrawer drawer, int order) {
+int RenderSystem::AddWorldDrawer(WorldDrawer drawer, int order, HookSignature signature) {
   int id = nextHookId_++;
-  InsertOrdered(worldDrawers_, Hook<WorldDrawer>{id, order, std::move(drawer)});
+  InsertOrdered(worldDrawers_, Hook<WorldDrawer>{id, order, std::move(drawer), std::move(signature)});
   return id;
 }
 
@@ -119,19 +120,51 @@ bool RenderSystem::EnsureRenderer() {
   return true;
 }
 
+bool RenderSystem::SameAsLastDrawn(glm::ivec2 size, const std::vector<Camera*>& cameras) {
+  FrameSignature signature;
+  signature.Add(size);
+  signature.Add(quality_);
+  SignScene(signature, *frame_, cameras);
+  static uint64_t unsignedHooks = 0;
+  auto signHooks = [&](const auto& hooks) {
+    for (const auto& hook : hooks) {
+      if (hook.sign) {
+        hook.sign(signature);
+      } else {
+        signature.Add(++unsignedHooks);
+      }
+    }
+  };
+  signHooks(worldDrawers_);
+  signHooks(overlays_);
+  const bool same = drawnOnce_ && signature.value() == lastDrawnSignature_;
+  lastDrawnSignature_ = signature.value();
+  return same;
+}
+
 void RenderSystem::Render() {
   if (!window_ || !EnsureRenderer()) return;
-  stats_ = RenderStats{};
   glm::ivec2 size = screenSize();
   const bool keep = !straightToWindow_ || keepNextFrame_;
+  CollectScene();
+  std::vector<Camera*> cameras = Camera::InRenderOrder();
+  if (skipUnchanged_) {
+    const bool windowEvents = window_->TakeEventsSeen();
+    if (SameAsLastDrawn(size, cameras) && !windowEvents && !keepNextFrame_) {
+      lastFrameDrawn_ = false;
+      stats_ = RenderStats{};
+      presentSeconds_ = 0;
+      return;  // the window still shows the last frame, and frameKept_ still tells whether it can be read
+    }
+  }
+  lastFrameDrawn_ = drawnOnce_ = true;
   keepNextFrame_ = false;
+  stats_ = RenderStats{};
   gl_->SetQuality(QualitySettings::For(quality_));
   gl_->CountPixels(countPixels_);
   gl_->BeginFrame(size, stats_, keep);
 
-  CollectScene();
   const SceneFrame& frame = *frame_;
-  std::vector<Camera*> cameras = Camera::InRenderOrder();
   if (cameras.empty() || cameras.front()->clear != CameraClear::Color ||
       cameras.front()->rect != glm::vec4(0, 0, 1, 1)) {
     gl_->ClearFrame({0.0f, 0.0f, 0.0f, 1.0f});

@@ -13,6 +13,7 @@
 namespace engine {
 
 class Camera;
+class FrameSignature;
 class Window;
 class GlRenderer;
 class Light;
@@ -66,6 +67,8 @@ class RenderSystem : public EngineSystem {
  public:
   using OverlayDrawer = std::function<void(glm::ivec2 drawableSize)>;
   using WorldDrawer = std::function<void(const WorldDrawContext&)>;
+  // Adds to a frame's signature what a hook would draw (see SkipUnchangedFrames).
+  using HookSignature = std::function<void(FrameSignature&)>;
 
   static glm::ivec2 HeadlessScreenSize() { return {1280, 720}; }
   // The current engine's renderer, made on first use.
@@ -100,10 +103,11 @@ class RenderSystem : public EngineSystem {
   // The window's drawable size, or HeadlessScreenSize() without a window.
   glm::ivec2 screenSize() const;
 
-  // Lower `order` draws first. Returns an id for removal.
-  int AddOverlay(OverlayDrawer drawer, int order = 0);
+  // Lower `order` draws first. Returns an id for removal. A hook without a signature
+  // makes every frame count as changed.
+  int AddOverlay(OverlayDrawer drawer, int order = 0, HookSignature signature = {});
   void RemoveOverlay(int id);
-  int AddWorldDrawer(WorldDrawer drawer, int order = 0);
+  int AddWorldDrawer(WorldDrawer drawer, int order = 0, HookSignature signature = {});
   void RemoveWorldDrawer(int id);
 
   void Render() override;
@@ -118,6 +122,12 @@ class RenderSystem : public EngineSystem {
   void SetQuality(RenderQuality quality) { quality_ = quality; }
   RenderQuality quality() const { return quality_; }
   void KeepNextFrame() { keepNextFrame_ = true; }
+  // Leaves out a frame whose signature (cameras, draws, lights, environment, hooks, the
+  // drawable's size and the quality) equals the last drawn one's: the window keeps showing
+  // that frame. A window event or a frame to keep always draws. Off unless set.
+  void SkipUnchangedFrames(bool on) { skipUnchanged_ = on; }
+  // Whether the last Render drew and presented a frame.
+  bool lastFrameDrawn() const { return lastFrameDrawn_; }
   // Counts the fragments each frame shades (RenderStats::pixelsShaded; not on GLES).
   void CountPixels(bool on) { countPixels_ = on; }
 
@@ -137,9 +147,11 @@ class RenderSystem : public EngineSystem {
     int id;
     int order;
     Drawer draw;
+    HookSignature sign;
   };
   bool EnsureRenderer();
   void CollectScene();
+  bool SameAsLastDrawn(glm::ivec2 size, const std::vector<Camera*>& cameras);
 
   Window* window_ = nullptr;
   std::unique_ptr<GlRenderer> gl_;
@@ -148,6 +160,10 @@ class RenderSystem : public EngineSystem {
   bool straightToWindow_ = false;
   bool keepNextFrame_ = false;
   bool countPixels_ = false;
+  bool skipUnchanged_ = false;
+  bool lastFrameDrawn_ = false;
+  bool drawnOnce_ = false;
+  uint64_t lastDrawnSignature_ = 0;
   RenderQuality quality_ = RenderQuality::High;
   int nextHookId_ = 1;
   std::vector<Hook<OverlayDrawer>> overlays_;

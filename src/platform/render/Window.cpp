@@ -88,6 +88,7 @@ Window::~Window() {
 
 bool Window::PollEvent(SDL_Event& event) {
   if (!SDL_PollEvent(&event)) return false;
+  eventsSeen_ = true;
   Handle(event);
   return true;
 }

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <SDL2/SDL.h>
 #include <glm/glm.hpp>
@@ -33,6 +34,8 @@ class Window {
   // The next pending event; the window handles its own (resize, F11) and still passes
   // every event on, so input sees them too.
   bool PollEvent(SDL_Event& event);
+  // Whether any event came since the last call (an expose, a resize, focus, input).
+  bool TakeEventsSeen() { return std::exchange(eventsSeen_, false); }
   void Present();
 
   // Pixels the GL draws into (larger than windowSize() on high-density screens).
@@ -61,6 +64,7 @@ class Window {
   std::unique_ptr<SDL_Window, WindowDestroyer> window_;
   std::unique_ptr<void, ContextDeleter> context_;  // an SDL_GLContext
   bool fullscreen_ = false;
+  bool eventsSeen_ = false;
   bool gles_ = false;
   bool videoStarted_ = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/ui/UiSystem.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <epoxy/gl.h>
 
@@ -8,6 +9,7 @@
 #include "platform/core/Node.h"
 #include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
+#include "platform/render/FrameSignature.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Collider2D.h"
@@ -275,19 +277,50 @@ void UiSystem::AttachToRenderer() {
   attachedTo_ = render;
   SetScreenSize(render->screenSize());
   if (!renderer_) renderer_ = std::make_unique<UiRenderer>();
-  render->AddOverlay([this](glm::ivec2 size) { DrawOverlay(size); }, 100);
-  render->AddWorldDrawer([this](const WorldDrawContext& context) { DrawWorld(context); }, 100);
+  render->AddOverlay([this](glm::ivec2 size) { DrawOverlay(size); }, 100,
+                     [this, render](FrameSignature& signature) { SignOverlay(render->screenSize(), signature); });
+  render->AddWorldDrawer([this](const WorldDrawContext& context) { DrawWorld(context); }, 100,
+                         [this](FrameSignature& signature) { SignWorld(signature); });
+}
+
+namespace {
+
+void SignBatch(const UiBatch& batch, FrameSignature& signature) {
+  signature.Add(batch.vertices().size());
+  signature.AddBytes(batch.vertices().data(), batch.vertices().size() * sizeof(UiVertex));
+  for (const UiDrawCommand& command : batch.commands()) {
+    signature.Add(command.texture);
+    signature.Add(command.texture ? command.texture->version : 0);
+    signature.Add(command.first);
+    signature.Add(command.count);
+  }
+}
+
+}  // namespace
+
+void UiSystem::SignOverlay(glm::ivec2 drawableSize, FrameSignature& signature) {
+  SetScreenSize(drawableSize);
+  BuildBatch();
+  batchBuilt_ = true;
+  SignBatch(batch_, signature);
+}
+
+void UiSystem::SignWorld(FrameSignature& signature) {
+  BuildWorldBatch();
+  worldBatchBuilt_ = true;
+  SignBatch(worldBatch_, signature);
 }
 
 void UiSystem::DrawOverlay(glm::ivec2 drawableSize) {
   SetScreenSize(drawableSize);
-  BuildBatch();
+  if (!std::exchange(batchBuilt_, false)) BuildBatch();
+  worldBatchBuilt_ = false;  // the frame's cameras have all drawn
   renderer_->Draw(batch_, UiRenderer::ScreenToClip(screenSize_));
 }
 
 void UiSystem::DrawWorld(const WorldDrawContext& context) {
   if (textMeshes_.empty()) return;
-  BuildWorldBatch();
+  if (!worldBatchBuilt_) BuildWorldBatch();
   if (worldBatch_.vertices().empty()) return;
   GLboolean depthWrites = GL_TRUE;
   glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);

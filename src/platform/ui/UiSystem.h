@@ -12,6 +12,7 @@
 #include "platform/ui/UiTypes.h"
 
 namespace engine {
+class FrameSignature;
 class SceneObject;
 struct WorldDrawContext;
 }  // namespace engine
@@ -81,6 +82,10 @@ class UiSystem : public EngineSystem {
   void SortRoots();
   void AttachToRenderer();
   void DrawOverlay(glm::ivec2 drawableSize);
+  // What the overlay and the world drawer would draw, for the frame's signature. The
+  // batches built here are the ones drawn, when the frame is drawn.
+  void SignOverlay(glm::ivec2 drawableSize, FrameSignature& signature);
+  void SignWorld(FrameSignature& signature);
 
   struct Press {
     int64_t pointerId = 0;
@@ -102,6 +107,8 @@ class UiSystem : public EngineSystem {
   Ref<Component> focused_;
   std::unique_ptr<UiRenderer> renderer_;
   const void* attachedTo_ = nullptr;
+  bool batchBuilt_ = false;       // batch_ was built for this frame's signature
+  bool worldBatchBuilt_ = false;  // likewise worldBatch_
 };
 
 // The first object from `object` up through its parents that has an active pointer
