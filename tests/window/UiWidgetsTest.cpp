@@ -329,7 +329,9 @@ TEST_F(UiWindowTest, AStillPictureStopsDrawingAndAnyChangeDrawsTheNextFrame) {
   for (const Change& change : changes) {
     change.make();
     EXPECT_EQ(framesDrawn(1), 1) << change.what;
-    EXPECT_EQ(framesDrawn(10), 0) << "after " << change.what;
+    // At most one more: a picture that stops changing is drawn once more.
+    EXPECT_LE(framesDrawn(10), 1) << "after " << change.what;
+    EXPECT_EQ(framesDrawn(10), 0) << "still after " << change.what;
   }
   renderer().SkipUnchangedFrames(false);
   EXPECT_EQ(framesDrawn(3), 3);

@@ -120,7 +120,7 @@ bool RenderSystem::EnsureRenderer() {
   return true;
 }
 
-bool RenderSystem::SameAsLastDrawn(glm::ivec2 size, const std::vector<Camera*>& cameras) {
+bool RenderSystem::StillSinceLastDrawn(glm::ivec2 size, const std::vector<Camera*>& cameras) {
   FrameSignature signature;
   signature.Add(size);
   signature.Add(quality_);
@@ -139,7 +139,10 @@ bool RenderSystem::SameAsLastDrawn(glm::ivec2 size, const std::vector<Camera*>& 
   signHooks(overlays_);
   const bool same = drawnOnce_ && signature.value() == lastDrawnSignature_;
   lastDrawnSignature_ = signature.value();
-  return same;
+  stillFrames_ = same ? stillFrames_ + 1 : 0;
+  // A picture that stops changing is drawn once more, so views drawn every other frame
+  // (the minimap) catch up with it.
+  return stillFrames_ > 1;
 }
 
 void RenderSystem::Render() {
@@ -150,7 +153,7 @@ void RenderSystem::Render() {
   std::vector<Camera*> cameras = Camera::InRenderOrder();
   if (skipUnchanged_) {
     const bool windowEvents = window_->TakeEventsSeen();
-    if (SameAsLastDrawn(size, cameras) && !windowEvents && !keepNextFrame_) {
+    if (StillSinceLastDrawn(size, cameras) && !windowEvents && !keepNextFrame_) {
       lastFrameDrawn_ = false;
       stats_ = RenderStats{};
       presentSeconds_ = 0;

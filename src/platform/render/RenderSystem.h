@@ -151,7 +151,8 @@ class RenderSystem : public EngineSystem {
   };
   bool EnsureRenderer();
   void CollectScene();
-  bool SameAsLastDrawn(glm::ivec2 size, const std::vector<Camera*>& cameras);
+  // Whether this frame would draw what the last drawn frame showed, the picture having been still then too.
+  bool StillSinceLastDrawn(glm::ivec2 size, const std::vector<Camera*>& cameras);
 
   Window* window_ = nullptr;
   std::unique_ptr<GlRenderer> gl_;
@@ -164,6 +165,7 @@ class RenderSystem : public EngineSystem {
   bool lastFrameDrawn_ = false;
   bool drawnOnce_ = false;
   uint64_t lastDrawnSignature_ = 0;
+  uint64_t stillFrames_ = 0;  // frames in a row with the last drawn frame's signature
   RenderQuality quality_ = RenderQuality::High;
   int nextHookId_ = 1;
   std::vector<Hook<OverlayDrawer>> overlays_;
