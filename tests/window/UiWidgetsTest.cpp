@@ -329,8 +329,8 @@ TEST_F(UiWindowTest, AStillPictureStopsDrawingAndAnyChangeDrawsTheNextFrame) {
   for (const Change& change : changes) {
     change.make();
     EXPECT_EQ(framesDrawn(1), 1) << change.what;
-    // At most one more: a picture that stops changing is drawn once more.
-    EXPECT_LE(framesDrawn(10), 1) << "after " << change.what;
+    // At most two more: a picture that stops changing is drawn twice more.
+    EXPECT_LE(framesDrawn(10), 2) << "after " << change.what;
     EXPECT_EQ(framesDrawn(10), 0) << "still after " << change.what;
   }
   renderer().SkipUnchangedFrames(false);

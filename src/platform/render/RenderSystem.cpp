@@ -140,9 +140,9 @@ bool RenderSystem::StillSinceLastDrawn(glm::ivec2 size, const std::vector<Camera
   const bool same = drawnOnce_ && signature.value() == lastDrawnSignature_;
   lastDrawnSignature_ = signature.value();
   stillFrames_ = same ? stillFrames_ + 1 : 0;
-  // A picture that stops changing is drawn once more, so views drawn every other frame
-  // (the minimap) catch up with it.
-  return stillFrames_ > 1;
+  // A picture that stops changing is drawn twice more: a view drawn every other frame and
+  // shown a frame late (the minimap) has then caught up with it.
+  return stillFrames_ > 2;
 }
 
 void RenderSystem::Render() {
