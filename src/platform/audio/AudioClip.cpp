@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -18,6 +19,15 @@
 namespace engine {
 
 namespace {
+
+struct CloseFile {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// SDL's WAV reader hands back a buffer only SDL may free.
+struct FreeWav {
+  void operator()(Uint8* buffer) const { SDL_FreeWAV(buffer); }
+};
 
 struct CacheEntry {
   std::shared_ptr<const AudioClipData> data;  // null when the file could not be read
@@ -163,14 +173,13 @@ bool ReadSoundFile(const std::filesystem::path& path, std::vector<uint8_t>& byte
     error = "the file is larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
     return false;
   }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "rb"));
   if (!file) {
     error = std::strerror(errno);
     return false;
   }
   bytes.resize(static_cast<size_t>(size));
-  size_t read = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
+  size_t read = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file.get());
   bytes.resize(read);
   return true;
 }
@@ -184,15 +193,15 @@ bool DecodeWavBytes(std::span<const uint8_t> bytes, AudioClipData& data, std::st
   WavHeader header;
   if (!ReadWavHeader(bytes, header, error) || !WithinLimits(header, error)) return false;
   SDL_AudioSpec layout{};
-  Uint8* buffer = nullptr;
+  Uint8* loaded = nullptr;
   Uint32 length = 0;
   SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (!source || !SDL_LoadWAV_RW(source, 1, &layout, &buffer, &length)) {
+  if (!source || !SDL_LoadWAV_RW(source, 1, &layout, &loaded, &length)) {
     error = SDL_GetError();
     return false;
   }
+  std::unique_ptr<Uint8, FreeWav> buffer(loaded);
   if (!buffer || length == 0) {
-    SDL_FreeWAV(buffer);
     error = "the file holds no sound";
     return false;
   }
@@ -201,12 +210,11 @@ bool DecodeWavBytes(std::span<const uint8_t> bytes, AudioClipData& data, std::st
   if (SDL_BuildAudioCVT(&convert, layout.format, layout.channels, layout.freq, AUDIO_S16SYS,
                         static_cast<Uint8>(channels), layout.freq) < 0) {
     error = SDL_GetError();
-    SDL_FreeWAV(buffer);
     return false;
   }
   std::vector<Uint8> work(static_cast<size_t>(length) * static_cast<size_t>(std::max(convert.len_mult, 1)));
-  std::copy(buffer, buffer + length, work.begin());
-  SDL_FreeWAV(buffer);
+  std::copy(buffer.get(), buffer.get() + length, work.begin());
+  buffer.reset();
   convert.buf = work.data();
   convert.len = static_cast<int>(length);
   if (convert.needed && SDL_ConvertAudio(&convert) < 0) {

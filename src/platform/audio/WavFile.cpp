@@ -27,7 +27,7 @@ bool WavWriter::Open(const std::filesystem::path& path, int channels, int sample
   Close();
   std::error_code ignored;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
-  file_ = std::fopen(path.c_str(), "wb");
+  file_.reset(std::fopen(path.c_str(), "wb"));
   if (!file_) {
     spdlog::error("Cannot write sound file {}: {}", path.string(), std::strerror(errno));
     return false;
@@ -55,30 +55,29 @@ void WavWriter::WriteHeader() {
   PutU16(&header[34], 16);
   std::memcpy(&header[36], "data", 4);
   PutU32(&header[40], data);
-  long end = std::ftell(file_);
-  std::fseek(file_, 0, SEEK_SET);
-  std::fwrite(header.data(), 1, header.size(), file_);
-  if (end > static_cast<long>(kHeaderBytes)) std::fseek(file_, end, SEEK_SET);
+  long end = std::ftell(file_.get());
+  std::fseek(file_.get(), 0, SEEK_SET);
+  std::fwrite(header.data(), 1, header.size(), file_.get());
+  if (end > static_cast<long>(kHeaderBytes)) std::fseek(file_.get(), end, SEEK_SET);
   bytesSinceHeader_ = 0;
 }
 
 void WavWriter::Append(const int16_t* samples, size_t count) {
   if (!file_ || count == 0) return;
   // WAV data is little-endian, as is every machine the game runs on.
-  std::fwrite(samples, sizeof(int16_t), count, file_);
+  std::fwrite(samples, sizeof(int16_t), count, file_.get());
   dataBytes_ += count * sizeof(int16_t);
   bytesSinceHeader_ += count * sizeof(int16_t);
   if (bytesSinceHeader_ >= static_cast<size_t>(sampleRate_ * channels_ * 2)) {
     WriteHeader();
-    std::fflush(file_);
+    std::fflush(file_.get());
   }
 }
 
 void WavWriter::Close() {
   if (!file_) return;
   WriteHeader();
-  std::fclose(file_);
-  file_ = nullptr;
+  file_.reset();
 }
 
 bool WavWriter::Write(const std::filesystem::path& path, const std::vector<int16_t>& samples, int channels,

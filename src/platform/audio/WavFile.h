@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -28,7 +29,11 @@ class WavWriter {
  private:
   void WriteHeader();
 
-  std::FILE* file_ = nullptr;
+  struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+
+  std::unique_ptr<std::FILE, CloseFile> file_;
   int channels_ = 1;
   int sampleRate_ = 0;
   size_t dataBytes_ = 0;

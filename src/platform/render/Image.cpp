@@ -6,9 +6,18 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 namespace engine {
+
+namespace {
+
+struct FreePixels {
+  void operator()(unsigned char* pixels) const { stbi_image_free(pixels); }
+};
+
+}  // namespace
 
 Image::Image(int w, int h, glm::u8vec4 fill) : width(std::max(w, 0)), height(std::max(h, 0)) {
   rgba.resize(static_cast<size_t>(width) * height * 4);
@@ -81,7 +90,7 @@ bool Image::Decode(const uint8_t* bytes, size_t size, Image& out, std::string& e
             std::to_string(size) + " bytes can hold";
     return false;
   }
-  unsigned char* pixels = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);
+  std::unique_ptr<unsigned char, FreePixels> pixels(stbi_load_from_memory(bytes, length, &w, &h, &channels, 4));
   if (!pixels) {
     const char* reason = stbi_failure_reason();
     error = reason ? reason : "unreadable image";
@@ -89,8 +98,7 @@ bool Image::Decode(const uint8_t* bytes, size_t size, Image& out, std::string& e
   }
   out.width = w;
   out.height = h;
-  out.rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
-  stbi_image_free(pixels);
+  out.rgba.assign(pixels.get(), pixels.get() + static_cast<size_t>(w) * h * 4);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,22 +41,22 @@ struct Capture {
   static Capture Read(const std::filesystem::path& path) {
     Capture capture;
     SDL_AudioSpec layout{};
-    Uint8* buffer = nullptr;
+    Uint8* loaded = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(path.c_str(), &layout, &buffer, &length)) {
+    if (!SDL_LoadWAV(path.c_str(), &layout, &loaded, &length)) {
       ADD_FAILURE() << "capture unreadable: " << SDL_GetError();
       return capture;
     }
     EXPECT_EQ(layout.format, AUDIO_S16LSB);
     capture.channels = layout.channels;
     capture.rate = layout.freq;
-    auto* samples = reinterpret_cast<const int16_t*>(buffer);
+    std::unique_ptr<Uint8, void (*)(Uint8*)> buffer(loaded, SDL_FreeWAV);
+    auto* samples = reinterpret_cast<const int16_t*>(buffer.get());
     size_t frames = length / 2 / layout.channels;
     for (size_t f = 0; f < frames; ++f) {
       capture.left.push_back(samples[f * layout.channels] / 32767.0f);
       capture.right.push_back(samples[f * layout.channels + layout.channels - 1] / 32767.0f);
     }
-    SDL_FreeWAV(buffer);
     return capture;
   }
 
