@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
 #include "platform/resources/AssetPaths.h"
+#include "platform/resources/JsonText.h"
 #include "track/TrackCentreLine.h"
 
 namespace moltarra {
@@ -14,6 +16,18 @@ namespace moltarra {
 namespace {
 
 using Json = nlohmann::json;
+
+// What a track may be: room enough for any real circuit, and small enough that checking
+// the line against itself (every stretch against every other) stays quick.
+constexpr size_t kMostPoints = 5000;
+constexpr float kFarthest = 20000;    // metres from the origin, across
+constexpr float kHighest = 2000;      // metres up or down
+constexpr float kWidest = 50;         // metres of road on one side of the line
+constexpr float kLongestLap = 30000;  // metres, through the points
+constexpr size_t kMostCheckpoints = 100;
+constexpr size_t kMostSceneryItems = 200;
+constexpr int kMostTrees = 10000;
+constexpr float kFarthestScenery = 1000;  // metres beside the road, or along it for a stand
 
 // A refusal: the place in the file and what is wrong there.
 struct Fault {
@@ -39,6 +53,7 @@ float Number(const Json& value, const std::string& what) {
   if (!value.is_number()) throw Fault{what + " must be a number"};
   double v = value.get<double>();
   if (!std::isfinite(v)) throw Fault{what + " must be a finite number"};
+  if (std::abs(v) > std::numeric_limits<float>::max()) throw Fault{what + " is out of range"};
   return static_cast<float>(v);
 }
 
@@ -63,6 +78,15 @@ const Json* ArrayOrNull(const Json& object, const char* key) {
 
 void PositiveWidth(float width, const std::string& what) {
   if (!(width > 0)) throw Fault{what + " must be above 0 (found " + std::to_string(width) + ")"};
+  if (width > kWidest)
+    throw Fault{what + " is " + Metres(width) + "; a side of the road is at most " + Metres(kWidest)};
+}
+
+void WithinReach(const glm::vec3& position, const std::string& place) {
+  if (std::abs(position.x) > kFarthest || std::abs(position.z) > kFarthest) {
+    throw Fault{place + " lies more than " + Metres(kFarthest) + " from the origin"};
+  }
+  if (std::abs(position.y) > kHighest) throw Fault{place + " lies more than " + Metres(kHighest) + " up or down"};
 }
 
 struct Widths {
@@ -114,6 +138,7 @@ TrackDescription::Point ReadPoint(const Json& value, size_t index, const Widths&
   if (!right) throw Fault{place + " has no right width and the file gives no \"width\""};
   PositiveWidth(*left, place + " left width");
   PositiveWidth(*right, place + " right width");
+  WithinReach(point.position, place);
   point.left = *left;
   point.right = *right;
   return point;
@@ -162,6 +187,9 @@ TrackDescription::Scenery ReadScenery(const Json& value, size_t index) {
   if (!(item.spacing >= 2)) throw Fault{place + "\"spacing\" must be at least 2 m"};
   if (!(item.length > 0)) throw Fault{place + "\"length\" must be above 0"};
   if (item.offset < 0) throw Fault{place + "\"offset\" must not be negative"};
+  if (item.offset > kFarthestScenery || item.length > kFarthestScenery) {
+    throw Fault{place + "\"offset\" and \"length\" are at most " + Metres(kFarthestScenery)};
+  }
   return item;
 }
 
@@ -171,8 +199,9 @@ void ReadGrid(const Json& root, TrackDescription& track) {
   if (!it->is_object()) throw Fault{"\"grid\" must be an object"};
   OnlyKeys(*it, "grid: ", {"slots", "spacing", "front"});
   if (auto slots = it->find("slots"); slots != it->end()) {
+    std::string error;
     if (!slots->is_number_integer()) throw Fault{"grid: \"slots\" must be a whole number"};
-    track.gridSlots = slots->get<int>();
+    if (!engine::JsonText::ReadInt(*slots, track.gridSlots, error)) throw Fault{"grid: \"slots\": " + error};
   }
   track.gridSpacing = NumberOr(*it, "spacing", track.gridSpacing, "grid: ");
   track.gridFront = NumberOr(*it, "front", track.gridFront, "grid: ");
@@ -194,6 +223,10 @@ TrackDescription ReadDescription(const Json& root, const std::string& stem) {
   if (points->size() < 4) {
     throw Fault{"the centre line needs at least 4 points (found " + std::to_string(points->size()) + ")"};
   }
+  if (points->size() > kMostPoints) {
+    throw Fault{"the centre line has " + std::to_string(points->size()) + " points; at most " +
+                std::to_string(kMostPoints)};
+  }
   for (size_t i = 0; i < points->size(); ++i) track.points.push_back(ReadPoint((*points)[i], i, widths));
   track.ground = StringOr(root, "ground", track.ground, "");
   const auto& kinds = TrackGroundKinds();
@@ -201,9 +234,17 @@ TrackDescription ReadDescription(const Json& root, const std::string& stem) {
     throw Fault{"\"ground\" must be one of grass, gravel, sand, dirt, snow (found \"" + track.ground + "\")"};
   }
   if (const Json* markers = ArrayOrNull(root, "checkpoints")) {
+    if (markers->size() > kMostCheckpoints) {
+      throw Fault{"there are " + std::to_string(markers->size()) + " checkpoints; at most " +
+                  std::to_string(kMostCheckpoints)};
+    }
     for (size_t i = 0; i < markers->size(); ++i) track.checkpoints.push_back(ReadMarker((*markers)[i], i));
   }
   if (const Json* scenery = ArrayOrNull(root, "scenery")) {
+    if (scenery->size() > kMostSceneryItems) {
+      throw Fault{"there are " + std::to_string(scenery->size()) + " scenery items; at most " +
+                  std::to_string(kMostSceneryItems)};
+    }
     for (size_t i = 0; i < scenery->size(); ++i) track.scenery.push_back(ReadScenery((*scenery)[i], i));
   }
   ReadGrid(root, track);
@@ -228,10 +269,40 @@ void CheckPointsApart(const TrackDescription& track) {
   }
 }
 
+// Measured through the points before the smooth line is made, so that a far-flung
+// line is refused before anything is built along it.
+void CheckPolygonLength(const TrackDescription& track) {
+  double length = 0;
+  size_t n = track.points.size();
+  for (size_t i = 0; i < n; ++i) length += glm::distance(track.points[i].position, track.points[(i + 1) % n].position);
+  if (length > kLongestLap) {
+    throw Fault{"the centre line is " + Metres(static_cast<float>(length)) + " long; a lap is at most " +
+                Metres(kLongestLap)};
+  }
+}
+
+// Stands and buildings stand at one distance; trees line a stretch, one every spacing.
+void CheckScenery(const TrackDescription& track, float lap) {
+  int trees = 0;
+  for (size_t i = 0; i < track.scenery.size(); ++i) {
+    const auto& item = track.scenery[i];
+    if (std::abs(item.from) > lap || std::abs(item.to) > lap) {
+      throw Fault{"scenery[" + std::to_string(i) + "] reaches past one lap (" + Metres(lap) + ") from the start line"};
+    }
+    if (item.kind != "trees") continue;
+    int sides = item.side == TrackDescription::Side::Both ? 2 : 1;
+    trees += sides * (1 + static_cast<int>(std::max(0.0f, item.to - item.from) / item.spacing));
+    if (trees > kMostTrees) {
+      throw Fault{"scenery[" + std::to_string(i) + "] brings the trees to more than " + std::to_string(kMostTrees)};
+    }
+  }
+}
+
 // What only the whole line shows: crossings, folds, overlaps, markers off the lap,
 // a grid that does not fit.
 void CheckShape(const TrackDescription& track) {
   CheckPointsApart(track);
+  CheckPolygonLength(track);
   TrackCentreLine line(track.points);
   float lap = line.length();
   if (!(lap >= 100.0f)) throw Fault{"the lap is " + Metres(lap) + " long; a track needs at least 100 m"};
@@ -251,6 +322,7 @@ void CheckShape(const TrackDescription& track) {
                   " lap"};
     }
   }
+  CheckScenery(track, lap);
   float grid = track.gridFront + track.gridSpacing * (track.gridSlots - 1) + track.timeTrialRunUp;
   if (grid > lap / 3)
     throw Fault{"the grid and the time-trial run-up (" + Metres(grid) + ") take more than a third of the lap"};
@@ -264,19 +336,6 @@ std::optional<std::string> ReadText(const std::filesystem::path& file) {
   return buffer.str();
 }
 
-std::string LineAndColumn(const std::string& text, size_t byte) {
-  size_t line = 1, column = 1;
-  for (size_t i = 0; i < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
 }  // namespace
 
 const std::vector<std::string>& TrackGroundKinds() {
@@ -286,15 +345,14 @@ const std::vector<std::string>& TrackGroundKinds() {
 
 TrackFile::Result TrackFile::Parse(const std::string& text, const std::string& label) {
   Result result;
-  Json root;
-  try {
-    root = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    result.fault = label + ": not JSON: syntax error at " + LineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1);
+  std::string error;
+  std::optional<Json> root = engine::JsonText::Parse(text, error);
+  if (!root) {
+    result.fault = label + ": not JSON: " + error;
     return result;
   }
   try {
-    TrackDescription track = ReadDescription(root, std::filesystem::path(label).stem().string());
+    TrackDescription track = ReadDescription(*root, std::filesystem::path(label).stem().string());
     CheckShape(track);
     result.track = std::move(track);
   } catch (const Fault& fault) {

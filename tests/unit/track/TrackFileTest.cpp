@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "track/TrackCentreLine.h"
 #include "track/TrackFile.h"
@@ -128,6 +131,59 @@ TEST(TrackFileTest, MalformedAndImpossibleFilesAreRefusedWithTheFileAndTheFault)
          t["grid"] = {{"slots", 4}};
        },
        "grid: \"slots\" must be from 8 to 40"},
+      {"grid slots that would wrap round to 8",
+       [](Json& t) {
+         t["grid"] = {{"slots", 4294967304ull}};
+       },
+       "grid: \"slots\": the number 4294967304 is out of range"},
+      {"a number beyond what the game holds", [](Json& t) { t["points"][1][0] = 1e300; },
+       "points[1] x is out of range"},
+      {"a point far out", [](Json& t) { t["points"][6][0] = 1e6; }, "points[6] lies more than 20000 m from the origin"},
+      {"a point far up",
+       [](Json& t) {
+         t["points"][6] = {200, -60, 5, 5, 1e5};
+       },
+       "points[6] lies more than 2000 m up or down"},
+      {"a road wider than any", [](Json& t) { t["points"][2][2] = 80; }, "points[2] left width is 80 m; a side"},
+      {"a lap round the whole map",
+       [](Json& t) {
+         t["points"] =
+             Json::array({{-19000, -19000, 5, 5}, {19000, -19000, 5, 5}, {19000, 19000, 5, 5}, {-19000, 19000, 5, 5}});
+       },
+       "the centre line is 152000 m long; a lap is at most 30000 m"},
+      {"points by the thousand",
+       [](Json& t) {
+         Json points = Json::array();
+         for (int i = 0; i < 5001; ++i) {
+           double a = 2 * M_PI * i / 5001;
+           points.push_back({1000 * std::cos(a), 1000 * std::sin(a), 5, 5});
+         }
+         t["points"] = points;
+       },
+       "the centre line has 5001 points; at most 5000"},
+      {"checkpoints by the hundred",
+       [](Json& t) {
+         t["checkpoints"] = Json::array();
+         for (int i = 0; i < 101; ++i) t["checkpoints"].push_back({{"distance", i * 5}});
+       },
+       "there are 101 checkpoints; at most 100"},
+      {"trees to the end of the world",
+       [](Json& t) {
+         t["scenery"] = Json::array({{{"kind", "trees"}, {"from", 0}, {"to", 1e30}}});
+       },
+       "scenery[0] reaches past one lap"},
+      {"a forest",
+       [](Json& t) {
+         t["scenery"] = Json::array();
+         for (int i = 0; i < 20; ++i)
+           t["scenery"].push_back({{"kind", "trees"}, {"from", 0}, {"to", 700}, {"spacing", 2}});
+       },
+       "brings the trees to more than 10000"},
+      {"a stand far from the road",
+       [](Json& t) {
+         t["scenery"] = Json::array({{{"kind", "stand"}, {"at", 10}, {"offset", 1e6}}});
+       },
+       "scenery[0]: \"offset\" and \"length\" are at most 1000 m"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -144,11 +200,31 @@ TEST(TrackFileTest, MalformedAndImpossibleFilesAreRefusedWithTheFileAndTheFault)
 TEST(TrackFileTest, TextThatIsNotJsonOrNotAnObjectIsRefused) {
   auto broken = TrackFile::Parse("{\"points\": [[0, 0, 5, 5],\n  [1, 2", "Broken.json");
   EXPECT_FALSE(broken.track);
-  EXPECT_NE(broken.fault.find("Broken.json: not JSON: syntax error at line 2"), std::string::npos) << broken.fault;
+  EXPECT_NE(broken.fault.find("Broken.json: not JSON: line 2, column"), std::string::npos) << broken.fault;
   auto array = TrackFile::Parse("[1, 2, 3]", "Array.json");
   EXPECT_NE(array.fault.find("Array.json: a track file holds one JSON object"), std::string::npos) << array.fault;
   auto missing = TrackFile::Read("/nonexistent/None.json");
   EXPECT_EQ(missing.fault, "/nonexistent/None.json: track file not found");
+}
+
+TEST(TrackFileTest, TextTheReaderCannotHoldGivesOneLine) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* fault;
+  };
+  std::vector<Case> cases = {
+      {"nested a hundred thousand deep", "{\"about\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+       "Deep.json: not JSON: line 1, column 266: nested deeper than 256 levels"},
+      {"a number past any floating point", "{\"points\": [[1e400, 0, 5, 5]]}",
+       "Deep.json: not JSON: number overflow parsing '1e400'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto result = TrackFile::Parse(c.text, "Deep.json");
+    EXPECT_FALSE(result.track);
+    EXPECT_EQ(result.fault, c.fault);
+  }
 }
 
 TEST(TrackFileTest, TheCentreLineIsMeasuredAlongItsSmoothedCurve) {
