@@ -5,12 +5,14 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
-#include <fstream>
+#include <cmath>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
 #include "platform/math/Rotation.h"
 #include "platform/resources/AssetPaths.h"
+#include "platform/resources/JsonText.h"
 
 namespace engine {
 
@@ -36,16 +38,63 @@ AnimationClip::Track MakeTrack(std::string path, Property property, const std::v
   return track;
 }
 
-bool ReadVector(const Json& j, int size, glm::vec4& out) {
-  if (size == 1) {
-    if (!j.is_number()) return false;
-    out = glm::vec4(j.get<float>(), 0, 0, 0);
+// Far past any clip, and small enough that the difference of two keys (which blending
+// divides and multiplies by) always fits a float, so sampling never makes infinities or NaN.
+constexpr float kLongestTime = 1e6f;   // seconds
+constexpr float kLargestValue = 1e9f;  // metres, degrees, a field's units
+constexpr size_t kMostKeys = 100000;
+
+bool ReadNumber(const Json& j, float limit, float& out, std::string& error) {
+  if (!JsonText::ReadFloat(j, out, error)) return false;
+  if (std::abs(out) > limit) {
+    error = "the number " + JsonText::Short(j) + " is out of range";
+    return false;
+  }
+  return true;
+}
+
+bool ReadVector(const Json& j, int size, glm::vec4& out, std::string& error) {
+  if (size == 1) return ReadNumber(j, kLargestValue, out.x, error);
+  if (!j.is_array() || j.size() != static_cast<size_t>(size)) {
+    error = "expected [x, y, z], found " + JsonText::Short(j);
+    return false;
+  }
+  for (int i = 0; i < size; ++i) {
+    if (!ReadNumber(j[i], kLargestValue, out[i], error)) return false;
+  }
+  return true;
+}
+
+// A text member, or `fallback` when it is absent; anything else is an error.
+bool ReadText(const Json& j, const char* key, std::string& out, std::string& error) {
+  auto it = j.find(key);
+  if (it == j.end()) return true;
+  if (JsonText::ReadString(*it, out, error)) return true;
+  error = std::string("\"") + key + "\": " + error;
+  return false;
+}
+
+bool ReadProperty(const Json& j, AnimationClip::Track& track, std::string& error) {
+  if (j.contains("component") || j.contains("field")) {
+    track.property = Property::Field;
+    if (!ReadText(j, "component", track.component, error) || !ReadText(j, "field", track.field, error)) return false;
+    if (track.component.empty() || track.field.empty()) {
+      error = "a field track needs \"component\" and \"field\"";
+      return false;
+    }
     return true;
   }
-  if (!j.is_array() || j.size() != static_cast<size_t>(size)) return false;
-  for (int i = 0; i < size; ++i) {
-    if (!j[i].is_number()) return false;
-    out[i] = j[i].get<float>();
+  std::string property;
+  if (!ReadText(j, "property", property, error)) return false;
+  if (property == "position")
+    track.property = Property::Position;
+  else if (property == "rotation")
+    track.property = Property::Rotation;
+  else if (property == "scale")
+    track.property = Property::Scale;
+  else {
+    error = "unknown property \"" + property + "\" (position, rotation, scale, or component and field)";
+    return false;
   }
   return true;
 }
@@ -55,43 +104,35 @@ bool ReadTrack(const Json& j, AnimationClip::Track& track, std::string& error) {
     error = "a track must be an object";
     return false;
   }
-  track.path = j.value("path", "");
-  if (j.contains("component") || j.contains("field")) {
-    track.property = Property::Field;
-    track.component = j.value("component", "");
-    track.field = j.value("field", "");
-    if (track.component.empty() || track.field.empty()) {
-      error = "a field track needs \"component\" and \"field\"";
-      return false;
-    }
-  } else {
-    std::string property = j.value("property", "");
-    if (property == "position")
-      track.property = Property::Position;
-    else if (property == "rotation")
-      track.property = Property::Rotation;
-    else if (property == "scale")
-      track.property = Property::Scale;
-    else {
-      error = "unknown property \"" + property + "\" (position, rotation, scale, or component and field)";
-      return false;
-    }
-  }
-  const Json& keys = j.contains("keys") ? j["keys"] : Json();
-  if (!keys.is_array() || keys.empty()) {
+  if (!ReadText(j, "path", track.path, error) || !ReadProperty(j, track, error)) return false;
+  auto keys = j.find("keys");
+  if (keys == j.end() || !keys->is_array() || keys->empty()) {
     error = "track \"" + track.path + "\" has no keys";
+    return false;
+  }
+  if (keys->size() > kMostKeys) {
+    error = "track \"" + track.path + "\" has " + std::to_string(keys->size()) + " keys; at most " +
+            std::to_string(kMostKeys);
     return false;
   }
   int size = track.property == Property::Field ? 1 : 3;
   std::vector<std::pair<float, glm::vec4>> read;
-  for (const Json& key : keys) {
+  for (size_t i = 0; i < keys->size(); ++i) {
+    const Json& key = (*keys)[i];
     glm::vec4 value(0.0f);
-    if (!key.is_array() || key.size() != 2 || !key[0].is_number() || !ReadVector(key[1], size, value)) {
-      error = "track \"" + track.path + "\": keys are [time, " + (size == 1 ? "number" : "[x, y, z]") + "]";
+    float time = 0;
+    std::string why;
+    if (!key.is_array() || key.size() != 2) {
+      why = std::string("keys are [time, ") + (size == 1 ? "number" : "[x, y, z]") + "]";
+    } else if (ReadNumber(key[0], kLongestTime, time, why)) {
+      ReadVector(key[1], size, value, why);
+    }
+    if (!why.empty()) {
+      error = "track \"" + track.path + "\": key " + std::to_string(i) + ": " + why;
       return false;
     }
     if (track.property == Property::Rotation) value = FromQuat(math::Euler(glm::vec3(value)));
-    read.emplace_back(key[0].get<float>(), value);
+    read.emplace_back(time, value);
   }
   std::stable_sort(read.begin(), read.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [time, value] : read) {
@@ -114,20 +155,24 @@ LibraryCache& Libraries() {
 std::vector<AnimationClipPtr> ReadLibrary(const std::string& name) {
   std::vector<AnimationClipPtr> clips;
   auto path = AssetPaths::Resolve("animations/" + name + ".json");
-  std::ifstream file(path);
-  if (!file) {
+  if (!std::filesystem::is_regular_file(path)) {
     spdlog::error("Animation library \"{}\" not found ({})", name, path.string());
     return clips;
   }
-  Json json = Json::parse(file, nullptr, false);
-  if (json.is_discarded() || !json.is_object() || !json.contains("clips") || !json["clips"].is_array()) {
+  std::string error;
+  auto json = JsonText::ParseFile(path, error);
+  if (!json) {
+    spdlog::error("Animation library {}: {}", path.string(), error);
+    return clips;
+  }
+  auto list = json->is_object() ? json->find("clips") : json->end();
+  if (list == json->end() || !list->is_array()) {
     spdlog::error("Animation library {}: expected {{\"clips\": [...]}}", path.string());
     return clips;
   }
-  for (size_t i = 0; i < json["clips"].size(); ++i) {
+  for (size_t i = 0; i < list->size(); ++i) {
     auto clip = std::make_shared<AnimationClip>();
-    std::string error;
-    if (!AnimationClip::FromJson(json["clips"][i], *clip, error)) {
+    if (!AnimationClip::FromJson((*list)[i], *clip, error)) {
       spdlog::error("Animation library {}: clip {}: {}", path.string(), i, error);
       continue;
     }
@@ -189,7 +234,7 @@ bool AnimationClip::FromJson(const Json& json, AnimationClip& clip, std::string&
     return false;
   }
   clip = AnimationClip();
-  clip.name = json.value("name", "");
+  if (!ReadText(json, "name", clip.name, error)) return false;
   if (clip.name.empty()) {
     error = "a clip needs a \"name\"";
     return false;
@@ -197,11 +242,13 @@ bool AnimationClip::FromJson(const Json& json, AnimationClip& clip, std::string&
   if (json.contains("wrapMode")) {
     const Json& wrap = json["wrapMode"];
     if (!wrap.is_string() || !ParseEnum(wrap.get<std::string>(), clip.wrapMode)) {
-      error = "clip \"" + clip.name + "\": unknown wrapMode " + wrap.dump();
+      error = "clip \"" + clip.name + "\": unknown wrapMode " + JsonText::Short(wrap);
       return false;
     }
   }
-  const Json& tracks = json.contains("tracks") ? json["tracks"] : Json::array();
+  static const Json kNoTracks = Json::array();
+  auto found = json.find("tracks");
+  const Json& tracks = found == json.end() ? kNoTracks : *found;
   if (!tracks.is_array()) {
     error = "clip \"" + clip.name + "\": \"tracks\" must be a list";
     return false;
@@ -215,12 +262,14 @@ bool AnimationClip::FromJson(const Json& json, AnimationClip& clip, std::string&
     clip.Grow(track.times.back());
     clip.tracks.push_back(std::move(track));
   }
-  if (json.contains("length")) {
-    if (!json["length"].is_number() || json["length"].get<float>() < 0) {
-      error = "clip \"" + clip.name + "\": \"length\" must be a number of seconds";
+  if (auto length = json.find("length"); length != json.end()) {
+    float seconds = 0;
+    std::string why;
+    if (!ReadNumber(*length, kLongestTime, seconds, why) || seconds < 0) {
+      error = "clip \"" + clip.name + "\": \"length\" must be a number of seconds, not " + JsonText::Short(*length);
       return false;
     }
-    clip.length = json["length"].get<float>();
+    clip.length = seconds;
   }
   return true;
 }

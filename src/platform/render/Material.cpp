@@ -4,10 +4,11 @@
 
 #include <spdlog/spdlog.h>
 
-#include <fstream>
+#include <filesystem>
 #include <unordered_map>
 
 #include "platform/resources/AssetPaths.h"
+#include "platform/resources/JsonText.h"
 
 namespace engine {
 
@@ -82,19 +83,17 @@ std::shared_ptr<Material> Material::Load(std::string_view requested) {
   if (auto it = cache.find(name); it != cache.end()) return it->second;
 
   auto path = AssetPaths::Resolve("materials/" + name + ".json");
-  std::ifstream in(path);
   std::shared_ptr<Material> material;
-  if (!in) {
+  std::string error;
+  if (!std::filesystem::is_regular_file(path)) {
     spdlog::error("Material \"{}\" not found ({}); using a plain white material", name, path.string());
     material = Fallback(name);
+  } else if (auto json = JsonText::ParseFile(path, error)) {
+    material = FromJson(name, *json, "\"" + name + "\"");
   } else {
-    Json json = Json::parse(in, nullptr, false);
-    if (json.is_discarded()) {
-      spdlog::error("Material \"{}\" is not valid JSON ({}); using a plain white material", name, path.string());
-      material = Fallback(name);
-    } else {
-      material = FromJson(name, json, "\"" + name + "\"");
-    }
+    spdlog::error("Material \"{}\" is not valid JSON ({}: {}); using a plain white material", name, path.string(),
+                  error);
+    material = Fallback(name);
   }
   cache[name] = material;
   return material;

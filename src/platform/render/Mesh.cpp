@@ -4,11 +4,12 @@
 
 #include <spdlog/spdlog.h>
 
-#include <fstream>
+#include <filesystem>
 #include <unordered_map>
 
 #include "platform/render/MeshShapes.h"
 #include "platform/resources/AssetPaths.h"
+#include "platform/resources/JsonText.h"
 
 namespace engine {
 
@@ -19,99 +20,172 @@ std::unordered_map<std::string, std::shared_ptr<Mesh>>& Cache() {
   return cache;
 }
 
-float Number(const Json& j, const char* key, float fallback) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_number() ? it->get<float>() : fallback;
-}
+// More than any model needs; beyond it a file asks for more memory than it is worth.
+constexpr int kMostDivisions = 1024;
+constexpr size_t kMostVertices = 1 << 20;
 
-int Integer(const Json& j, const char* key, int fallback) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_number_integer() ? it->get<int>() : fallback;
-}
+// Reads a mesh's numbers, keeping the first thing wrong with them: a value of the wrong
+// type, a number a float cannot hold, a shape divided finer than any model needs.
+class MeshNumbers {
+ public:
+  MeshNumbers(const Json& j, std::string& error) : j_(j), error_(error) {}
 
-template <int N>
-glm::vec<N, float> VectorOf(const Json& j, glm::vec<N, float> fallback) {
-  if (j.is_number()) return glm::vec<N, float>(j.get<float>());
-  if (!j.is_array() || j.size() != static_cast<size_t>(N)) return fallback;
-  glm::vec<N, float> out;
-  for (int i = 0; i < N; ++i) out[i] = j[i].is_number() ? j[i].get<float>() : fallback[i];
-  return out;
-}
+  bool ok() const { return error_.empty(); }
 
-template <int N>
-glm::vec<N, float> VectorField(const Json& j, const char* key, glm::vec<N, float> fallback) {
-  auto it = j.find(key);
-  return it == j.end() ? fallback : VectorOf<N>(*it, fallback);
-}
-
-template <int N>
-bool ReadVectors(const Json& j, const char* key, std::vector<glm::vec<N, float>>& out, std::string& error) {
-  auto it = j.find(key);
-  if (it == j.end()) return true;
-  if (!it->is_array()) {
-    error = std::string("\"") + key + "\" is not an array";
-    return false;
+  float Number(const char* key, float fallback) {
+    auto it = j_.find(key);
+    return it == j_.end() ? fallback : Float(*it, key);
   }
-  out.clear();
-  for (const auto& item : *it) {
-    if (!item.is_array() || item.size() != static_cast<size_t>(N)) {
-      error = std::string("\"") + key + "\" needs arrays of " + std::to_string(N) + " numbers";
-      return false;
+
+  int Divisions(const char* key, int fallback) {
+    auto it = j_.find(key);
+    if (it == j_.end()) return fallback;
+    int value = fallback;
+    std::string why;
+    if (!JsonText::ReadInt(*it, value, why)) {
+      Fail(std::string("\"") + key + "\": " + why);
+    } else if (value > kMostDivisions) {
+      Fail(std::string("\"") + key + "\" is " + std::to_string(value) + "; at most " + std::to_string(kMostDivisions));
     }
-    out.push_back(VectorOf<N>(item, glm::vec<N, float>(0.0f)));
+    return value;
   }
-  return true;
+
+  template <int N>
+  glm::vec<N, float> Vector(const char* key, glm::vec<N, float> fallback) {
+    auto it = j_.find(key);
+    return it == j_.end() ? fallback : VectorOf<N>(*it, key, fallback);
+  }
+
+  template <int N>
+  glm::vec<N, float> VectorOf(const Json& value, const std::string& what, glm::vec<N, float> fallback) {
+    if (value.is_number()) return glm::vec<N, float>(Float(value, what));
+    if (!value.is_array() || value.size() != static_cast<size_t>(N)) {
+      Fail("\"" + what + "\" needs arrays of " + std::to_string(N) + " numbers");
+      return fallback;
+    }
+    glm::vec<N, float> out;
+    for (int i = 0; i < N; ++i) out[i] = Float(value[i], what);
+    return out;
+  }
+
+  template <int N>
+  void Vectors(const char* key, std::vector<glm::vec<N, float>>& out) {
+    auto it = j_.find(key);
+    if (it == j_.end()) return;
+    if (!it->is_array()) return Fail(std::string("\"") + key + "\" is not an array");
+    if (it->size() > kMostVertices) {
+      return Fail(std::string("\"") + key + "\" holds " + std::to_string(it->size()) + " entries; at most " +
+                  std::to_string(kMostVertices));
+    }
+    out.clear();
+    for (const auto& item : *it) {
+      if (!item.is_array())
+        return Fail(std::string("\"") + key + "\" needs arrays of " + std::to_string(N) + " numbers");
+      out.push_back(VectorOf<N>(item, key, glm::vec<N, float>(0.0f)));
+      if (!ok()) return;
+    }
+  }
+
+  bool Flag(const char* key, bool fallback) {
+    auto it = j_.find(key);
+    if (it == j_.end()) return fallback;
+    if (!it->is_boolean()) Fail(std::string("\"") + key + "\" is not true or false");
+    return it->is_boolean() ? it->get<bool>() : fallback;
+  }
+
+  void Numbers(const char* key, std::vector<float>& out) {
+    const Json& list = j_[key];
+    out.clear();
+    for (const auto& w : list) out.push_back(Float(w, key));
+  }
+
+ private:
+  float Float(const Json& value, const std::string& what) {
+    float out = 0;
+    std::string why;
+    if (!JsonText::ReadFloat(value, out, why)) Fail("\"" + what + "\": " + why);
+    return out;
+  }
+
+  void Fail(const std::string& why) {
+    if (error_.empty()) error_ = why;
+  }
+
+  const Json& j_;
+  std::string& error_;
+};
+
+MeshPtr RibbonFromJson(const Json& j, MeshNumbers& read) {
+  RibbonOptions options;
+  read.Vectors<3>("points", options.points);
+  read.Vectors<3>("ups", options.ups);
+  if (auto it = j.find("widths"); it != j.end() && it->is_array()) {
+    read.Numbers("widths", options.widths);
+  } else {
+    options.widths = {read.Number("width", 1.0f)};
+  }
+  options.closed = read.Flag("closed", false);
+  options.uvLength = read.Number("uvLength", 1.0f);
+  return read.ok() ? MeshShapes::Ribbon(options) : nullptr;
 }
 
 MeshPtr DetailedShapeFromJson(const std::string& shape, const Json& j, std::string& error) {
-  if (shape == "Box" || shape == "Cube") return MeshShapes::Box(VectorField<3>(j, "size", glm::vec3(1.0f)));
-  if (shape == "Plane")
-    return MeshShapes::Plane(VectorField<2>(j, "size", glm::vec2(10.0f)), Integer(j, "subdivisions", 10));
-  if (shape == "Quad") return MeshShapes::Quad(VectorField<2>(j, "size", glm::vec2(1.0f)));
-  if (shape == "Sphere")
-    return MeshShapes::Sphere(Number(j, "radius", 0.5f), Integer(j, "segments", 24), Integer(j, "rings", 16));
-  if (shape == "Cylinder")
-    return MeshShapes::Cylinder(Number(j, "radius", 0.5f), Number(j, "height", 2.0f), Integer(j, "segments", 24));
-  if (shape == "Capsule")
-    return MeshShapes::Capsule(Number(j, "radius", 0.5f), Number(j, "height", 2.0f), Integer(j, "segments", 24));
-  if (shape == "Cone")
-    return MeshShapes::Cone(Number(j, "radius", 0.5f), Number(j, "height", 1.0f), Integer(j, "segments", 24));
-  if (shape == "Torus")
-    return MeshShapes::Torus(Number(j, "radius", 1.0f), Number(j, "tubeRadius", 0.25f), Integer(j, "segments", 32),
-                             Integer(j, "sides", 16));
-  if (shape == "Ribbon") {
-    RibbonOptions options;
-    if (!ReadVectors<3>(j, "points", options.points, error) || !ReadVectors<3>(j, "ups", options.ups, error))
-      return nullptr;
-    if (auto it = j.find("widths"); it != j.end() && it->is_array()) {
-      options.widths.clear();
-      for (const auto& w : *it) options.widths.push_back(w.is_number() ? w.get<float>() : 1.0f);
-    } else {
-      options.widths = {Number(j, "width", 1.0f)};
-    }
-    options.closed = j.value("closed", false);
-    options.uvLength = Number(j, "uvLength", 1.0f);
-    return MeshShapes::Ribbon(options);
+  MeshNumbers read(j, error);
+  auto made = [&](auto make) -> MeshPtr { return read.ok() ? make() : nullptr; };
+  if (shape == "Box" || shape == "Cube") {
+    glm::vec3 size = read.Vector<3>("size", glm::vec3(1.0f));
+    return made([&] { return MeshShapes::Box(size); });
   }
+  if (shape == "Plane") {
+    glm::vec2 size = read.Vector<2>("size", glm::vec2(10.0f));
+    int subdivisions = read.Divisions("subdivisions", 10);
+    return made([&] { return MeshShapes::Plane(size, subdivisions); });
+  }
+  if (shape == "Quad") {
+    glm::vec2 size = read.Vector<2>("size", glm::vec2(1.0f));
+    return made([&] { return MeshShapes::Quad(size); });
+  }
+  if (shape == "Sphere") {
+    float radius = read.Number("radius", 0.5f);
+    int segments = read.Divisions("segments", 24), rings = read.Divisions("rings", 16);
+    return made([&] { return MeshShapes::Sphere(radius, segments, rings); });
+  }
+  if (shape == "Cylinder" || shape == "Capsule" || shape == "Cone") {
+    float radius = read.Number("radius", 0.5f);
+    float height = read.Number("height", shape == "Cone" ? 1.0f : 2.0f);
+    int segments = read.Divisions("segments", 24);
+    if (shape == "Cylinder") return made([&] { return MeshShapes::Cylinder(radius, height, segments); });
+    if (shape == "Capsule") return made([&] { return MeshShapes::Capsule(radius, height, segments); });
+    return made([&] { return MeshShapes::Cone(radius, height, segments); });
+  }
+  if (shape == "Torus") {
+    float radius = read.Number("radius", 1.0f), tube = read.Number("tubeRadius", 0.25f);
+    int segments = read.Divisions("segments", 32), sides = read.Divisions("sides", 16);
+    return made([&] { return MeshShapes::Torus(radius, tube, segments, sides); });
+  }
+  if (shape == "Ribbon") return RibbonFromJson(j, read);
   error = "unknown shape \"" + shape + "\"";
   return nullptr;
 }
 
 // A round shape's coarser version: half the segments, rings and sides, at least a few.
+// Its numbers have passed the detailed shape's reading already.
 MeshPtr CoarserShape(const std::string& shape, const Json& j) {
+  std::string unused;
+  MeshNumbers read(j, unused);
   auto halved = [&](const char* key, int detailed, int least) {
-    return std::max(Integer(j, key, detailed) / 2, least);
+    return std::max(read.Divisions(key, detailed) / 2, least);
   };
   if (shape == "Sphere")
-    return MeshShapes::Sphere(Number(j, "radius", 0.5f), halved("segments", 24, 8), halved("rings", 16, 6));
+    return MeshShapes::Sphere(read.Number("radius", 0.5f), halved("segments", 24, 8), halved("rings", 16, 6));
   if (shape == "Cylinder")
-    return MeshShapes::Cylinder(Number(j, "radius", 0.5f), Number(j, "height", 2.0f), halved("segments", 24, 8));
+    return MeshShapes::Cylinder(read.Number("radius", 0.5f), read.Number("height", 2.0f), halved("segments", 24, 8));
   if (shape == "Capsule")
-    return MeshShapes::Capsule(Number(j, "radius", 0.5f), Number(j, "height", 2.0f), halved("segments", 24, 8), 3);
+    return MeshShapes::Capsule(read.Number("radius", 0.5f), read.Number("height", 2.0f), halved("segments", 24, 8), 3);
   if (shape == "Cone")
-    return MeshShapes::Cone(Number(j, "radius", 0.5f), Number(j, "height", 1.0f), halved("segments", 24, 8));
+    return MeshShapes::Cone(read.Number("radius", 0.5f), read.Number("height", 1.0f), halved("segments", 24, 8));
   if (shape == "Torus")
-    return MeshShapes::Torus(Number(j, "radius", 1.0f), Number(j, "tubeRadius", 0.25f), halved("segments", 32, 10),
+    return MeshShapes::Torus(read.Number("radius", 1.0f), read.Number("tubeRadius", 0.25f), halved("segments", 32, 10),
                              halved("sides", 16, 6));
   return nullptr;
 }
@@ -227,10 +301,14 @@ MeshPtr Mesh::FromJson(const Json& j, std::string& error) {
     }
     return ShapeFromJson(shape->get<std::string>(), j, error);
   }
-  auto mesh = std::make_shared<Mesh>(j.value("name", std::string("Mesh")));
-  if (!ReadVectors<3>(j, "vertices", mesh->vertices, error) || !ReadVectors<3>(j, "normals", mesh->normals, error) ||
-      !ReadVectors<2>(j, "uvs", mesh->uvs, error) || !ReadVectors<4>(j, "colors", mesh->colors, error))
-    return nullptr;
+  auto name = j.find("name");
+  auto mesh = std::make_shared<Mesh>(name != j.end() && name->is_string() ? name->get<std::string>() : "Mesh");
+  MeshNumbers read(j, error);
+  read.Vectors<3>("vertices", mesh->vertices);
+  read.Vectors<3>("normals", mesh->normals);
+  read.Vectors<2>("uvs", mesh->uvs);
+  read.Vectors<4>("colors", mesh->colors);
+  if (!read.ok()) return nullptr;
   auto subs = j.find("subMeshes");
   if (subs == j.end() || !subs->is_array()) {
     error = "\"subMeshes\" (arrays of vertex indices) is missing";
@@ -268,16 +346,12 @@ MeshPtr Mesh::Load(std::string_view requested) {
   if (!mesh) {
     error.clear();
     auto path = AssetPaths::Resolve("meshes/" + name + ".json");
-    std::ifstream in(path);
-    if (!in) {
+    if (!std::filesystem::is_regular_file(path)) {
       error = "no such shape or file " + path.string();
+    } else if (auto json = JsonText::ParseFile(path, error)) {
+      mesh = FromJson(*json, error);
     } else {
-      Json json = Json::parse(in, nullptr, false);
-      if (json.is_discarded()) {
-        error = "not valid JSON in " + path.string();
-      } else {
-        mesh = FromJson(json, error);
-      }
+      error = path.string() + ": " + error;
     }
   }
   if (!mesh) {

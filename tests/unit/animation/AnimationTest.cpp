@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "platform/animation/Animation.h"
 #include "platform/animation/Animator.h"
@@ -218,6 +219,52 @@ TEST_F(AnimationFileTest, LibraryClipsLoadFromJsonAndPlayAutomatically) {
   engine::Node* body = rider->node().Find("Body");
   EXPECT_NEAR(body->localPosition().y, 0.5f, 1e-3f);
   EXPECT_NEAR(body->localEuler().z, 10.0f, 0.01f);
+}
+
+TEST(AnimationClipTest, ClipsWithNumbersBeyondReasonAreRefusedWithTheFault) {
+  std::string manyKeys = R"({"name": "long", "tracks": [{"path": "", "property": "position", "keys": [)";
+  for (int i = 0; i <= 100000; ++i) manyKeys += (i ? ", [" : "[") + std::to_string(i) + ", [0, 0, 0]]";
+  manyKeys += "]}]}";
+  struct Case {
+    const char* what;
+    std::string json;
+    const char* fault;
+  };
+  auto track = [](const std::string& keys) {
+    return R"({"name": "c", "tracks": [{"path": "Body", "property": "position", "keys": )" + keys + "}]}";
+  };
+  std::vector<Case> cases = {
+      {"a time past a float", track("[[1e300, [0, 0, 0]]]"), "key 0: the number 1e+300 is out of range"},
+      {"a time past a million seconds", track("[[0, [0, 0, 0]], [2e6, [0, 0, 0]]]"),
+       "key 1: the number 2000000.0 is out of range"},
+      {"a value past a float", track("[[0, [0, 1e39, 0]]]"), "key 0: the number 1e+39 is out of range"},
+      {"a value past a billion", track("[[0, [0, 0, -1e10]]]"), "out of range"},
+      {"a value that is text", track(R"([[0, [0, "up", 0]]])"), "expected a number, found string \"up\""},
+      {"a key without its value", track("[[0]]"), "key 0: keys are [time, [x, y, z]]"},
+      {"a path that is a number", R"({"name": "c", "tracks": [{"path": 5, "property": "scale", "keys": [[0, 1]]}]})",
+       "\"path\": expected a string, found number 5"},
+      {"a name that is a number", R"({"name": 7})", "\"name\": expected a string, found number 7"},
+      {"a length past a float", R"({"name": "c", "length": 1e300})", "\"length\" must be a number of seconds"},
+      {"a negative length", R"({"name": "c", "length": -1})", "\"length\" must be a number of seconds, not -1"},
+      {"a hundred thousand and one keys", manyKeys, "has 100001 keys; at most 100000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AnimationClip clip;
+    std::string error;
+    EXPECT_FALSE(AnimationClip::FromJson(engine::Json::parse(c.json), clip, error));
+    EXPECT_NE(error.find(c.fault), std::string::npos) << error;
+  }
+}
+
+TEST_F(AnimationFileTest, ABrokenLibraryGivesOneLineWithItsPlace) {
+  WriteLibrary("Broken", "{\"clips\": [\n  {\"name\": \"a\", \"tracks\": [}]}");
+  WriteLibrary("Mistyped", R"({"clips": [{"name": 3}, {"name": "fine"}]})");
+  testing_support::LogCapture log;
+  EXPECT_TRUE(AnimationClip::Library("Broken").empty());
+  EXPECT_TRUE(log.Contains("Broken.json: line 2, column")) << log.text();
+  ASSERT_EQ(AnimationClip::Library("Mistyped").size(), 1u);  // the other clips of a library still load
+  EXPECT_EQ(log.CountOf("[error]"), 2) << log.text();
 }
 
 TEST_F(AnimationFileTest, AnimatorPlaysStatesByNameAndMovesOnWhenOneEnds) {

@@ -177,10 +177,24 @@ TEST_F(MeshFileTest, BadFilesAreRefusedWithAReason) {
     const char* json;
     const char* reason;
   };
-  for (Case c : {Case{R"({"vertices": [[0,0,0]], "subMeshes": [[0,0,5]]})", "not a vertex"},
-                 Case{R"({"vertices": [[0,0,0]], "subMeshes": [[0,0]]})", "triples"},
-                 Case{R"({"vertices": [[0,0]], "subMeshes": []})", "arrays of 3"},
-                 Case{R"({"shape": "Dodecahedron"})", "unknown shape"}}) {
+  for (Case c :
+       {Case{R"({"vertices": [[0,0,0]], "subMeshes": [[0,0,5]]})", "not a vertex"},
+        Case{R"({"vertices": [[0,0,0]], "subMeshes": [[0,0]]})", "triples"},
+        Case{R"({"vertices": [[0,0]], "subMeshes": []})", "arrays of 3"},
+        Case{R"({"shape": "Dodecahedron"})", "unknown shape"},
+        Case{R"({"vertices": [[0,0,0]], "subMeshes": [[0,0,-1]]})", "index -1 is not a vertex"},
+        Case{R"({"vertices": [[0,0,0]], "subMeshes": [[0,0,4294967296]]})", "not a vertex"},
+        Case{R"({"vertices": [[0,0,1e39]], "subMeshes": []})", "\"vertices\": the number 1e+39 is out of range"},
+        Case{R"({"vertices": [[0,0,0]], "uvs": [[0,"a"]], "subMeshes": []})", "\"uvs\": expected a number"},
+        Case{R"({"shape": "Sphere", "segments": 2000000000})", "\"segments\" is 2000000000; at most 1024"},
+        Case{R"({"shape": "Plane", "subdivisions": 1025})", "\"subdivisions\" is 1025; at most 1024"},
+        Case{R"({"shape": "Torus", "sides": 99999999999})", "\"sides\": the number 99999999999 is out of range"},
+        Case{R"({"shape": "Cylinder", "segments": 2.5})", "\"segments\": expected an integer"},
+        Case{R"({"shape": "Box", "size": [1, 1e300, 1]})", "\"size\": the number 1e+300 is out of range"},
+        Case{R"({"shape": "Cone", "radius": "wide"})", "\"radius\": expected a number, found string"},
+        Case{R"({"shape": "Ribbon", "points": [[0,0,0],[1,0,0]], "widths": [1, 1e40]})", "\"widths\": the number"},
+        Case{R"({"shape": "Ribbon", "points": [[0,0,0],[1,0,0]], "closed": "yes"})",
+             "\"closed\" is not true or false"}}) {
     std::string error;
     EXPECT_FALSE(Mesh::FromJson(engine::Json::parse(c.json), error)) << c.json;
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
