@@ -29,7 +29,7 @@ std::string LocalUserName() {
   return "Player";
 }
 
-std::vector<LeaderboardEntry> ReadEntries(const std::string& stored) {
+std::vector<LeaderboardEntry> ReadEntries(const std::string& stored, std::string_view leaderboardId) {
   std::vector<LeaderboardEntry> entries;
   if (stored.empty()) return entries;
   auto json = nlohmann::json::parse(stored, nullptr, false);
@@ -37,9 +37,19 @@ std::vector<LeaderboardEntry> ReadEntries(const std::string& stored) {
     spdlog::error("The stored leaderboard is damaged; it starts again empty");
     return entries;
   }
+  size_t unreadable = 0;
   for (const auto& item : json) {
-    if (!item.is_object() || !item.contains("score") || !item["score"].is_number_integer()) continue;
-    entries.push_back({item.value("player", ""), item["score"].get<int64_t>()});
+    auto player = item.is_object() ? item.find("player") : item.end();
+    auto score = item.is_object() ? item.find("score") : item.end();
+    bool readable = score != item.end() && score->is_number_integer() && (player == item.end() || player->is_string());
+    if (!readable) {
+      ++unreadable;
+      continue;
+    }
+    entries.push_back({player == item.end() ? "" : player->get<std::string>(), score->get<int64_t>()});
+  }
+  if (unreadable > 0) {
+    spdlog::error("The stored leaderboard \"{}\" has {} damaged entries; they are left out", leaderboardId, unreadable);
   }
   return entries;
 }
@@ -139,7 +149,8 @@ void GameService::StoreScore(std::string_view leaderboardId, int64_t score) {
 
 std::vector<LeaderboardEntry> GameService::Leaderboard(std::string_view leaderboardId) const {
   Store* store = Store::Current();
-  return store ? ReadEntries(store->GetString(LeaderboardKey(leaderboardId))) : std::vector<LeaderboardEntry>{};
+  return store ? ReadEntries(store->GetString(LeaderboardKey(leaderboardId)), leaderboardId)
+               : std::vector<LeaderboardEntry>{};
 }
 
 int GameService::AchievementSteps(std::string_view achievementId) const {

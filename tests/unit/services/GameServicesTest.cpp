@@ -56,6 +56,18 @@ TEST_F(GameServicesTest, ScoresKeepTheBestTimesFirst) {
   EXPECT_TRUE(log.Contains("Request to report score to leaderboard with GID= Leaderboard finished successfully."));
 }
 
+TEST_F(GameServicesTest, DamagedStoredEntriesAreLeftOutWithOneLine) {
+  engine::Store::Current()->SetString(
+      "GameService.Leaderboard.Leaderboard",
+      R"([{"player": 5, "score": 1}, {"player": "Ada", "score": 2}, "x", {"score": "fast"}, {"score": 3}])");
+  auto board = GameService::Current().Leaderboard("Leaderboard");
+  ASSERT_EQ(board.size(), 2u);
+  EXPECT_EQ(board[0].player, "Ada");
+  EXPECT_EQ(board[1].score, 3);
+  EXPECT_EQ(log.CountOf("[error]"), 1) << log.text();
+  EXPECT_TRUE(log.Contains("The stored leaderboard \"Leaderboard\" has 3 damaged entries")) << log.text();
+}
+
 TEST_F(GameServicesTest, AScoreWhileSignedOutIsDroppedNotKept) {
   MCGameServicesManager* services = MCGameServicesManager::Instance();
   services->ReportScore(83450);
