@@ -74,7 +74,7 @@ SceneObject* Scene::CopyTree(const SceneObject& original, Node* parent, CopyMap&
   map.Add(&original, copy);
   for (const auto& component : original.components_) {
     if (component->destroyed_) continue;
-    const ComponentType* type = ComponentRegistry::Get().Find(std::type_index(typeid(*component)));
+    const ComponentType* type = component->type();
     if (!type) {
       spdlog::error("Cannot copy an unregistered component on \"{}\"", original.name());
       continue;

@@ -9,7 +9,6 @@ namespace engine::math {
 
 namespace {
 
-constexpr double kDeg2RadD = 3.14159265358979323846 / 180.0;
 constexpr double kRad2DegD = 180.0 / 3.14159265358979323846;
 
 // An angle in degrees wrapped into 0..360, with 360 itself read as 0.
