@@ -34,6 +34,13 @@ seed() {
     Image) find assets tools -name '*.png' -size -64k -exec cp {} "$dir" \; ;;
     Sound) find assets/sounds -name '*.wav' -size -64k -exec cp {} "$dir" \; ;;
     PhysicsSettings) cp assets/settings/*.json "$dir" ;;
+    TrackFile) cp assets/tracks/*.json "$dir" ;;
+    AnimationLibrary) cp assets/animations/*.json "$dir" ;;
+    Mesh) printf '%s\n' '{"name": "Ramp", "vertices": [[0,0,0],[0,1,1],[1,0,0],[1,1,1]], "uvs": [[0,0],[0,1],[1,0],[1,1]],' \
+      ' "colors": [[1,0,0,1],[0,1,0,1],[0,0,1,1],[1,1,1,1]], "subMeshes": [[0,1,2], [2,1,3]]}' > "$dir/ramp.json"
+      printf '%s\n' '{"shape": "Torus", "radius": 2, "tubeRadius": 0.5, "segments": 12, "sides": 6}' > "$dir/torus.json"
+      printf '%s\n' '{"shape": "Ribbon", "points": [[0,0,0],[5,0,1],[9,1,4]], "widths": [1,2,1], "closed": true}' \
+        > "$dir/ribbon.json" ;;
     InputScript) printf '%s\n' '# a lap' '0.5 key down UpArrow' '90f key up UpArrow' '1.5s mouse down 0 10 20' \
       '2 mouse move 30 40' '2.1 click 100 200' '3 touch down 1 50 60' '3 touch move 1 55 65' '3.2 tap 2 7 8' \
       '4 tilt 0.4 0 -0.9' '5 text Ada Lovelace' '6 key press Return' > "$dir/lap.txt" ;;
