@@ -44,6 +44,15 @@ seed() {
     InputScript) printf '%s\n' '# a lap' '0.5 key down UpArrow' '90f key up UpArrow' '1.5s mouse down 0 10 20' \
       '2 mouse move 30 40' '2.1 click 100 200' '3 touch down 1 50 60' '3 touch move 1 55 65' '3.2 tap 2 7 8' \
       '4 tilt 0.4 0 -0.9' '5 text Ada Lovelace' '6 key press Return' > "$dir/lap.txt" ;;
+    GhostFile) python3 - "$dir/lap.ghost" <<'PY' ;;
+import math, struct, sys
+# A three-sample lap of TestTrack, without the checksum the fuzz target adds.
+out = b"MOLGHOST" + struct.pack("<II", 1, 9) + b"TestTrack" + struct.pack("<fI", 61.25, 3)
+for i in range(3):
+    half = 0.1 * i
+    out += struct.pack("<13f", 2.0 * i, 0.5, -3.0 * i, 0, math.sin(half), 0, math.cos(half), 10.0 * i, 0, 0, 0, 5.0, 0)
+open(sys.argv[1], "wb").write(out)
+PY
     SettingsStore) python3 - "$dir/settings.db" <<'PY' ;;
 import sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
@@ -74,7 +83,7 @@ for target in "${TARGETS[@]}"; do
   options=(-max_total_time="$SECONDS_EACH" -timeout=20 -rss_limit_mb=3072 -print_final_stats=1
            -artifact_prefix="$artifacts" -dict="$ROOT/tests/fuzz/json.dict")
   case "$target" in
-    Sound|Image|SettingsStore) options=(-max_total_time="$SECONDS_EACH" -timeout=20 -rss_limit_mb=3072
+    Sound|Image|SettingsStore|GhostFile) options=(-max_total_time="$SECONDS_EACH" -timeout=20 -rss_limit_mb=3072
                                          -print_final_stats=1 -artifact_prefix="$artifacts" -max_len=65536) ;;
     InputScript) options=("${options[@]:0:5}") ;;
   esac
