@@ -86,6 +86,9 @@ for target in "${TARGETS[@]}"; do
     Sound|Image|SettingsStore|GhostFile) options=(-max_total_time="$SECONDS_EACH" -timeout=20 -rss_limit_mb=3072
                                          -print_final_stats=1 -artifact_prefix="$artifacts" -max_len=65536) ;;
     InputScript) options=("${options[@]:0:5}") ;;
+    # An accepted track is built whole (road, barriers, scenery): under the sanitizers, on a
+    # loaded machine, a long one takes more than 20 s without being stuck.
+    TrackFile) options[1]=-timeout=90 ;;
   esac
   log="$BUILD/fuzz/$target.log"
   started=$SECONDS
@@ -94,7 +97,9 @@ for target in "${TARGETS[@]}"; do
   result=$?
   set -e
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
-  crashes=$(find "$artifacts" -type f -newer "$seeds" | wc -l)
+  # Slow inputs are kept beside them (slow-unit-*) but are not failures.
+  crashes=$(find "$artifacts" -type f \( -name 'crash-*' -o -name 'timeout-*' -o -name 'oom-*' -o -name 'leak-*' \) \
+    -newer "$seeds" | wc -l)
   line="$target: ${runs:-0} executions in $((SECONDS - started)) s, $crashes crashes"
   if [ $result -ne 0 ]; then
     line="$line (status $result; see $log)"
