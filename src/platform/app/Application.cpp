@@ -69,7 +69,8 @@ void DescribeCommandLine(CLI::App& cli, AppOptions& options) {
   cli.add_option("--screenshot", options.screenshot, "Save a PNG of the screen to this file")
       ->check(SwitchChecks::NotEmpty());
   cli.add_option("--at", options.screenshotAt, "Game time in seconds at which --screenshot is taken")
-      ->check(SwitchChecks::NonNegativeSeconds());
+      ->check(SwitchChecks::NonNegativeSeconds())
+      ->needs("--screenshot");
   cli.add_option("--audio-capture", options.audioCapture, "Write everything the game plays to this WAV file")
       ->check(SwitchChecks::NotEmpty());
   cli.add_option("--max-fps", options.maxFps, "Frames a second at most in a window (0: no limit)")

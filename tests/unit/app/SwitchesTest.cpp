@@ -48,6 +48,7 @@ TEST(Switches, EachBadValueGetsOneLineAndANonZeroExit) {
       {"--script " + dir.path().string() + data, "is a folder, not a file"},
       {"--script " + (dir.path() / "absent.txt").string() + data, "no file"},
       {"--at -1 --screenshot x.png" + data, "--at: needs a number of seconds, 0 or more"},
+      {"--at 5" + data, "--at requires --screenshot"},
       {"--report ''" + data, "--report: needs a value"},
       {"--no-such-switch" + data, "--no-such-switch"},
   };
