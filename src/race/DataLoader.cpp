@@ -42,6 +42,20 @@ void DataLoader::Describe(engine::Fields& f) {
   f.Add("ResourceFolder", &DataLoader::ResourceFolder).Op("LoadRacePreferences", &DataLoader::LoadRacePreferences);
 }
 
+void DataLoader::LoadPlayerVehicle(RaceManager& race, const std::string& path) {
+  if (!engine::Resources::TemplateExists(path)) {
+    race.playerCar = nullptr;  // a vehicle the game does not have: the race asks for one
+    return;
+  }
+  // A vehicle the player chose whose file is damaged must not leave the race without a rider:
+  // the scene's own vehicle rides instead (the template loader has said what is wrong).
+  if (engine::SceneObject* vehicle = engine::Resources::LoadTemplate(path)) {
+    race.playerCar = vehicle;
+  } else if (race.playerCar) {
+    spdlog::error("The stored player vehicle \"{}\" cannot be loaded; the race uses the scene's own vehicle", path);
+  }
+}
+
 void DataLoader::LoadRacePreferences() {
   RaceManager* race = RaceManager::Instance();
   engine::Store* store = engine::Store::Current();
@@ -52,8 +66,7 @@ void DataLoader::LoadRacePreferences() {
   if (store->Has("PlayerVehicle")) {
     std::string vehicle = store->GetString("PlayerVehicle");
     spdlog::info("Loading Player Vehicle : {}", vehicle);
-    std::string path = ResourceFolder + vehicle;
-    race->playerCar = engine::Resources::TemplateExists(path) ? engine::Resources::LoadTemplate(path) : nullptr;
+    LoadPlayerVehicle(*race, ResourceFolder + vehicle);
   }
   if (store->Has("PlayerName")) {
     race->playerName = store->GetString("PlayerName");

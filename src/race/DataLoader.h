@@ -6,6 +6,8 @@
 
 namespace moltarra {
 
+class RaceManager;
+
 // Copies the race settings the garage stored into the scene's race manager.
 class DataLoader : public engine::Component {
  public:
@@ -15,6 +17,9 @@ class DataLoader : public engine::Component {
   std::string ResourceFolder = "PlayerVehicles/";
 
   void LoadRacePreferences();
+
+ private:
+  static void LoadPlayerVehicle(RaceManager& race, const std::string& path);
 };
 
 }  // namespace moltarra

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 
 #include "platform/core/Engine.h"
+#include "platform/resources/AssetPaths.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/SceneFile.h"
 #include "platform/resources/SceneManager.h"
@@ -91,6 +94,26 @@ TEST_F(StoredSettingsTest, UnknownVehicleLeavesNoPlayerVehicleAndTheRaceDoesNotS
   EXPECT_TRUE(log.Contains("Please add a player vehicle!"));
   EXPECT_TRUE(engine::FindComponents<moltarra::Statistics>().empty());
   EXPECT_FALSE(race.countdownRunning());
+}
+
+TEST_F(StoredSettingsTest, DamagedStoredVehicleLeavesTheScenesOwnVehicle) {
+  engine::SceneObject* scenesVehicle = engine::Resources::LoadTemplate("Test/Racer");
+  ASSERT_NE(scenesVehicle, nullptr);
+  auto root = engine::AssetPaths::Root();
+  std::filesystem::create_directories(tempDir() / "templates" / "Test");
+  std::ofstream(tempDir() / "templates" / "Test" / "Broken.json") << R"({"name": "Broken", "components": [)";
+  engine::AssetPaths::SetRoot(tempDir());
+  store().SetString("PlayerVehicle", "Broken");
+  engine::SceneObject* holder = engine::CreateObject("Race_Manager");
+  holder->SetActive(false);
+  holder->AddComponent<DataLoader>()->ResourceFolder = "Test/";
+  auto* race = holder->AddComponent<RaceManager>();
+  race->loadRacePreferences = true;
+  race->playerCar = scenesVehicle;
+  holder->SetActive(true);
+  engine::AssetPaths::SetRoot(root);
+  EXPECT_EQ(race->playerCar.Get(), scenesVehicle);
+  EXPECT_TRUE(log.Contains("The stored player vehicle \"Test/Broken\" cannot be loaded"));
 }
 
 // A race scene lists the loader after the race manager; the settings are in place as
