@@ -281,6 +281,7 @@ TEST_F(UiWindowTest, AStillPictureStopsDrawingAndAnyChangeDrawsTheNextFrame) {
   box->AddComponent<engine::MeshSource>()->SetMesh(engine::MeshShapes::Box({1, 1, 1}));
   auto* boxRenderer = box->AddComponent<engine::MeshRenderer>();
   boxRenderer->SetMaterial(std::make_shared<engine::Material>());
+  engine::Material* boxMaterial = boxRenderer->material();  // its own copy, made now: later only its values change
   renderer().SkipUnchangedFrames(true);
   auto framesDrawn = [this](int frames) {
     int drawn = 0;
@@ -314,7 +315,7 @@ TEST_F(UiWindowTest, AStillPictureStopsDrawingAndAnyChangeDrawsTheNextFrame) {
        }},
       {"material colour",
        [&] {
-         boxRenderer->material()->color = {0, 1, 0, 1};
+         boxMaterial->color = {0, 1, 0, 1};
        }},
       {"pointer press",
        [&] {
