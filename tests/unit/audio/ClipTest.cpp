@@ -106,6 +106,36 @@ std::string WavBytes(uint16_t channels, uint32_t rate, uint16_t bits, uint32_t c
   return bytes;
 }
 
+// One Ogg page holding one whole packet (CRC left zero: headers are read before any check).
+std::string OggPage(const std::string& packet, uint32_t sequence) {
+  std::string page("OggS\0", 5);
+  page += sequence == 0 ? '\x02' : '\0';
+  page.append(8, '\0');                // granule position
+  page += std::string("\1\0\0\0", 4);  // stream serial
+  for (int i = 0; i < 4; ++i) page += static_cast<char>((sequence >> (8 * i)) & 0xff);
+  page.append(4, '\0');  // CRC
+  std::string lacing;
+  size_t left = packet.size();
+  for (; left >= 255; left -= 255) lacing += '\xff';
+  lacing += static_cast<char>(left);
+  page += static_cast<char>(lacing.size());
+  return page + lacing + packet;
+}
+
+std::string Le32(uint32_t value) {
+  std::string bytes;
+  for (int i = 0; i < 4; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xff);
+  return bytes;
+}
+
+// A mono 8 kHz stream's two first headers, the comment header built from the lengths given.
+std::string OggWithComments(uint32_t vendorLength, uint32_t commentCount) {
+  std::string identification =
+      std::string("\x01vorbis", 7) + Le32(0) + '\x01' + Le32(8000) + Le32(0) + Le32(64000) + Le32(0) + '\xb8' + '\x01';
+  std::string comments = std::string("\x03vorbis", 7) + Le32(vendorLength) + "tiny" + Le32(commentCount) + '\x01';
+  return OggPage(identification, 0) + OggPage(comments, 1);
+}
+
 TEST_F(ClipTest, SoundFilesWithBadHeadersAreRefusedBeforeAnythingIsDecoded) {
   struct Case {
     const char* name;
@@ -121,10 +151,12 @@ TEST_F(ClipTest, SoundFilesWithBadHeadersAreRefusedBeforeAnythingIsDecoded) {
       {"absurd rate", WavBytes(1, 0x7fffffffu, 16, 64, 64), "a sample rate of 2147483647 Hz"},
       {"cut-off format", std::string("RIFF\x10\0\0\0WAVEfmt \x10\0\0\0\x01\0", 22), "the sound format is cut short"},
       {"not Ogg", "OggS but nothing after it", "not a readable Ogg Vorbis file"},
+      {"vendor of 100 MB", OggWithComments(100'000'000, 0), "comment header claiming more bytes than the file holds"},
+      {"a billion comments", OggWithComments(4, 1'000'000'000), "comment header claiming more bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto path = tempDir() / (std::string(c.name) + (std::string(c.name) == "not Ogg" ? ".ogg" : ".wav"));
+    auto path = tempDir() / (std::string(c.name) + (c.bytes.starts_with("OggS") ? ".ogg" : ".wav"));
     std::ofstream(path, std::ios::binary) << c.bytes;
     testing_support::LogCapture log;
     EXPECT_FALSE(engine::AudioClip::Load(path.string()));
