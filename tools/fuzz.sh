@@ -96,7 +96,7 @@ for target in "${TARGETS[@]}"; do
   ASAN_OPTIONS=detect_leaks=1 MOLTARRA_ASSETS="$ROOT/assets" "$program" "${options[@]}" "$corpus" "$seeds" > "$log" 2>&1
   result=$?
   set -e
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
+  runs=$(grep -ao 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
   # Slow inputs are kept beside them (slow-unit-*) but are not failures.
   crashes=$(find "$artifacts" -type f \( -name 'crash-*' -o -name 'timeout-*' -o -name 'oom-*' -o -name 'leak-*' \) \
     -newer "$seeds" | wc -l)
