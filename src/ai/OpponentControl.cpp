@@ -26,7 +26,6 @@ namespace {
 
 using vehicle::kMphPerMetrePerSecond;
 constexpr float kStuckMph = 5;
-constexpr float kRespawnIgnoreCollisionSeconds = 3;
 constexpr float kDegreesPerRadian = 57.29578f;
 
 // The side rays in the order they are read: angle, goal of the correction (in shares of
@@ -212,7 +211,7 @@ void OpponentControl::CheckIfStuck() {
   }
   if (!stuck) return;
   if (stats && stats->lastPassedNode)
-    race->RespawnRacer(object(), *stats->lastPassedNode, kRespawnIgnoreCollisionSeconds);
+    race->RespawnRacer(object(), *stats->lastPassedNode, RaceManager::kRespawnIgnoreCollisionSeconds);
   stuckTimer_ = 0;
   noProgressTimer_ = 0;
 }

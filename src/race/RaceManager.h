@@ -97,6 +97,8 @@ class RaceManager : public engine::Component {
   void KnockoutRacer(engine::SceneObject& racer);
   engine::Coroutine Respawn(engine::Ref<engine::SceneObject> racer, engine::Ref<engine::SceneObject> node,
                             float ignoreCollisionTime);
+  // How long a racer put back on the track ignores the others, unless one is still close.
+  static constexpr float kRespawnIgnoreCollisionSeconds = 3;
   void RespawnRacer(engine::SceneObject& racer, engine::SceneObject& node, float ignoreCollisionTime);
   void CreateGhostVehicle(engine::SceneObject& racer);
   void DisableRacerComponents(engine::SceneObject& racer);

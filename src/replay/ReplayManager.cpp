@@ -26,7 +26,7 @@ void FadeScreen() {
   if (RaceUI* hud = RaceUI::Instance()) hud->StartRoutine(hud->ScreenFadeOut(kFadeSpeed));
 }
 
-void ShowPanels() {
+void ShowRacePanels() {
   if (RaceUI* hud = RaceUI::Instance()) hud->HandlePanelActivation();
 }
 
@@ -158,13 +158,13 @@ void ReplayManager::ViewReplay() {
   }
   race->viewingReplay = true;
   FadeScreen();
-  ShowPanels();
+  ShowRacePanels();
   play = true;
 }
 
 void ReplayManager::ExitReplay() {
   if (RaceManager* race = RaceManager::Instance()) race->viewingReplay = false;
-  ShowPanels();
+  ShowRacePanels();
 }
 
 int ReplayManager::GetMaxProgress() const {

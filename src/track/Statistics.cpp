@@ -42,7 +42,6 @@ void ShowRaceInfo(std::string info, float seconds) {
 
 using vehicle::kMphPerMetrePerSecond;
 constexpr float kReviveSeconds = 5;
-constexpr float kRespawnIgnoreCollisionSeconds = 3;
 
 bool NameContains(const engine::SceneObject& object, std::string_view part) {
   return object.name().find(part) != std::string::npos;
@@ -178,7 +177,8 @@ void Statistics::Revive() {
   if (flipped || (race && race->forceWrongwayRespawn && goingWrongway)) {
     reviveTimer_ += engine::Time::Current().frameTime();
     if (reviveTimer_ >= kReviveSeconds) {
-      if (race && lastPassedNode) race->RespawnRacer(object(), *lastPassedNode, kRespawnIgnoreCollisionSeconds);
+      if (race && lastPassedNode)
+        race->RespawnRacer(object(), *lastPassedNode, RaceManager::kRespawnIgnoreCollisionSeconds);
       reviveTimer_ = 0;
     }
   } else {

@@ -26,7 +26,7 @@ struct Shapes {
   engine::MeshPtr pine = engine::MeshShapes::Cone(0.5f, 1.0f, 10);
 };
 
-glm::quat Facing(const Station& s) {
+glm::quat LevelFacing(const Station& s) {
   glm::vec3 level(s.forward.x, 0, s.forward.z);
   return engine::math::LookRotation(glm::length(level) > 1e-4f ? glm::normalize(level) : glm::vec3(0, 0, 1));
 }
@@ -173,7 +173,7 @@ void BuildMarkings(engine::Node& parent, const TrackCentreLine& line, const Trac
   Station start = line.At(0);
   engine::SceneObject* chequers = trackparts::Group(markings->node(), "Start Line");
   chequers->node().SetLocalPosition(start.position);
-  chequers->node().SetLocalRotation(Facing(start));
+  chequers->node().SetLocalRotation(LevelFacing(start));
   float width = start.widthLeft + start.widthRight;
   int columns = std::max(2, static_cast<int>(width));
   float square = width / columns;
@@ -190,7 +190,7 @@ void BuildMarkings(engine::Node& parent, const TrackCentreLine& line, const Trac
   for (int slot = 1; slot <= track.gridSlots; ++slot) {
     Station s = GridSlot(line, track, slot);
     Block(markings->node(), "Grid Mark " + std::to_string(slot), shapes, "TrackPaint",
-          s.position + s.forward * 1.4f + glm::vec3(0, 0.015f, 0), glm::vec3(2.2f, 0.02f, 0.25f), Facing(s))
+          s.position + s.forward * 1.4f + glm::vec3(0, 0.015f, 0), glm::vec3(2.2f, 0.02f, 0.25f), LevelFacing(s))
         ->GetComponent<engine::MeshRenderer>()
         ->castShadows = false;
   }
@@ -201,7 +201,7 @@ void BuildGantry(engine::Node& parent, const TrackCentreLine& line) {
   Station s = line.At(0);
   engine::SceneObject* gantry = trackparts::Group(parent, "Start Gantry");
   gantry->node().SetLocalPosition(s.position);
-  gantry->node().SetLocalRotation(Facing(s));
+  gantry->node().SetLocalRotation(LevelFacing(s));
   float left = -(s.widthLeft + 2.0f), right = s.widthRight + 2.0f;
   for (auto [name, x] : {std::pair{"Post Left", left}, std::pair{"Post Right", right}}) {
     auto* post = Block(gantry->node(), name, shapes, "TrackSteel", glm::vec3(x, 3.75f, 0), glm::vec3(0.6f, 7.5f, 0.6f));
@@ -225,7 +225,7 @@ void BuildGates(engine::Node& parent, const TrackCentreLine& line, const TrackDe
     engine::SceneObject* gate = trackparts::Group(
         gates->node(), std::string(trap ? "Speed Trap Gate " : "Checkpoint Gate ") + std::to_string(i + 1));
     gate->node().SetLocalPosition(s.position);
-    gate->node().SetLocalRotation(Facing(s));
+    gate->node().SetLocalRotation(LevelFacing(s));
     float left = -(s.widthLeft + 1.5f), right = s.widthRight + 1.5f;
     Block(gate->node(), "Post Left", shapes, "TrackPaint", glm::vec3(left, 2.5f, 0), glm::vec3(0.35f, 5.0f, 0.35f));
     Block(gate->node(), "Post Right", shapes, "TrackPaint", glm::vec3(right, 2.5f, 0), glm::vec3(0.35f, 5.0f, 0.35f));

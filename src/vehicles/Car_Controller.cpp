@@ -12,7 +12,7 @@ namespace moltarra {
 MOLTARRA_COMPONENT(Car_Controller);
 
 namespace {
-constexpr float kReverseSpeedLimit = 25;
+constexpr float kCarReverseSpeedLimit = 25;
 }
 
 void Car_Controller::Describe(engine::Fields& f) {
@@ -128,7 +128,7 @@ void Car_Controller::Drive(float dt) {
   if (FR_WheelCollider) FR_WheelCollider->steerAngle = steer;
   vehicle::SteerHelper(node(), *rigid, wheelcolliderList, currentRotation, steerHelper);
   Traction();
-  vehicle::Steps::MeasureAndDecide(*this, *rigid, node(), kReverseSpeedLimit);
+  vehicle::Steps::MeasureAndDecide(*this, *rigid, node(), kCarReverseSpeedLimit);
   TurnSteeringWheel();
   static constexpr float kRayAngles[3] = {-15, 0, 15};
   if (canSlipstream) vehicle::Steps::Slipstream(*this, *rigid, node(), kRayAngles);

@@ -20,7 +20,7 @@ MOLTARRA_COMPONENT(Motorbike_Controller);
 
 namespace {
 
-constexpr float kReverseSpeedLimit = 10;
+constexpr float kMotorbikeReverseSpeedLimit = 10;
 constexpr float kRiderFade = 0.3f;
 constexpr int kPlayerSkins = 5;
 constexpr int kOpponentSkins = 4;
@@ -194,7 +194,7 @@ void Motorbike_Controller::Ride(float dt) {
   if (front) front->steerAngle = engine::math::Clamp(currentSteerAngle * steerInput, -maxSteerAngle, maxSteerAngle);
   vehicle::SteerHelper(node(), *rigid, wheelcolliderList, currentRotation, steerHelper);
   Traction();
-  vehicle::Steps::MeasureAndDecide(*this, *rigid, node(), kReverseSpeedLimit);
+  vehicle::Steps::MeasureAndDecide(*this, *rigid, node(), kMotorbikeReverseSpeedLimit);
   static constexpr float kRayAngles[3] = {-1.5f, 0, 1.5f};
   if (canSlipstream) vehicle::Steps::Slipstream(*this, *rigid, node(), kRayAngles);
   if (nitro) vehicle::Steps::Nitro(*this, *rigid, node(), dt);

@@ -20,7 +20,6 @@ MOLTARRA_COMPONENT(PlayerControl);
 
 namespace {
 
-constexpr float kRespawnIgnoreCollisionSeconds = 3;
 // A game controller drives like the keyboard: its stick and triggers move the axes;
 // these buttons stand in for the keys.
 constexpr engine::Key kPadNitro = engine::Key::GamepadA;
@@ -114,7 +113,7 @@ void PlayerControl::Respawn() {
   if (!race || !race->raceStarted) return;
   auto* stats = GetComponent<Statistics>();
   if (!stats || !stats->lastPassedNode) return;
-  race->RespawnRacer(object(), *stats->lastPassedNode, kRespawnIgnoreCollisionSeconds);
+  race->RespawnRacer(object(), *stats->lastPassedNode, RaceManager::kRespawnIgnoreCollisionSeconds);
 }
 
 // ---- reading the controls ------------------------------------------------------------

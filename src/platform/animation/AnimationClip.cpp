@@ -20,9 +20,6 @@ namespace {
 
 using Property = AnimationClip::Property;
 
-glm::vec4 FromQuat(const glm::quat& q) { return glm::vec4(q.x, q.y, q.z, q.w); }
-glm::quat ToQuat(const glm::vec4& v) { return glm::quat(v.w, v.x, v.y, v.z); }
-
 template <class V, class Convert>
 AnimationClip::Track MakeTrack(std::string path, Property property, const std::vector<std::pair<float, V>>& keys,
                                Convert convert) {
@@ -131,7 +128,7 @@ bool ReadTrack(const Json& j, AnimationClip::Track& track, std::string& error) {
       error = "track \"" + track.path + "\": key " + std::to_string(i) + ": " + why;
       return false;
     }
-    if (track.property == Property::Rotation) value = FromQuat(math::Euler(glm::vec3(value)));
+    if (track.property == Property::Rotation) value = AnimationClip::PackRotation(math::Euler(glm::vec3(value)));
     read.emplace_back(time, value);
   }
   std::stable_sort(read.begin(), read.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -191,8 +188,8 @@ AnimationClip& AnimationClip::Position(std::string path, std::vector<std::pair<f
 }
 
 AnimationClip& AnimationClip::Rotation(std::string path, std::vector<std::pair<float, glm::vec3>> keys) {
-  tracks.push_back(
-      MakeTrack(std::move(path), Property::Rotation, keys, [](glm::vec3 v) { return FromQuat(math::Euler(v)); }));
+  tracks.push_back(MakeTrack(std::move(path), Property::Rotation, keys,
+                             [](glm::vec3 v) { return AnimationClip::PackRotation(math::Euler(v)); }));
   if (!keys.empty()) Grow(tracks.back().times.back());
   return *this;
 }
@@ -223,7 +220,7 @@ glm::vec4 AnimationClip::Sample(const Track& track, float time) const {
   float span = times[next] - times[previous];
   float t = span > 0 ? (time - times[previous]) / span : 1.0f;
   if (track.property == Property::Rotation) {
-    return FromQuat(glm::slerp(ToQuat(track.values[previous]), ToQuat(track.values[next]), t));
+    return PackRotation(glm::slerp(UnpackRotation(track.values[previous]), UnpackRotation(track.values[next]), t));
   }
   return track.values[previous] + (track.values[next] - track.values[previous]) * t;
 }

@@ -53,6 +53,10 @@ struct AnimationClip {
   AnimationClip& Field(std::string path, std::string component, std::string field,
                        std::vector<std::pair<float, float>> keys);
 
+  // A rotation as a track keeps it (x, y, z, w), and back.
+  static glm::vec4 PackRotation(const glm::quat& q) { return glm::vec4(q.x, q.y, q.z, q.w); }
+  static glm::quat UnpackRotation(const glm::vec4& v) { return glm::quat(v.w, v.x, v.y, v.z); }
+
   // The track's value at a time within the clip.
   glm::vec4 Sample(const Track& track, float time) const;
 

@@ -17,9 +17,6 @@ namespace {
 
 using Property = AnimationClip::Property;
 
-glm::quat ToQuat(const glm::vec4& v) { return glm::quat(v.w, v.x, v.y, v.z); }
-glm::vec4 FromQuat(const glm::quat& q) { return glm::vec4(q.x, q.y, q.z, q.w); }
-
 // Clip times add up frame by frame in floats; this much short of the end counts as the end.
 constexpr float kEndTolerance = 1e-4f;
 
@@ -248,7 +245,7 @@ bool ClipPlayer::Resolve(Binding& binding, SceneObject& root) {
       binding.rest = glm::vec4(node.localScale(), 0);
       break;
     case Property::Rotation:
-      binding.rest = FromQuat(node.localRotation());
+      binding.rest = AnimationClip::PackRotation(node.localRotation());
       break;
     case Property::Field: {
       for (const auto& component : object->components()) {
@@ -298,7 +295,7 @@ void ClipPlayer::Write(Binding& binding) {
       binding.object->node().SetLocalScale(glm::vec3(value));
       break;
     case Property::Rotation:
-      binding.object->node().SetLocalRotation(glm::normalize(ToQuat(value)));
+      binding.object->node().SetLocalRotation(glm::normalize(AnimationClip::UnpackRotation(value)));
       break;
     case Property::Field:
       if (Component* target = binding.target.Get()) *static_cast<float*>(binding.fieldInfo->access(target)) = value.x;

@@ -35,7 +35,7 @@ bool PumpEvents(Window& window) {
   return open;
 }
 
-double SecondsBetween(Clock::time_point from, Clock::time_point to) {
+double ElapsedSeconds(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
 }
 
@@ -99,7 +99,7 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
     FrameSample sample;
     sample.wait = limiter.Wait();
     const Clock::time_point next = Clock::now();
-    sample.frame = SecondsBetween(frameStart, next);
+    sample.frame = ElapsedSeconds(frameStart, next);
     const FrameCost& cost = engine.lastFrameCost();
     sample.logic = cost.logic;
     sample.physics = cost.physics;

@@ -39,7 +39,7 @@ struct ClipCache {
   std::unordered_map<std::string, CacheEntry> byName;
 };
 
-ClipCache& Cache() {
+ClipCache& LoadedClips() {
   static ClipCache cache;
   return cache;
 }
@@ -69,7 +69,7 @@ CacheEntry Decode(std::string_view nameOrPath) {
 
 // Looks the clip up in the cache, decoding it on first use; returns the entry.
 CacheEntry LoadCached(std::string_view nameOrPath, bool& firstTime) {
-  ClipCache& cache = Cache();
+  ClipCache& cache = LoadedClips();
   std::lock_guard lock(cache.mutex);
   std::string key(nameOrPath);
   auto it = cache.byName.find(key);
@@ -282,7 +282,7 @@ AudioClip AudioClip::FromSamples(std::string name, std::vector<int16_t> samples,
 }
 
 void AudioClip::ClearCache() {
-  ClipCache& cache = Cache();
+  ClipCache& cache = LoadedClips();
   std::lock_guard lock(cache.mutex);
   cache.byName.clear();
 }

@@ -11,15 +11,11 @@ namespace engine {
 
 MOLTARRA_COMPONENT_BASE(Collider);
 
-namespace {
-PhysicsWorld* ExistingWorld() { return Engine::HasCurrent() ? Engine::Current().FindSystem<PhysicsWorld>() : nullptr; }
-}  // namespace
-
 Collider::Collider() = default;
 
 Collider::~Collider() {
   if (!registered_) return;
-  if (PhysicsWorld* world = ExistingWorld()) world->Remove(*this);
+  if (PhysicsWorld* world = PhysicsWorld::Existing()) world->Remove(*this);
 }
 
 void Collider::Describe(Fields& fields) {
@@ -42,19 +38,19 @@ void Collider::SetCenter(const glm::vec3& center) {
 void Collider::OnEnable() { PhysicsWorld::Current().Add(*this); }
 
 void Collider::OnDisable() {
-  if (PhysicsWorld* world = ExistingWorld()) world->Remove(*this);
+  if (PhysicsWorld* world = PhysicsWorld::Existing()) world->Remove(*this);
 }
 
 void Collider::ShapeChanged() {
   if (registered_) {
-    if (PhysicsWorld* world = ExistingWorld()) world->Reshape(*this);
+    if (PhysicsWorld* world = PhysicsWorld::Existing()) world->Reshape(*this);
   }
   shapeDirty_ = true;
 }
 
 void Collider::ReleaseShape() {
   if (registered_) {
-    if (PhysicsWorld* world = ExistingWorld()) world->Remove(*this);
+    if (PhysicsWorld* world = PhysicsWorld::Existing()) world->Remove(*this);
   }
   object_.reset();
   shape_.reset();

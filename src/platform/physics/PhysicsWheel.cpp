@@ -8,6 +8,7 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
+#include "platform/math/Numbers.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -20,7 +21,6 @@ namespace engine {
 MOLTARRA_COMPONENT(PhysicsWheel);
 
 namespace {
-constexpr float kTwoPi = 6.28318530718f;
 constexpr float kSlipSpeed = 1.0f;  // slower ground speeds measure slip against this
 constexpr float kMaxSpinSpeed = 1000.0f;
 constexpr float kMinSpinInertia = 0.01f;
@@ -72,7 +72,7 @@ void PhysicsWheel::OnDisable() {
 
 btActionInterface* PhysicsWheel::action() const { return action_.get(); }
 
-float PhysicsWheel::rpm() const { return spinSpeed_ * 60.0f / kTwoPi; }
+float PhysicsWheel::rpm() const { return spinSpeed_ * 60.0f / math::kTwoPi; }
 
 bool PhysicsWheel::ReadGround(GroundContact& hit) const {
   hit = grounded_ ? hit_ : GroundContact{};
@@ -251,6 +251,6 @@ void PhysicsWheel::Brake(float dt, float inertia) {
 
 void PhysicsWheel::Drive(float dt, float inertia) { spinSpeed_ += motorTorque / inertia * dt; }
 
-void PhysicsWheel::Turn(float dt) { spinAngle_ = std::fmod(spinAngle_ + spinSpeed_ * dt, kTwoPi); }
+void PhysicsWheel::Turn(float dt) { spinAngle_ = std::fmod(spinAngle_ + spinSpeed_ * dt, math::kTwoPi); }
 
 }  // namespace engine

@@ -83,6 +83,10 @@ PhysicsWorld::~PhysicsWorld() {
 
 PhysicsWorld& PhysicsWorld::Current() { return Engine::Current().System<PhysicsWorld>(); }
 
+PhysicsWorld* PhysicsWorld::Existing() {
+  return Engine::HasCurrent() ? Engine::Current().FindSystem<PhysicsWorld>() : nullptr;
+}
+
 void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
   settings_.gravity = gravity;
   world_->setGravity(ToBt(gravity));

@@ -36,6 +36,8 @@ class PhysicsWorld final : public EngineSystem {
   PhysicsWorld();  // reads assets/settings/physics.json
   ~PhysicsWorld() override;
   static PhysicsWorld& Current();
+  // The current engine's world; null when there is no engine or it has no physics.
+  static PhysicsWorld* Existing();
 
   glm::vec3 gravity() const { return settings_.gravity; }
   void SetGravity(const glm::vec3& gravity);

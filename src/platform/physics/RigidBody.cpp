@@ -23,8 +23,6 @@ using bullet::ToGlm;
 
 namespace {
 
-PhysicsWorld* ExistingWorld() { return Engine::HasCurrent() ? Engine::Current().FindSystem<PhysicsWorld>() : nullptr; }
-
 // Bullet scales the velocity by (1 - d)^dt; our drag divides it by (1 + drag * dt) each fixed step.
 float BulletDamping(float drag) {
   if (drag <= 0) return 0;
@@ -51,7 +49,7 @@ RigidBody::RigidBody() {
 
 RigidBody::~RigidBody() {
   if (!registered_) return;
-  if (PhysicsWorld* world = ExistingWorld()) world->Remove(*this);
+  if (PhysicsWorld* world = PhysicsWorld::Existing()) world->Remove(*this);
 }
 
 void RigidBody::Describe(Fields& fields) {
@@ -141,7 +139,7 @@ void RigidBody::ApplyMotionSettings() {
   body_->setFlags(useGravity_ ? 0 : BT_DISABLE_WORLD_GRAVITY);
   glm::vec3 gravity{0.0f};
   if (useGravity_) {
-    PhysicsWorld* world = ExistingWorld();
+    PhysicsWorld* world = PhysicsWorld::Existing();
     gravity = world ? world->gravity() : glm::vec3(0, -9.81f, 0);
   }
   body_->setGravity(ToBt(gravity));
@@ -184,7 +182,7 @@ void RigidBody::ApplyActivation() {
 
 void RigidBody::Refresh() {
   if (!registered_) return;
-  if (PhysicsWorld* world = ExistingWorld()) world->Refresh(*this);
+  if (PhysicsWorld* world = PhysicsWorld::Existing()) world->Refresh(*this);
 }
 
 // ---- motion -----------------------------------------------------------------------
@@ -311,7 +309,7 @@ void RigidBody::OnEnable() {
 }
 
 void RigidBody::OnDisable() {
-  if (PhysicsWorld* world = ExistingWorld()) world->Remove(*this);
+  if (PhysicsWorld* world = PhysicsWorld::Existing()) world->Remove(*this);
 }
 
 // ---- centre of mass and shape ---------------------------------------------------------

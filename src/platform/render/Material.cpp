@@ -14,12 +14,12 @@ namespace engine {
 
 namespace {
 
-std::unordered_map<std::string, std::shared_ptr<Material>>& Cache() {
+std::unordered_map<std::string, std::shared_ptr<Material>>& LoadedMaterials() {
   static std::unordered_map<std::string, std::shared_ptr<Material>> cache;
   return cache;
 }
 
-std::string CanonicalName(std::string_view name) {
+std::string CanonicalMaterialName(std::string_view name) {
   std::string out(name);
   for (std::string_view prefix : {"Material/", "Materials/", "materials/"}) {
     if (out.rfind(prefix, 0) == 0) out.erase(0, prefix.size());
@@ -78,8 +78,8 @@ std::shared_ptr<Material> Material::FromJson(std::string name, const Json& json,
 }
 
 std::shared_ptr<Material> Material::Load(std::string_view requested) {
-  std::string name = CanonicalName(requested);
-  auto& cache = Cache();
+  std::string name = CanonicalMaterialName(requested);
+  auto& cache = LoadedMaterials();
   if (auto it = cache.find(name); it != cache.end()) return it->second;
 
   auto path = AssetPaths::Resolve("materials/" + name + ".json");
@@ -104,7 +104,7 @@ const std::shared_ptr<Material>& Material::Default() {
   return material;
 }
 
-void Material::ClearCache() { Cache().clear(); }
+void Material::ClearCache() { LoadedMaterials().clear(); }
 
 void FieldTraits<std::shared_ptr<Material>>::FromJson(std::shared_ptr<Material>& v, const Json& j, LoadContext&) {
   if (j.is_null()) {

@@ -15,7 +15,7 @@ namespace engine {
 
 namespace {
 
-std::unordered_map<std::string, std::shared_ptr<Mesh>>& Cache() {
+std::unordered_map<std::string, std::shared_ptr<Mesh>>& LoadedMeshes() {
   static std::unordered_map<std::string, std::shared_ptr<Mesh>> cache;
   return cache;
 }
@@ -338,7 +338,7 @@ MeshPtr Mesh::FromJson(const Json& j, std::string& error) {
 MeshPtr Mesh::Load(std::string_view requested) {
   std::string name(requested);
   if (name.rfind("meshes/", 0) == 0) name.erase(0, 7);
-  auto& cache = Cache();
+  auto& cache = LoadedMeshes();
   if (auto it = cache.find(name); it != cache.end()) return it->second;
 
   std::string error;
@@ -363,7 +363,7 @@ MeshPtr Mesh::Load(std::string_view requested) {
   return mesh;
 }
 
-void Mesh::ClearCache() { Cache().clear(); }
+void Mesh::ClearCache() { LoadedMeshes().clear(); }
 
 void FieldTraits<std::shared_ptr<Mesh>>::FromJson(std::shared_ptr<Mesh>& v, const Json& j, LoadContext&) {
   if (j.is_null()) {

@@ -5,11 +5,13 @@
 
 #include <glm/gtc/constants.hpp>
 
+#include "platform/math/Numbers.h"
+
 namespace engine {
 
 namespace {
 
-constexpr float kTwoPi = glm::two_pi<float>();
+using math::kTwoPi;
 
 uint32_t AddVertex(Mesh& mesh, const glm::vec3& p, const glm::vec3& n, const glm::vec2& uv) {
   mesh.vertices.push_back(p);

@@ -12,13 +12,13 @@ namespace engine {
 
 namespace {
 
-std::unordered_map<std::string, std::shared_ptr<Texture>>& Cache() {
+std::unordered_map<std::string, std::shared_ptr<Texture>>& LoadedTextures() {
   static std::unordered_map<std::string, std::shared_ptr<Texture>> cache;
   return cache;
 }
 
 // Names may carry the folder or the extension; all of these name one file.
-std::string CanonicalName(std::string_view name) {
+std::string CanonicalTextureName(std::string_view name) {
   std::string out(name);
   for (std::string_view prefix : {"textures/", "Textures/"}) {
     if (out.rfind(prefix, 0) == 0) out.erase(0, prefix.size());
@@ -58,8 +58,8 @@ std::shared_ptr<Texture> Texture::TryLoad(std::string_view name) {
 }
 
 std::shared_ptr<Texture> Texture::LoadCached(std::string_view requested, bool quiet) {
-  std::string name = CanonicalName(requested);
-  auto& cache = Cache();
+  std::string name = CanonicalTextureName(requested);
+  auto& cache = LoadedTextures();
   if (auto it = cache.find(name); it != cache.end()) return it->second;
 
   Image image;
@@ -100,7 +100,7 @@ const std::shared_ptr<Texture>& Texture::StandIn() {
   return standIn;
 }
 
-void Texture::ClearCache() { Cache().clear(); }
+void Texture::ClearCache() { LoadedTextures().clear(); }
 
 void FieldTraits<std::shared_ptr<Texture>>::FromJson(std::shared_ptr<Texture>& v, const Json& j, LoadContext&) {
   if (j.is_null()) {

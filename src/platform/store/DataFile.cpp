@@ -25,11 +25,6 @@ std::string TimestampNow() {
   return text;
 }
 
-bool PathTaken(const fs::path& path) {
-  std::error_code error;
-  return fs::exists(fs::symlink_status(path, error));
-}
-
 std::string SystemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 // Writes every byte and flushes them to the disk; false with the reason otherwise.
@@ -127,6 +122,11 @@ bool DataFile::WriteAtomically(const fs::path& file, const std::string& bytes, s
   }
   SyncFolder(folder);
   return true;
+}
+
+bool DataFile::PathTaken(const fs::path& path) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(path, error));
 }
 
 fs::path DataFile::AsideName(const fs::path& file) {

@@ -23,6 +23,8 @@ class DataFile {
   static std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file, std::string& error);
   // The name MoveAside gives: one that is not taken yet.
   static std::filesystem::path AsideName(const std::filesystem::path& file);
+  // Whether anything (a file, a folder, a dangling link) has this name.
+  static bool PathTaken(const std::filesystem::path& path);
 };
 
 }  // namespace engine

@@ -19,11 +19,6 @@ Store* currentStore = nullptr;
 // SQLite keeps these beside the store file; they belong to it and move with it.
 constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
 
-bool PathTaken(const fs::path& path) {
-  std::error_code error;
-  return fs::exists(fs::symlink_status(path, error));
-}
-
 // Renames the damaged file (and its journal files) out of the way; never deletes.
 std::optional<fs::path> MoveAside(const fs::path& file, std::string& error) {
   const fs::path aside = DataFile::AsideName(file);
@@ -35,7 +30,7 @@ std::optional<fs::path> MoveAside(const fs::path& file, std::string& error) {
   }
   for (const char* suffix : kCompanionSuffixes) {
     const fs::path companion = file.string() + suffix;
-    if (PathTaken(companion)) {
+    if (DataFile::PathTaken(companion)) {
       fs::rename(companion, aside.string() + suffix, code);
     }
   }
