@@ -57,6 +57,11 @@ def label(name, anchor, pos, size, value, font_size, align="Left", color=None, p
     return obj(name, [rect(anchor, None, size, pivot), text(value, font_size, align, color)], pos=pos)
 
 
+def blinking(label_obj):
+    label_obj["components"].append({"type": "TextAlpha"})
+    return label_obj
+
+
 def touch_button(name, sprite, anchor, pos, size):
     return obj(name, [rect(anchor, None, [size, size]), {"type": "UiImage", "sprite": sprite, "color": WHITE},
                       {"type": "RaceButton"}], pos=pos)
@@ -98,6 +103,8 @@ def race_panel():
     positions = obj("Positions", [rect([1, 1], None, [300, 240]), image("hud_plate_list")],
                     [label("Place %d" % (i + 1), [0, 1], [24, -10 - 37 * i], [270, 36], "", 28) for i in range(ROWS)],
                     pos=[-16, -124])
+    frame_rate = label("Frame Rate", [1, 1], [-16, -372], [300, 36], "", 28, "Right", SOFT)
+    frame_rate["components"].append({"type": "FramerateCounter"})
     buttons = [
         click_button("Pause_UI", "btn_pause", [1, 1], [-16, -16], 96),
         click_button("Camera_UI", "btn_camera", [1, 1], [-124, -16], 96),
@@ -108,7 +115,7 @@ def race_panel():
                           {"type": "TextBacking", "label": "HUD/Canvas/Race Panel/Race Info/Text"}],
             [label("Text", [0.5, 0.5], [0, 0], [520, 64], "", 34, "Center", pivot=[0.5, 0.5])],
             pos=[0, -120]),
-        label("Wrong Way", [0.5, 0.5], [0, 150], [640, 80], "", 60, "Center", [1, 0.25, 0.2, 1], [0.5, 0.5]),
+        blinking(label("Wrong Way", [0.5, 0.5], [0, 150], [640, 80], "", 60, "Center", [1, 0.25, 0.2, 1], [0.5, 0.5])),
         label("Countdown", [0.5, 0.5], [0, 40], [600, 220], "", 180, "Center", AMBER, [0.5, 0.5]),
     ]
     gauge = obj("Speedometer", [rect([0.5, 0], None, [260, 260], [0.5, 0]), image("hud_dial")], [
@@ -134,7 +141,7 @@ def race_panel():
         touch_button("Nitro_UI", "btn_nitro", [1, 0], [-24, 172], 132),
     ], active=False)
     return obj("Race Panel", [stretch()],
-               [rank_plate, times_plate, minimap, positions] + buttons + messages + [gauge, nitro, touch, tilt])
+               [rank_plate, times_plate, minimap, positions, frame_rate] + buttons + messages + [gauge, nitro, touch, tilt])
 
 
 def dial_numbers():
@@ -243,7 +250,7 @@ def hud():
         "progressBar": "HUD/Canvas/Replay Panel/Progress/Progress Bar",
     }
     minimap = {"name": "Minimap_Camera", "position": [0, 150, 0], "rotation": [90, 0, 0], "components": [
-        {"type": "Camera", "depth": 5, "orthographic": True, "orthographicSize": 70, "nearPlane": 1,
+        {"type": "Camera", "depth": 5, "simpleView": True, "orthographic": True, "orthographicSize": 70, "nearPlane": 1,
          "farPlane": 400, "clear": "Color", "backgroundColor": [0.16, 0.3, 0.16, 1],
          "rect": [0.0125, 0.24, 0.175, 0.311]},
         {"type": "MinimapCamera", "frame": base + "Minimap", "height": 150}]}
@@ -251,20 +258,44 @@ def hud():
     return {"objects": [{"name": "HUD", "components": [race_ui, controls], "children": [canvas, minimap]}]}
 
 
+# Every layer but "Minimap" (11), whose markers only the minimap shows.
+CHASE_LAYERS = 0xFFFFFFFF & ~(1 << 11)
+
+
+def waypoint_arrow():
+    """The arrow above the bike in the chase view that turns towards the next path node.
+
+    The arrow's node stays level; the flat arrow below it is tipped up towards the camera
+    so that it reads from behind, its tip swinging left and right as the node turns."""
+    def part(name, shape, position, rotation=None, scale=None, **mesh):
+        o = {"name": name, "position": position, "components": [
+            {"type": "MeshSource", "mesh": dict(mesh, shape=shape)},
+            {"type": "MeshRenderer", "materials": ["WaypointArrow"], "castShadows": False}]}
+        if rotation:
+            o["rotation"] = rotation
+        if scale:
+            o["scale"] = scale
+        return o
+    return {"name": "WaypointArrow", "position": [0, 1.62, 3.6], "children": [
+        {"name": "Model", "rotation": [-62, 0, 0], "children": [
+            part("Shaft", "Box", [0, 0, -0.16], size=[0.1, 0.03, 0.3]),
+            part("Head", "Cone", [0, 0, -0.02], [90, 0, 0], [1, 1, 0.15], radius=0.2, height=0.28, segments=3)]}]}
+
+
 def player_camera():
     def view(name, offset, angles):
         return {"name": name, "components": [
             {"type": "Camera", "fieldOfView": 62, "nearPlane": 0.1, "farPlane": 1500,
-             "backgroundColor": [0.58, 0.74, 0.9, 1]},
+             "backgroundColor": [0.58, 0.74, 0.9, 1], "drawLayers": CHASE_LAYERS},
             {"type": "AudioListener"},
             {"type": "CameraMount", "offset": offset, "angles": angles}]}
     return {"objects": [{
         "name": "Player_Camera", "tag": "MainCamera", "components": [
             {"type": "Camera", "fieldOfView": 55, "nearPlane": 0.3, "farPlane": 1500,
-             "backgroundColor": [0.58, 0.74, 0.9, 1]},
+             "backgroundColor": [0.58, 0.74, 0.9, 1], "drawLayers": CHASE_LAYERS},
             {"type": "AudioListener"},
             {"type": "PlayerCamera"}],
-        "children": [{"name": "Mounted Cameras", "components": [{"type": "CameraSwitcher"}], "children": [
+        "children": [waypoint_arrow(), {"name": "Mounted Cameras", "components": [{"type": "CameraSwitcher"}], "children": [
             view("Bar Camera", [0, 1.35, 0.1], [8, 0, 0]),
             view("Side Camera", [2.2, 0.9, -2.6], [6, -35, 0])]}]}]}
 

@@ -36,7 +36,8 @@ def drivers(player):
     driver = {"type": "OpponentControl", "maxWanderDistance": 2}
     if not player:
         return [driver]
-    return [{"type": "PlayerControl"}, dict(driver, enabled=False)]
+    # The player's vehicle also turns the chase view's arrow towards the next path node.
+    return [{"type": "PlayerControl"}, dict(driver, enabled=False), {"type": "WaypointArrow"}]
 
 
 # ---- small builders -------------------------------------------------------------------

@@ -8,6 +8,8 @@
 
 #include "ai/OpponentControl.h"
 #include "hud/RaceUI.h"
+#include "hud/RacerName.h"
+#include "hud/RacerPointer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
@@ -286,21 +288,21 @@ void RaceManager::SetRacerPreferences() {
         root.SetName(opponentNamesList[static_cast<size_t>(pick)]);
         opponentNamesList.erase(opponentNamesList.begin() + pick);
       }
-      if (showRacerNames) SpawnMarker(racerName, &nameTags_);
-      if (showRacerPointers) SpawnMarker(opponentPointer, nullptr);
+      if (showRacerNames) SpawnMarker(racerName, root);
+      if (showRacerPointers) SpawnMarker(opponentPointer, root);
     } else {
       root.SetName(playerName);
-      if (showRacerPointers) SpawnMarker(playerPointer, nullptr);
+      if (showRacerPointers) SpawnMarker(playerPointer, root);
     }
   }
 }
 
-void RaceManager::SpawnMarker(const engine::Ref<engine::SceneObject>& marker,
-                              std::vector<engine::Ref<engine::SceneObject>>* keep) {
+void RaceManager::SpawnMarker(const engine::Ref<engine::SceneObject>& marker, engine::SceneObject& racer) {
   engine::SceneObject* original = marker.Get();
   if (!original) return;
   engine::SceneObject* copy = engine::Instantiate(*original);
-  if (keep) keep->emplace_back(copy);
+  if (auto* name = copy->GetComponent<RacerName>()) name->target = &racer;
+  if (auto* pointer = copy->GetComponent<RacerPointer>()) pointer->target = &racer;
 }
 
 void RaceManager::LoadRacerNames() {
@@ -384,8 +386,7 @@ void RaceManager::EndRace(int rank) {
   ShowPanels();
   if (auto* replay = GetComponent<ReplayManager>()) replay->record = false;
   if (engine::SceneObject* minimap = engine::Find("Minimap_Camera")) minimap->SetActive(false);
-  for (auto& tag : nameTags_) engine::Destroy(tag.Get());
-  nameTags_.clear();
+  for (RacerName* tag : engine::FindComponents<RacerName>(true)) engine::Destroy(&tag->object());
   if (rank >= 1 && rank <= static_cast<int>(raceRewards.size())) PayReward(raceRewards[static_cast<size_t>(rank - 1)]);
 }
 

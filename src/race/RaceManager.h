@@ -122,7 +122,8 @@ class RaceManager : public engine::Component {
   void SetCountdownText(std::string text);
   engine::SceneObject* SpawnCopy(engine::SceneObject& original, const engine::Node& place);
   engine::SceneObject* TakeOpponentTemplate();
-  void SpawnMarker(const engine::Ref<engine::SceneObject>& marker, std::vector<engine::Ref<engine::SceneObject>>* keep);
+  // Copies a marker template and points its RacerName or RacerPointer at the racer.
+  void SpawnMarker(const engine::Ref<engine::SceneObject>& marker, engine::SceneObject& racer);
   void PayReward(const RaceRewards& reward);
   float LapLength(float closedPath) const;
   static void KeepAtLeastOne(int& value, const char* name);
@@ -131,8 +132,6 @@ class RaceManager : public engine::Component {
   float countdownTimer_ = 1;
   bool startCountdown_ = false;
   int racersPlaced_ = 0;
-
-  std::vector<engine::Ref<engine::SceneObject>> nameTags_;
 };
 
 }  // namespace moltarra

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "hud/RacerName.h"
+#include "platform/core/Node.h"
+#include "platform/render/Camera.h"
 #include "platform/resources/AssetPaths.h"
 #include "platform/resources/SceneFile.h"
+#include "platform/ui/TextMesh.h"
 #include "race/RaceManager.h"
 #include "shell/MainManager.h"
+#include "track/Statistics.h"
 #include "window/WindowFixture.h"
 
 namespace moltarra::testing {
@@ -47,6 +52,59 @@ TEST_F(HudTest, TheCountdownTheGaugeAndTheMinimapAreOnTheRaceScreen) {
     ground += PixelsLike(frame, {30, 340}, {226, 530}, green, 0.15f);
   }
   EXPECT_GT(ground, 1000) << "the minimap's view of the track";
+}
+
+// The shipped bikes on the test track's grid, the player on slot 2: the racer in front
+// carries its name tag, the arrow stands above the player's bike, and the minimap shows
+// the racers' pointers.
+TEST_F(HudTest, NameTagArrowAndPointersMarkTheRace) {
+  auto result =
+      engine::SceneFile::LoadInto(engine::AssetPaths::Resolve("scenes/TestTrack.json"), engine_->activeScene());
+  ASSERT_EQ(result.errors, 0);
+  Tick(1);
+  RaceManager& race = *RaceManager::Instance();
+  race.totalRacers = 4;
+  race._playerSpawnPosition = RaceManager::PlayerSpawnPosition::Selected;
+  race.playerStartRank = 2;
+  MainManager::Instance()->bRunning = true;
+  race.StartGame();
+  Tick(30);
+  // The last racer is put beside the grid, so that its pointer stands clear of the
+  // player's arrow on the map.
+  Statistics* last = nullptr;
+  for (Statistics* racer : engine::FindComponents<Statistics>()) {
+    if (!last || racer->node().position().z < last->node().position().z) last = racer;
+  }
+  ASSERT_FALSE(last->isPlayer());
+  last->node().SetPosition(last->node().position() + glm::vec3(40, 1, 0));
+  Tick(60 * 3);  // still counting down; the chase view has come down behind the player
+  engine::Image frame = Grab();
+  const float toLayout = 1280.0f / static_cast<float>(frame.width);
+  auto around = [&](glm::ivec2 pixel, glm::ivec2 half) {
+    const glm::vec2 centre = glm::vec2(pixel) * toLayout;
+    return std::pair{glm::ivec2(centre) - half, glm::ivec2(centre) + half};
+  };
+  const engine::Camera& view = *engine::Find("Player_Camera")->GetComponent<engine::Camera>();
+
+  const RacerName* shown = nullptr;
+  for (const RacerName* tag : engine::FindComponents<RacerName>()) {
+    if (!tag->GetComponent<engine::ui::TextMesh>()->text.empty()) {
+      EXPECT_EQ(shown, nullptr) << "only the racer ahead is labelled";
+      shown = tag;
+    }
+  }
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->GetComponent<engine::ui::TextMesh>()->text.back(), 'M');
+  auto [tagFrom, tagTo] = around(PixelOf(view, shown->node().position(), frame), {120, 18});
+  EXPECT_GT(PixelsLike(frame, tagFrom, tagTo, glm::vec3(1.0f), 0.2f), 150) << "the name's letters";
+  EXPECT_GT(PixelsLike(frame, tagFrom, tagTo, glm::vec3(0.06f, 0.07f, 0.09f), 0.08f), 1500) << "the tag's backing";
+
+  auto [arrowFrom, arrowTo] = around(PixelOf(view, engine::Find("WaypointArrow")->node().position(), frame), {40, 40});
+  EXPECT_GT(PixelsLike(frame, arrowFrom, arrowTo, glm::vec3(1.0f, 0.8f, 0.15f), 0.25f), 150) << "the arrow";
+
+  // The moved racer's pointer beside the player's arrow in the minimap.
+  EXPECT_GT(PixelsLike(frame, {30, 340}, {226, 530}, glm::vec3(0.95f, 0.2f, 0.15f), 0.12f), 12)
+      << "the opponent's pointer on the map";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ std::array<std::string, Layers::kCount> DefaultLayers() {
   t[8] = "IgnoreCollision";
   t[9] = "Track";
   t[10] = "Vehicle";
+  t[11] = "Minimap";  // drawn by map views only
   return t;
 }
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "hud/RacerName.h"
+#include "hud/RacerPointer.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Node.h"
 #include "platform/render/MeshRenderer.h"
@@ -157,18 +159,34 @@ TEST_F(SpawningTest, OpponentsTakeDistinctNamesFromThePoolAndThePlayerItsName) {
 }
 
 TEST_F(SpawningTest, NameTagsOnlyForOpponentsAndPointersForAll) {
-  auto makeMarker = [&](const char* name) {
+  auto makeMarker = [&]<class Marker>(const char* name, Marker*) {
     engine::SceneObject* marker = engine::CreateObject(name, &Object("Templates").node());
+    marker->AddComponent<Marker>();
     return engine::Ref<engine::SceneObject>(marker);
   };
-  race().racerName = makeMarker("NameTag");
-  race().opponentPointer = makeMarker("OpponentPointer");
-  race().playerPointer = makeMarker("PlayerPointer");
+  race().racerName = makeMarker("NameTag", static_cast<moltarra::RacerName*>(nullptr));
+  race().opponentPointer = makeMarker("OpponentPointer", static_cast<moltarra::RacerPointer*>(nullptr));
+  race().playerPointer = makeMarker("PlayerPointer", static_cast<moltarra::RacerPointer*>(nullptr));
   race().totalRacers = 4;
   race().SpawnRacers();
   EXPECT_EQ(CountNamed("NameTag"), 3);
   EXPECT_EQ(CountNamed("OpponentPointer"), 3);
   EXPECT_EQ(CountNamed("PlayerPointer"), 1);
+  // Each marker follows a racer of its own: the tags and opponent pointers the opponents,
+  // the player's pointer the player.
+  std::set<const engine::SceneObject*> named, pointed;
+  for (moltarra::RacerName* tag : engine::FindComponents<moltarra::RacerName>()) {
+    ASSERT_TRUE(tag->target);
+    EXPECT_FALSE(tag->target->HasTag("Player"));
+    named.insert(tag->target.Get());
+  }
+  for (moltarra::RacerPointer* pointer : engine::FindComponents<moltarra::RacerPointer>()) {
+    ASSERT_TRUE(pointer->target);
+    EXPECT_EQ(pointer->target->HasTag("Player"), pointer->object().name() == "PlayerPointer");
+    pointed.insert(pointer->target.Get());
+  }
+  EXPECT_EQ(named.size(), 3u);
+  EXPECT_EQ(pointed.size(), 4u);
   race().EndRace(1);
   Frames(1);
   EXPECT_EQ(CountNamed("NameTag"), 0);  // the race's end removes the name tags

@@ -1,0 +1,77 @@
+#include "hud/RacerName.h"
+
+#include <cmath>
+
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Node.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/TextMesh.h"
+#include "track/Statistics.h"
+
+namespace moltarra {
+
+MOLTARRA_COMPONENT(RacerName);
+
+void RacerName::Describe(engine::Fields& f) {
+  f.Add("displayFormat", &RacerName::displayFormat)
+      .Add("target", &RacerName::target)
+      .Add("positionOffset", &RacerName::positionOffset)
+      .Add("distanceToDisplay", &RacerName::distanceToDisplay)
+      .Add("onlyShowRankAhead", &RacerName::onlyShowRankAhead);
+}
+
+void RacerName::OnStart() { player = engine::FindWithTag("Player"); }
+
+std::string RacerName::FormatLabel(DisplayFormat format, int rank, const std::string& name, float distance) {
+  const std::string r = std::to_string(rank);
+  const std::string d = std::to_string(static_cast<long long>(std::trunc(distance))) + "M";
+  switch (format) {
+    case DisplayFormat::Rank:
+      return r;
+    case DisplayFormat::RankAndName:
+      return r + "  " + name;
+    case DisplayFormat::NameAndDistance:
+      return name + "  " + d;
+    case DisplayFormat::RankNameDistance:
+      return r + "  " + name + "  " + d;
+  }
+  return r;
+}
+
+void RacerName::OnFrame() {
+  engine::SceneObject* racer = target.Get();
+  if (!racer) return;
+  if (!player) player = engine::FindWithTag("Player");  // the player's racer may come after the tag
+  if (!player) return;
+  // The tag still stands where the last frame put it, at its racer.
+  const float dist = glm::distance(node().position(), player->node().position());
+  FollowTarget(racer->node());
+  isPlayerAhead_ = player->node().ToLocalPoint(racer->node().position()).z < 0;
+  const bool visible = Visible(*racer, dist);
+  const auto* stats = racer->GetComponent<Statistics>();
+  ShowLabel(visible, visible ? FormatLabel(displayFormat, stats ? stats->rank : 0, racer->name(), dist) : "");
+}
+
+void RacerName::FollowTarget(const engine::Node& racer) {
+  node().SetLocalPosition(racer.localPosition() - positionOffset);
+  const glm::vec3 own = node().localEuler();
+  node().SetLocalEuler({own.x, racer.localEuler().y, own.z});
+}
+
+bool RacerName::Visible(const engine::SceneObject& racer, float distance) const {
+  if (distance > distanceToDisplay || isPlayerAhead_) return false;
+  if (!onlyShowRankAhead) return true;
+  const auto* stats = racer.GetComponent<Statistics>();
+  const auto* playerStats = player->GetComponent<Statistics>();
+  return stats && playerStats && stats->rank == playerStats->rank - 1;
+}
+
+void RacerName::ShowLabel(bool visible, const std::string& text) {
+  if (auto* label = GetComponent<engine::ui::TextMesh>()) label->SetText(text);
+  for (engine::Node* child : node().children()) {
+    if (auto* renderer = child->object().GetComponent<engine::Renderer>()) renderer->SetEnabled(visible);
+  }
+}
+
+}  // namespace moltarra

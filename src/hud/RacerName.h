@@ -1,0 +1,44 @@
+#pragma once
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+
+namespace moltarra {
+
+// The floating name tag of an opponent: a 3D text that rides with its racer and shows its
+// position, name and distance while the racer is near the player and still ahead of them.
+// The tag's direct children with renderers (its backing) show only together with the text.
+class RacerName : public engine::Component {
+ public:
+  enum class DisplayFormat { Rank = 0, RankAndName = 1, NameAndDistance = 2, RankNameDistance = 3 };
+
+  static void Describe(engine::Fields& f);
+
+  DisplayFormat displayFormat = DisplayFormat::Rank;
+  engine::Ref<engine::SceneObject> target;
+  glm::vec3 positionOffset{0.0f, 1.75f, 0.5f};  // subtracted from the racer's position
+  float distanceToDisplay = 30;
+  bool onlyShowRankAhead = false;
+
+  void OnStart() override;
+  void OnFrame() override;
+
+  bool isPlayerAhead() const { return isPlayerAhead_; }
+  // The tag's text for a racer in position rank with that name, distance metres away.
+  static std::string FormatLabel(DisplayFormat format, int rank, const std::string& name, float distance);
+
+ private:
+  void FollowTarget(const engine::Node& racer);
+  bool Visible(const engine::SceneObject& racer, float distance) const;
+  void ShowLabel(bool visible, const std::string& text);
+
+  bool isPlayerAhead_ = false;
+  engine::Ref<engine::SceneObject> player;
+};
+
+}  // namespace moltarra
+
+MOLTARRA_ENUM_NAMES(moltarra::RacerName::DisplayFormat, "Rank", "RankAndName", "NameAndDistance", "RankNameDistance");
