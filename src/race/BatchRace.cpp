@@ -94,9 +94,11 @@ void BatchRace::OnFrame() {
     started_ = true;
     startTime_ = engine::Time::Current().time();
     // On the title the race starts through its start button, as a player starts it; elsewhere
-    // the batch does what that button does: the HUD runs while the shell says so.
+    // the batch does what that button does: the HUD runs while the shell says so. A track
+    // scene from the garage may have started its race by itself.
     engine::SceneObject* startButton = engine::Find("btn_start");
-    if (!startButton || !startButton->CallByName("OnClick")) {
+    bool started = race->racersPlaced() > 0 || (startButton && startButton->CallByName("OnClick"));
+    if (!started) {
       MainManager::Instance()->bRunning = true;
       race->StartGame();
     }

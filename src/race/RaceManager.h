@@ -117,6 +117,8 @@ class RaceManager : public engine::Component {
 
   int currentCountdownTime() const { return currentCountdownTime_; }
   bool countdownRunning() const { return startCountdown_; }
+  // Racers put on the grid by the set-up; 0 until the race has been started.
+  int racersPlaced() const { return racersPlaced_; }
 
  private:
   void SetCountdownText(std::string text);

@@ -101,7 +101,8 @@ inline WholeRaceOutcome RunWholeRace(engine::Engine& engine, const WholeRaceSett
   // What the title's start button does: the shell runs the race, the race manager sets it up.
   if (settings.adjust) settings.adjust(*race);
   moltarra::MainManager::Instance()->bRunning = true;
-  race->StartGame();
+  // A track scene from the garage has started its race by itself.
+  if (race->racersPlaced() == 0) race->StartGame();
   std::vector<engine::Ref<moltarra::Statistics>> racers;
   for (moltarra::Statistics* racer : engine::FindComponents<moltarra::Statistics>()) {
     racers.emplace_back(racer);

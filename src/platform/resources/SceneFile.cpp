@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "platform/core/ComponentRegistry.h"
@@ -13,6 +14,7 @@
 #include "platform/core/Layers.h"
 #include "platform/core/Node.h"
 #include "platform/core/Scene.h"
+#include "platform/resources/AssetPaths.h"
 #include "platform/resources/JsonText.h"
 #include "platform/resources/Resources.h"
 
@@ -68,6 +70,8 @@ class Place {
 class FileLoadContext final : public LoadContext {
  public:
   explicit FileLoadContext(std::string label) : label_(std::move(label)) {}
+  const std::string& label() const { return label_; }
+  void SetLabel(std::string label) { label_ = std::move(label); }
 
   void Error(const std::string& message) override {
     ++errors;
@@ -287,45 +291,130 @@ class Builder {
 
 }  // namespace
 
+namespace {
+
+// Parses a scene file's text; a fault gives one error line and no document.
+std::optional<Json> ParseSceneText(const std::string& text, FileLoadContext& context) {
+  if (size_t at = JsonText::NestingPassesLimit(text, SceneFile::kMaxFileDepth); at != std::string::npos) {
+    context.place.SetText(JsonText::LineAndColumn(text, at));
+    context.Error("nested deeper than " + std::to_string(SceneFile::kMaxFileDepth) + " levels; the file is not loaded");
+    return std::nullopt;
+  }
+  try {
+    return Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    context.place.SetText(JsonText::LineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1));
+    context.Error("syntax error");
+  } catch (const Json::exception& e) {
+    context.place.SetText("top");
+    context.Error(JsonText::Reason(e));
+  }
+  return std::nullopt;
+}
+
+class DocumentReader {
+ public:
+  DocumentReader(Scene& scene, FileLoadContext& context, Node* parent, std::vector<SceneObject*>& roots)
+      : builder_(scene, context), context_(context), parent_(parent), roots_(roots) {}
+
+  // A scene may start from another ("base": its name), then add its own objects and
+  // change fields of the base's components ("changes").
+  void Read(const Json& document, int baseDepth) {
+    context_.place.SetText("top");
+    if (!document.is_object() || !document.contains("objects") || !document["objects"].is_array()) {
+      context_.Error("expected an object with an \"objects\" array");
+      return;
+    }
+    if (auto base = document.find("base"); base != document.end()) ReadBase(*base, baseDepth);
+    const Json& objects = document["objects"];
+    for (size_t i = 0; i < objects.size(); ++i) {
+      context_.place.Push("objects", i);
+      if (SceneObject* root = builder_.Build(objects[i], parent_, "", 0)) roots_.push_back(root);
+      context_.place.Pop();
+    }
+    if (auto changes = document.find("changes"); changes != document.end()) ApplyChanges(*changes);
+  }
+
+ private:
+  void ReadBase(const Json& base, int baseDepth) {
+    if (!base.is_string()) {
+      context_.Error("\"base\" must be the name of a scene");
+      return;
+    }
+    if (baseDepth + 1 > SceneFile::kMaxBaseDepth) {
+      context_.Error("scenes build on each other deeper than " + std::to_string(SceneFile::kMaxBaseDepth) +
+                     " levels; the base \"" + base.get<std::string>() + "\" is left out");
+      return;
+    }
+    std::filesystem::path file = AssetPaths::Resolve("scenes/" + base.get<std::string>() + ".json");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      context_.Error("base scene \"" + base.get<std::string>() + "\" not found");
+      return;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    std::string ownLabel = context_.label();
+    context_.SetLabel(file.string());
+    if (std::optional<Json> document = ParseSceneText(buffer.str(), context_)) Read(*document, baseDepth + 1);
+    context_.SetLabel(ownLabel);
+    context_.place.SetText("top");
+  }
+
+  // Each change names an object by its path, one of its components by type, and fields.
+  void ApplyChanges(const Json& changes) {
+    if (!changes.is_array()) {
+      context_.Error("\"changes\" must be an array");
+      return;
+    }
+    for (size_t i = 0; i < changes.size(); ++i) {
+      context_.place.Push("changes", i);
+      ApplyChange(changes[i]);
+      context_.place.Pop();
+    }
+  }
+
+  void ApplyChange(const Json& change) {
+    if (!change.is_object() || !change.contains("object") || !change["object"].is_string() ||
+        !change.contains("component") || !change["component"].is_string() || !change.contains("fields") ||
+        !change["fields"].is_object()) {
+      context_.Error("a change needs an \"object\" path, a \"component\" type and \"fields\"");
+      return;
+    }
+    std::string path = change["object"].get<std::string>();
+    std::string typeName = change["component"].get<std::string>();
+    auto found = context_.objectsByPath.find(path);
+    if (found == context_.objectsByPath.end()) {
+      context_.Error("no object \"" + path + "\" to change");
+      return;
+    }
+    for (const auto& component : found->second->components()) {
+      const ComponentType* type = component->type();
+      if (!type || type->name != typeName) continue;
+      type->fields.Load(component.get(), change["fields"], context_);
+      return;
+    }
+    context_.Error("object \"" + path + "\" has no component " + typeName + " to change");
+  }
+
+  Builder builder_;
+  FileLoadContext& context_;
+  Node* parent_;
+  std::vector<SceneObject*>& roots_;
+};
+
+}  // namespace
+
 SceneFile::Result SceneFile::LoadText(const std::string& text, const std::string& label, Scene& scene, Node* parent,
                                       bool activate) {
   Result result;
   FileLoadContext context(label);
-  if (size_t at = JsonText::NestingPassesLimit(text, kMaxFileDepth); at != std::string::npos) {
-    context.place.SetText(JsonText::LineAndColumn(text, at));
-    context.Error("nested deeper than " + std::to_string(kMaxFileDepth) + " levels; the file is not loaded");
+  std::optional<Json> document = ParseSceneText(text, context);
+  if (!document) {
     result.errors = context.errors;
     return result;
   }
-  Json document;
-  try {
-    document = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    context.place.SetText(JsonText::LineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1));
-    context.Error("syntax error");
-    result.errors = context.errors;
-    return result;
-  } catch (const Json::exception& e) {
-    context.place.SetText("top");
-    context.Error(JsonText::Reason(e));
-    result.errors = context.errors;
-    return result;
-  }
-  context.place.SetText("top");
-  const Json* objects = nullptr;
-  if (document.is_object() && document.contains("objects") && document["objects"].is_array()) {
-    objects = &document["objects"];
-  } else {
-    context.Error("expected an object with an \"objects\" array");
-    result.errors = context.errors;
-    return result;
-  }
-  Builder builder(scene, context);
-  for (size_t i = 0; i < objects->size(); ++i) {
-    context.place.Push("objects", i);
-    if (SceneObject* root = builder.Build((*objects)[i], parent, "", 0)) result.roots.push_back(root);
-    context.place.Pop();
-  }
+  DocumentReader(scene, context, parent, result.roots).Read(*document, 0);
   context.ResolveAll();
   if (activate) {
     for (SceneObject* root : result.roots) Scene::ActivateTree(*root);

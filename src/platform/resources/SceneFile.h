@@ -12,6 +12,8 @@ class SceneObject;
 class Node;
 
 // Reads scene and template files: a tree of objects with their components and fields.
+// A scene file may name a base scene ("base") whose objects it starts from, and change
+// fields of their components ("changes": object path, component type, fields).
 // Faults (syntax, unknown component or field, wrong type, dangling reference, missing
 // file) give an error line naming the file and the place; the rest still loads.
 class SceneFile {
@@ -21,6 +23,8 @@ class SceneFile {
   static constexpr int kMaxObjectDepth = 64;
   static constexpr int kMaxValueDepth = 32;
   static constexpr int kMaxFileDepth = 256;
+  // Scenes built on a base scene that is itself built on another, and so on.
+  static constexpr int kMaxBaseDepth = 4;
 
   struct Result {
     std::vector<SceneObject*> roots;

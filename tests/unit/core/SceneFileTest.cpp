@@ -236,4 +236,65 @@ TEST_F(SceneFileTest, TemplatesThatIncludeThemselvesAreRefusedNamingTheChain) {
   engine::AssetPaths::SetRoot(saved);
 }
 
+// A scene built on another: the base's objects, the scene's own, and changed fields.
+TEST_F(SceneFileTest, SceneBuildsOnABaseAndChangesItsFields) {
+  std::filesystem::path saved = engine::AssetPaths::Root();
+  engine::AssetPaths::SetRoot(tempDir());
+  std::filesystem::create_directories(tempDir() / "scenes");
+  std::ofstream(tempDir() / "scenes" / "Base.json")
+      << R"({"objects": [{"name": "Race", "components": [{"type": "Settings", "totalLaps": 3, "label": "base",
+                          "rewards": [{"amount": 1}], "finish": "Track/Finish"}]},
+                         {"name": "Track", "children": [{"name": "Finish"}, {"name": "Start"}]}]})";
+  std::ofstream(tempDir() / "scenes" / "Derived.json") << R"({"base": "Base", "objects": [{"name": "Extra"}],
+             "changes": [{"object": "Race", "component": "Settings",
+                          "fields": {"totalLaps": 7, "rewards": [{"amount": 5}, {"amount": 2}], "finish": "Track/Start"}}]})";
+  testing_support::LogCapture log;
+  engine::SceneManager::LoadScene("Derived");
+  Frames(1);
+  EXPECT_TRUE(log.errors().empty()) << log.text();
+  ASSERT_NE(engine::Find("Extra"), nullptr);
+  auto* race = engine::Find("Race")->GetComponent<Settings>();
+  EXPECT_EQ(race->totalLaps, 7);
+  EXPECT_EQ(race->label, "base");  // fields the change does not name stay as the base has them
+  ASSERT_EQ(race->rewards.size(), 2u);
+  EXPECT_EQ(race->rewards[0].amount, 5);
+  EXPECT_EQ(race->finish->name(), "Start");
+  engine::AssetPaths::SetRoot(saved);
+}
+
+TEST_F(SceneFileTest, FaultyBasesAndChangesGiveOneLineAndTheSceneStillLoads) {
+  std::filesystem::path saved = engine::AssetPaths::Root();
+  engine::AssetPaths::SetRoot(tempDir());
+  std::filesystem::create_directories(tempDir() / "scenes");
+  std::ofstream(tempDir() / "scenes" / "Loop.json") << R"({"base": "Loop", "objects": [{"name": "Again"}]})";
+  std::ofstream(tempDir() / "scenes" / "Broken.json") << R"({"objects": [)";
+  std::ofstream(tempDir() / "scenes" / "Plain.json") << R"({"objects": [{"name": "Race"}]})";
+  struct Case {
+    const char* text;
+    const char* expected;
+    size_t roots;
+  };
+  const Case cases[] = {
+      {R"({"base": "Nowhere", "objects": [{"name": "Own"}]})", "base scene \"Nowhere\" not found", 1},
+      {R"({"base": 3, "objects": [{"name": "Own"}]})", "\"base\" must be the name of a scene", 1},
+      {R"({"base": "Broken", "objects": [{"name": "Own"}]})", "Broken.json: line 1", 1},
+      {R"({"base": "Loop", "objects": [{"name": "Own"}]})", "scenes build on each other deeper than 4 levels", 5},
+      {R"({"base": "Plain", "objects": [], "changes": [{"object": "Gone", "component": "Settings", "fields": {}}]})",
+       "no object \"Gone\" to change", 1},
+      {R"({"base": "Plain", "objects": [], "changes": [{"object": "Race", "component": "Settings", "fields": {}}]})",
+       "object \"Race\" has no component Settings to change", 1},
+      {R"({"base": "Plain", "objects": [], "changes": [{"object": "Race"}]})",
+       "a change needs an \"object\" path, a \"component\" type and \"fields\"", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    testing_support::LogCapture log;
+    auto result = engine::SceneFile::LoadText(c.text, "scene.json", scene());
+    ASSERT_EQ(log.errors().size(), 1u) << log.text();
+    EXPECT_TRUE(log.Contains(c.expected)) << log.text();
+    EXPECT_EQ(result.roots.size(), c.roots);
+  }
+  engine::AssetPaths::SetRoot(saved);
+}
+
 }  // namespace

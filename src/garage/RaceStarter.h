@@ -1,0 +1,20 @@
+#pragma once
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+
+namespace moltarra {
+
+// In a track scene loaded from the garage the player has already asked for the race: on
+// the scene's first frame this presses the title's start button (hiding the title and
+// starting the race as the button does), or starts the race itself where there is none.
+class RaceStarter : public engine::Component {
+ public:
+  static void Describe(engine::Fields&) {}
+
+  void OnFrame() override;
+
+ private:
+  bool done_ = false;
+};
+
+}  // namespace moltarra

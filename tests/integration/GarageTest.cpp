@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "garage/MenuManager.h"
+#include "platform/core/Node.h"
+#include "platform/resources/SceneManager.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiImage.h"
+#include "race/PlayerData.h"
+#include "race/RaceManager.h"
+#include "support/EngineFixture.h"
+#include "support/LogCapture.h"
+#include "track/RankManager.h"
+#include "track/Statistics.h"
+
+namespace {
+
+using moltarra::MenuManager;
+using moltarra::PlayerData;
+using moltarra::RaceManager;
+using moltarra::Statistics;
+
+// The shipped garage scene driven through its own buttons, then the race it loads, run
+// headless to its end with the computer riding the player's bike.
+class GarageTest : public testing_support::EngineTest {
+ protected:
+  void SetUp() override { PlayerData::currency = 0; }
+
+  MenuManager& OpenGarage() {
+    engine::SceneManager::LoadScene("Menu");
+    Frames(2);
+    auto* menu = engine::FindComponent<MenuManager>();
+    EXPECT_NE(menu, nullptr);
+    return *menu;
+  }
+
+  // Presses the button of the object at `path` (names from the menu's canvas down).
+  static void Press(std::string_view path) {
+    engine::Node* node = &engine::Find("Canvas")->node();
+    size_t start = 0;
+    while (node && start <= path.size()) {
+      size_t end = path.find('/', start);
+      if (end == std::string_view::npos) end = path.size();
+      node = node->Find(std::string(path.substr(start, end - start)));
+      start = end + 1;
+    }
+    ASSERT_NE(node, nullptr) << path;
+    auto* button = node->object().GetComponent<engine::ui::Button>();
+    ASSERT_NE(button, nullptr) << path;
+    button->Press();
+  }
+};
+
+TEST_F(GarageTest, ChosenTrackTypeOpponentsBikeAndNameAreRacedToTheEnd) {
+  store().SetInt("Currency", 10000);
+  store().SetInt("Twisty", 1);  // opened by a win on the first track
+  store().Save();
+  MenuManager& menu = OpenGarage();
+  EXPECT_EQ(menu.currency->text, "$ 10,000");
+
+  Press("Main Panel/Main Card/Vehicles Button");
+  Press("Vehicle Selection/Next");
+  Frames(1);
+  EXPECT_EQ(menu.vehicleName->text, "Vexl R");
+  Press("Vehicle Selection/Vehicle Card/Buy Button");
+  Frames(1);
+  EXPECT_EQ(PlayerData::currency, 4000);
+  Press("Vehicle Selection/Vehicle Card/Select Button");
+  EXPECT_EQ(menu.menuState, MenuManager::MenuState::Main);
+
+  Press("Main Panel/Main Card/Settings Button");
+  menu.playerNameField->SetText("Ada");
+  Press("Settings Panel/Settings Card/Back Button");
+
+  Press("Main Panel/Main Card/Tracks Button");
+  Press("Track Selection/Next");
+  Frames(1);
+  EXPECT_EQ(menu.trackNameText->text, "Twisty");
+  Press("Track Selection/Race Card/Race Type/Up");
+  Press("Track Selection/Race Card/Opponents/Down");
+  Press("Track Selection/Race Card/Opponents/Down");
+  Frames(1);
+  EXPECT_EQ(menu.trackRaceType->text, "LapKnockout");
+  EXPECT_EQ(menu.trackOpponents->text, "2");
+  Press("Track Selection/Race Card/Race Button");
+  EXPECT_EQ(menu.menuState, MenuManager::MenuState::Loading);
+
+  engine::Ref<engine::ui::UiImage> bar = menu.loadPercentageBar;
+  float lastFill = -1;
+  for (int i = 0; i < 20 && engine::SceneManager::activeSceneName() != "Twisty"; ++i) {
+    if (bar) {
+      EXPECT_GE(bar->fillAmount, lastFill) << "the bar never goes back";
+      lastFill = bar->fillAmount;
+    }
+    Frames(1);
+  }
+  ASSERT_EQ(engine::SceneManager::activeSceneName(), "Twisty");
+  Frames(2);
+
+  RaceManager* race = RaceManager::Instance();
+  ASSERT_NE(race, nullptr);
+  EXPECT_EQ(race->_raceType, RaceManager::RaceType::LapKnockout);
+  EXPECT_EQ(race->totalRacers, 3);
+  EXPECT_EQ(race->totalLaps, 2) << "three racers knock out one a lap";
+  EXPECT_EQ(race->playerName, "Ada");
+  ASSERT_NE(race->playerCar, nullptr);
+  EXPECT_EQ(race->playerCar->name(), "Vexl R");
+  std::vector<engine::Ref<Statistics>> racers;
+  for (Statistics* racer : engine::FindComponents<Statistics>()) {
+    racers.emplace_back(racer);
+    if (racer->isPlayer()) {
+      EXPECT_EQ(racer->object().name(), "Ada");
+      racer->AIMode();
+    }
+  }
+  ASSERT_EQ(racers.size(), 3u) << "the race started by itself with the chosen field";
+
+  int knockouts = 0;
+  const double end = engine().time().time() + 600;
+  while (engine().time().time() < end) {
+    Frames(1);
+    knockouts = 0;
+    for (const auto& racer : racers) knockouts += racer && racer->knockedOut ? 1 : 0;
+    if (knockouts == 2) break;
+  }
+  EXPECT_EQ(knockouts, 2) << "the race ran to its end";
+  const Statistics* winner = nullptr;
+  for (const auto& racer : racers) {
+    if (racer && !racer->knockedOut) winner = racer.Get();
+  }
+  ASSERT_NE(winner, nullptr);
+  EXPECT_EQ(winner->rank, 1);
+  if (winner->isPlayer()) {
+    EXPECT_EQ(PlayerData::currency, 4000 + 2000) << "the first place on Twisty pays 2,000";
+    EXPECT_EQ(store().GetInt("Fast"), 1) << "and opens the next track";
+  } else {
+    EXPECT_TRUE(race->raceKO);
+    EXPECT_EQ(PlayerData::currency, 4000) << "a knocked-out player is paid nothing";
+  }
+}
+
+TEST_F(GarageTest, EveryShippedTrackSceneRacesItsOwnTrackWithTheStoredSettings) {
+  for (const char* track : {"Harbour", "Twisty", "Fast", "Hills"}) {
+    SCOPED_TRACE(track);
+    store().SetString("RaceType", "Circuit");
+    store().SetInt("Opponents", 1);
+    store().SetInt("Laps", 1);
+    store().SetString("PlayerName", "Ada");
+    store().SetString("PlayerVehicle", "Hatch");
+    store().Save();
+    testing_support::LogCapture log;
+    engine::SceneManager::LoadScene(track);
+    Frames(3);
+    EXPECT_TRUE(log.errors().empty()) << log.text();
+    EXPECT_TRUE(log.Contains(std::string("Track \"") + track + "\" built")) << log.text();
+    RaceManager* race = RaceManager::Instance();
+    ASSERT_NE(race, nullptr);
+    EXPECT_EQ(race->totalLaps, 1);
+    EXPECT_EQ(race->racersPlaced(), 2);
+    EXPECT_EQ(race->playerName, "Ada");
+    ASSERT_NE(race->playerCar, nullptr);
+    EXPECT_EQ(race->playerCar->name(), "Hatch");
+  }
+}
+
+}  // namespace
