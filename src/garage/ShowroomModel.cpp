@@ -16,7 +16,7 @@ void ShowroomModel::Describe(engine::Fields& f) {
   f.Add("vehicleTemplate", &ShowroomModel::vehicleTemplate).Add("parts", &ShowroomModel::parts);
 }
 
-void ShowroomModel::OnCreate() {
+void ShowroomModel::OnStart() {
   engine::SceneObject* vehicle = engine::Resources::LoadTemplate(vehicleTemplate);
   if (!vehicle) {
     spdlog::error("Showroom \"{}\": no vehicle template \"{}\"", name(), vehicleTemplate);

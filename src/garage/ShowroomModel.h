@@ -9,7 +9,7 @@ namespace moltarra {
 
 // The look of a vehicle for the garage's showroom: copies of the parts of the vehicle's
 // template that are seen (a bike's chassis with rider and wheels, a car's body and wheels),
-// without its physics and driving, placed under this object when the scene starts.
+// without its physics and driving, placed under this object before its first frame.
 class ShowroomModel : public engine::Component {
  public:
   static void Describe(engine::Fields& f);
@@ -17,7 +17,7 @@ class ShowroomModel : public engine::Component {
   std::string vehicleTemplate;
   std::vector<std::string> parts{"Chassis"};
 
-  void OnCreate() override;
+  void OnStart() override;
 };
 
 }  // namespace moltarra

@@ -28,8 +28,10 @@ class GarageTest : public testing_support::EngineTest {
   void SetUp() override { PlayerData::currency = 0; }
 
   MenuManager& OpenGarage() {
+    testing_support::LogCapture log;
     engine::SceneManager::LoadScene("Menu");
     Frames(2);
+    EXPECT_TRUE(log.errors().empty()) << log.text();
     auto* menu = engine::FindComponent<MenuManager>();
     EXPECT_NE(menu, nullptr);
     return *menu;
