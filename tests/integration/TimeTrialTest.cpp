@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/app/AppOptions.h"
+#include "platform/core/Node.h"
 #include "platform/resources/AssetPaths.h"
 #include "platform/resources/SceneManager.h"
 #include "race/BatchRace.h"
