@@ -21,12 +21,14 @@ CARD = [0.05, 0.07, 0.12, 0.82]
 MANAGER = "Menu_Manager"
 CANVAS = "Menu UI/Canvas"
 
-# name, template, parts seen in the showroom, price, top speed, acceleration, handling, braking, owned from the start
+CAR_PARTS = ["Body", "Wheel FL", "Wheel FR", "Wheel RL", "Wheel RR"]
+# name, template, parts seen in the showroom, showroom scale (a car is shown smaller to fit beside the card),
+# price, top speed, acceleration, handling, braking, owned from the start
 VEHICLES = [
-    ("Vexl", "Vexl", ["Chassis"], 0, 72, 70, 80, 75, True),
-    ("Vexl R", "Vexl R", ["Chassis"], 6000, 84, 82, 72, 78, False),
-    ("Hatch", "Hatch", ["Body", "Wheel FL", "Wheel FR", "Wheel RL", "Wheel RR"], 4000, 60, 55, 66, 70, False),
-    ("Coupe", "Coupe", ["Body", "Wheel FL", "Wheel FR", "Wheel RL", "Wheel RR"], 9000, 90, 78, 62, 68, False),
+    ("Vexl", "Vexl", ["Chassis"], 1, 0, 72, 70, 80, 75, True),
+    ("Vexl R", "Vexl R", ["Chassis"], 1, 6000, 84, 82, 72, 78, False),
+    ("Hatch", "Hatch", CAR_PARTS, 0.6, 4000, 60, 55, 66, 70, False),
+    ("Coupe", "Coupe", CAR_PARTS, 0.6, 9000, 90, 78, 62, 68, False),
 ]
 # name (also the race scene), race type, laps, opponents, open from the start
 TRACKS = [
@@ -148,7 +150,7 @@ def vehicle_panel():
             button("Select Button", "SELECT", [0.5, 0], [0, 110], operation="SelectVehicle"),
             button("Back Button", "BACK", [0.5, 0], [0, 20], operation="Back"),
         ], pivot=[0, 0.5]),
-        obj("Vehicle Locked", [rect([0.5, 0.5], [96, 96]), image("lock", enabled=False)], pos=[230, 150]),
+        obj("Vehicle Locked", [rect([0.5, 0.5], [96, 96]), image("lock", enabled=False)], pos=[230, 230]),
         arrow("Prev", [0.5, 0.5], [0, -250], "Prev", True),
         arrow("Next", [0.5, 0.5], [460, -250], "Next", False),
     ], active=False)
@@ -242,7 +244,7 @@ def manager():
     c = CANVAS
     vehicles = [{"name": n, "vehicle": f"Showroom/{n} Model", "resourceName": template, "price": price,
                  "topSpeed": top, "acceleration": acc, "handling": hand, "braking": brake, "unlocked": owned}
-                for n, template, _, price, top, acc, hand, brake, owned in VEHICLES]
+                for n, template, _, _, price, top, acc, hand, brake, owned in VEHICLES]
     tracks = [{"trackName": n, "raceType": kind, "laps": laps, "opponents": opp, "trackImage": "track_" + n,
                "sceneName": n, "unlocked": open_} for n, kind, laps, opp, open_ in TRACKS]
     v = f"{c}/Vehicle Selection/Vehicle Card"
@@ -273,9 +275,9 @@ def manager():
 
 
 def showroom():
-    models = [{"name": f"{n} Model", "components": [{"type": "ShowroomModel", "vehicleTemplate": "PlayerVehicles/" + t,
-                                                     "parts": parts}]}
-              for n, t, parts, *_ in VEHICLES]
+    models = [{"name": f"{n} Model", "scale": [scale, scale, scale],
+               "components": [{"type": "ShowroomModel", "vehicleTemplate": "PlayerVehicles/" + t, "parts": parts}]}
+              for n, t, parts, scale, *_ in VEHICLES]
     floor = {"name": "Turntable", "position": [0, -0.05, 0], "scale": [5, 0.1, 5],
              "components": [{"type": "MeshSource", "mesh": {"shape": "Cylinder"}},
                             {"type": "MeshRenderer", "materials": ["TrackSteel"]}]}

@@ -27,7 +27,7 @@ constexpr glm::ivec2 kSettingsButton{110, 250};
 constexpr glm::ivec2 kNextVehicle{550, 305};
 constexpr glm::ivec2 kVehicleBack{123, 300};
 constexpr glm::ivec2 kVehicleActionButton{58, 255};  // buy or select
-constexpr glm::ivec2 kVehicleLock{435, 105};
+constexpr glm::ivec2 kVehicleLock{435, 65};
 constexpr glm::ivec2 kTopSpeedBar{150, 128};
 constexpr glm::ivec2 kTrackPicture{50, 100};
 constexpr glm::ivec2 kTrackBack{389, 278};
