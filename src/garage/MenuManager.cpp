@@ -369,6 +369,11 @@ void MenuManager::LoadTrack() {
   // A closed track cannot be raced, whoever presses the button.
   const RaceTracks& track = raceTracks[static_cast<size_t>(trackIndex)];
   if (!track.unlocked) return;
+  // Without its race scene the loading bar would wait for ever: the player stays on the track.
+  if (!engine::SceneManager::SceneExists(track.sceneName)) {
+    spdlog::error("Track \"{}\" has no race scene \"{}\"; it cannot be raced", track.trackName, track.sceneName);
+    return;
+  }
   menuState = MenuState::Loading;
   UpdateUIPanels();
   if (engine::Store* store = engine::Store::Current()) {

@@ -419,10 +419,23 @@ TEST_F(MenuTest, LoadingStoresTheRaceSettingsAndTheChosenVehicle) {
   EXPECT_EQ(store().GetString("RaceType"), "LapKnockout");
   EXPECT_EQ(store().GetInt("Opponents"), 2);
   EXPECT_EQ(store().GetInt("Laps"), 5);
-  ASSERT_NE(menu->loadOperation(), nullptr) << "a scene that does not exist still gives an operation";
+  ASSERT_NE(menu->loadOperation(), nullptr);
   testing_support::LogCapture log;
   menu->LoadTrack();
   EXPECT_EQ(store().GetInt("Laps"), 5) << "a second press while loading does nothing";
+}
+
+TEST_F(MenuTest, ATrackWithoutItsRaceSceneStaysOnTheTrackPanel) {
+  BuildMenu();
+  menu->raceTracks[0].sceneName = "No Such Scene";
+  menu->ToTrackSelection();
+  Frames(1);
+  testing_support::LogCapture log;
+  menu->LoadTrack();
+  EXPECT_EQ(menu->menuState, State::TrackSelection);
+  EXPECT_TRUE(log.Contains("Track \"Harbour\" has no race scene \"No Such Scene\"")) << log.text();
+  EXPECT_FALSE(store().Has("RaceType"));
+  EXPECT_EQ(menu->loadOperation(), nullptr);
 }
 
 TEST_F(MenuTest, BrowsingWithoutSelectingLoadsTheStoredVehicle) {
