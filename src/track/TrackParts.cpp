@@ -1,5 +1,7 @@
 #include "track/TrackParts.h"
 
+#include <algorithm>
+
 #include "platform/core/Layers.h"
 #include "platform/core/Node.h"
 #include "platform/core/Scene.h"
@@ -37,6 +39,7 @@ engine::MeshPtr Strip(const std::vector<StripRow>& rows, bool closed, const std:
     Vertex(*mesh, row.right, {1.0f, v});
   }
   for (uint32_t r = 0; r + 1 < count; ++r) {
+    if (r > 0 && r % kRowsPerPart == 0) mesh->subMeshes.emplace_back();
     uint32_t l0 = r * 2, r0 = l0 + 1, l1 = l0 + 2, r1 = l0 + 3;
     // Seen from above with the strip running away: l0, r1, r0 and l0, l1, r1 face up.
     mesh->subMeshes.back().indices.insert(mesh->subMeshes.back().indices.end(), {l0, r1, r0, l0, l1, r1});
@@ -48,11 +51,12 @@ engine::MeshPtr Strip(const std::vector<StripRow>& rows, bool closed, const std:
 
 void AppendWall(engine::Mesh& mesh, const std::vector<glm::vec3>& line, float height, float thickness) {
   if (line.size() < 2) return;
-  if (mesh.subMeshes.empty()) mesh.subMeshes.emplace_back();
+  if (mesh.subMeshes.empty() || !mesh.subMeshes.back().indices.empty()) mesh.subMeshes.emplace_back();
   glm::vec3 up(0, 1, 0);
   float along = 0;
   // Each section gets its own corners, so the faces shade flat.
   for (size_t i = 0; i + 1 < line.size(); ++i) {
+    if (i > 0 && i % kRowsPerPart == 0) mesh.subMeshes.emplace_back();
     glm::vec3 a = line[i], b = line[i + 1];
     glm::vec3 dir = b - a;
     dir.y = 0;
@@ -93,7 +97,9 @@ engine::SceneObject* MeshObject(engine::Node& parent, const std::string& name, c
   object->node().SetLocalRotation(rotation);
   object->AddComponent<engine::MeshSource>()->SetMesh(mesh);
   auto* renderer = object->AddComponent<engine::MeshRenderer>();
-  renderer->SetMaterial(engine::Material::Load("Material/" + material));
+  // Every part of a mesh made in parts takes the same material.
+  renderer->SetMaterials(std::vector<engine::MaterialPtr>(std::max(mesh->subMeshCount(), 1),
+                                                          engine::Material::Load("Material/" + material)));
   renderer->castShadows = castShadows;
   return object;
 }

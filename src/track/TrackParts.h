@@ -17,9 +17,13 @@ struct StripRow {
   float v = 0;
 };
 
+// Long strips and walls are made in parts of this many rows or sections (each its own
+// sub-mesh, about 32 m of track), so that the parts out of view are not drawn.
+inline constexpr int kRowsPerPart = 16;
+
 // A surface facing up from rows of left and right points (u 0 at the left, 1 at the right).
 engine::MeshPtr Strip(const std::vector<StripRow>& rows, bool closed, const std::string& name);
-// Appends a box-sectioned wall along a line of points (its bottom centre line).
+// Appends a box-sectioned wall along a line of points (its bottom centre line), in new sub-meshes.
 void AppendWall(engine::Mesh& mesh, const std::vector<glm::vec3>& line, float height, float thickness);
 
 // A new object below parent, drawn with a mesh and a material ("Material/" name).

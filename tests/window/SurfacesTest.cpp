@@ -223,6 +223,50 @@ TEST_F(SurfacesTest, TerrainChunksOutOfViewAreLeftOutAndTheGroundHasNoHoles) {
   }
 }
 
+// A flat strip along z from -length/2 to +length/2, 8 m wide, one sub-mesh per `partLength`
+// metres (a track's road is made so).
+engine::MeshPtr StripInParts(float length, float partLength) {
+  auto mesh = std::make_shared<engine::Mesh>("Strip");
+  const int rows = static_cast<int>(length / 2.0f) + 1;
+  for (int r = 0; r < rows; ++r) {
+    const float z = -length / 2 + 2.0f * r;
+    mesh->vertices.insert(mesh->vertices.end(), {{-4, 0, z}, {4, 0, z}});
+    mesh->normals.insert(mesh->normals.end(), 2, {0, 1, 0});
+  }
+  const int rowsPerPart = static_cast<int>(partLength / 2.0f);
+  for (uint32_t r = 0; r + 1 < static_cast<uint32_t>(rows); ++r) {
+    if (r % rowsPerPart == 0) mesh->subMeshes.emplace_back();
+    const uint32_t l0 = r * 2, r0 = l0 + 1, l1 = l0 + 2, r1 = l0 + 3;
+    mesh->subMeshes.back().indices.insert(mesh->subMeshes.back().indices.end(), {l0, r1, r0, l0, l1, r1});
+  }
+  mesh->Changed();
+  return mesh;
+}
+
+// A long strip made in parts, seen from its middle looking one way along it: the parts
+// behind are left out, the ones ahead go in one draw, and the strip shows without a gap.
+TEST_F(SurfacesTest, AMeshInPartsDrawsOnlyThePartsInViewInOneDraw) {
+  engine::MeshPtr strip = StripInParts(400.0f, 20.0f);
+  ASSERT_EQ(strip->subMeshCount(), 20);
+  auto* road = engine::CreateObject("Strip");
+  road->AddComponent<engine::MeshSource>()->SetMesh(strip);
+  road->AddComponent<engine::MeshRenderer>()->SetMaterial(Flat({0.9f, 0.9f, 0.1f, 1.0f}));
+  camera->farPlane = 1000.0f;
+  camera->node().SetPosition({0, 3, 0});
+  camera->node().LookAt({0, 0, 30});
+  Tick(2);
+  Image frame = Grab();
+  const engine::RenderStats& stats = renderer().lastFrameStats();
+  EXPECT_EQ(stats.drawCalls, 1);
+  EXPECT_GT(stats.triangles, strip->triangleCount() / 3);
+  EXPECT_LE(stats.triangles, strip->triangleCount() / 2 + 2 * 10);  // the parts ahead and the one below
+  for (float z : {2.0f, 10.0f, 19.0f, 21.0f, 40.0f, 59.5f, 60.5f, 120.0f}) {
+    glm::vec3 c = MeanColour(frame, PixelOf(*camera, {0, 0, z}, frame), 1);
+    EXPECT_GT(c.x, 0.8f) << "the strip at z = " << z;
+    EXPECT_LT(c.z, 0.2f) << "the strip at z = " << z;
+  }
+}
+
 // A round shape far away is drawn in its coarser version, and still shows where it is.
 TEST_F(SurfacesTest, AFarRoundShapeIsDrawnCoarserAndStillShows) {
   std::string error;

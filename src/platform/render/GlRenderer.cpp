@@ -129,7 +129,7 @@ class Frustum {
   std::array<glm::vec4, 6> planes_;
 };
 
-Bounds ItemBounds(const DrawItem& item) { return item.mesh->bounds().Transformed(item.model); }
+Bounds ItemBounds(const DrawItem& item) { return item.mesh->subMeshBounds(item.subMesh).Transformed(item.model); }
 
 // A camera's view-projection with its far plane drawn in to `farLimit` metres.
 glm::mat4 ShortenedViewProjection(const Camera& camera, float aspect, float farLimit) {
@@ -540,6 +540,8 @@ void GlRenderer::RenderShadows(const SceneFrame& frame, const Camera* focus) {
     instanceScratch_.push_back(item->model);
     ++batchScratch_.back().instanceCount;
   }
+  MergeSubMeshRuns(batchScratch_,
+                   [&](const Batch& b) -> const glm::mat4& { return instanceScratch_[b.firstInstance]; });
   for (const Terrain* terrain : frame.terrains) {
     if (!terrain->castShadows || !terrain->data()->mesh) continue;
     const Mesh* surface = terrain->data()->mesh.get();
@@ -619,6 +621,8 @@ void GlRenderer::BuildOpaqueBatches(std::vector<const DrawItem*>& opaque) {
     }
     ++batches.back().instanceCount;
   }
+  MergeSubMeshRuns(
+      batches, [&](const Batch& b) -> const glm::mat4& { return opaque[order[b.firstInstance]]->model; }, &nearest);
   std::vector<size_t> batchOrder(batches.size());
   std::iota(batchOrder.begin(), batchOrder.end(), size_t{0});
   std::stable_sort(batchOrder.begin(), batchOrder.end(), [&](size_t a, size_t b) { return nearest[a] < nearest[b]; });
@@ -630,6 +634,31 @@ void GlRenderer::BuildOpaqueBatches(std::vector<const DrawItem*>& opaque) {
     batch.firstInstance = first;
     batchScratch_.push_back(batch);
   }
+}
+
+bool GlRenderer::ContinuesRun(const Batch& run, const Batch& next, const glm::mat4& runModel,
+                              const glm::mat4& nextModel) {
+  return next.mesh == run.mesh && next.material == run.material && next.receiveShadows == run.receiveShadows &&
+         run.instanceCount == 1 && next.instanceCount == 1 && next.subMesh == run.subMesh + run.subMeshCount &&
+         nextModel == runModel;
+}
+
+void GlRenderer::MergeSubMeshRuns(std::vector<Batch>& batches,
+                                  const std::function<const glm::mat4&(const Batch&)>& modelOf,
+                                  std::vector<float>* nearest) {
+  size_t kept = 0;
+  for (size_t b = 0; b < batches.size(); ++b) {
+    if (kept > 0 && ContinuesRun(batches[kept - 1], batches[b], modelOf(batches[kept - 1]), modelOf(batches[b]))) {
+      batches[kept - 1].subMeshCount += batches[b].subMeshCount;
+      if (nearest) (*nearest)[kept - 1] = std::min((*nearest)[kept - 1], (*nearest)[b]);
+      continue;
+    }
+    batches[kept] = batches[b];
+    if (nearest) (*nearest)[kept] = (*nearest)[b];
+    ++kept;
+  }
+  batches.resize(kept);
+  if (nearest) nearest->resize(kept);
 }
 
 void GlRenderer::DrawBatches(size_t first, size_t last) {

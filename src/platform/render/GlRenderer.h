@@ -135,6 +135,14 @@ class GlRenderer {
   // Hands the work so far to a software rasteriser once enough triangles are waiting.
   void CountForFlush(int triangles);
   void BuildOpaqueBatches(std::vector<const DrawItem*>& opaque);
+  // Whether `next` goes on from `run`: the following sub-meshes of the same mesh, drawn
+  // once at the same place with the same material and shadows.
+  static bool ContinuesRun(const Batch& run, const Batch& next, const glm::mat4& runModel, const glm::mat4& nextModel);
+  // Joins neighbouring sub-mesh batches into one draw each (a long mesh made in parts,
+  // whose parts in view follow one another); `nearest`, when given, is kept in step.
+  static void MergeSubMeshRuns(std::vector<Batch>& batches,
+                               const std::function<const glm::mat4&(const Batch&)>& modelOf,
+                               std::vector<float>* nearest = nullptr);
   // The item with its mesh's coarser version (kept in coarseItems_), or the item itself.
   const DrawItem* Coarser(const DrawItem& item);
   void DrawBatches(size_t first, size_t last);

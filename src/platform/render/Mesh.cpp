@@ -210,7 +210,8 @@ Mesh::Mesh(const Mesh& other)
       colors(other.colors),
       subMeshes(other.subMeshes),
       coarser(other.coarser),
-      bounds_(other.bounds_) {}
+      bounds_(other.bounds_),
+      subMeshBounds_(other.subMeshBounds_) {}
 
 Mesh& Mesh::operator=(const Mesh& other) {
   if (this == &other) return *this;
@@ -245,6 +246,12 @@ void Mesh::Changed() {
   coarser.reset();
   bounds_ = Bounds();
   for (const auto& v : vertices) bounds_.Encapsulate(v);
+  subMeshBounds_.assign(subMeshes.size(), Bounds());
+  for (size_t i = 0; i < subMeshes.size(); ++i) {
+    for (uint32_t index : subMeshes[i].indices) {
+      if (index < vertices.size()) subMeshBounds_[i].Encapsulate(vertices[index]);
+    }
+  }
   ++version_;
 }
 

@@ -58,6 +58,11 @@ class Mesh {
   int SubMeshOfTriangle(int triangleIndex) const;
 
   const Bounds& bounds() const { return bounds_; }
+  // The box around one sub-mesh's triangles: a long mesh made in parts (a track's road)
+  // is drawn only where its parts are in view. The whole mesh's box past the last one.
+  const Bounds& subMeshBounds(int index) const {
+    return index >= 0 && index < static_cast<int>(subMeshBounds_.size()) ? subMeshBounds_[index] : bounds_;
+  }
   // Recomputes the bounds and marks the GPU copy stale.
   void Changed();
   // Smooth normals from the triangles (each vertex: the sum of its faces' normals).
@@ -70,6 +75,7 @@ class Mesh {
 
  private:
   Bounds bounds_;
+  std::vector<Bounds> subMeshBounds_;
   uint64_t version_ = 1;
   mutable gpu::Handle gpu_;
 };

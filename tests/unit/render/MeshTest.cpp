@@ -153,6 +153,36 @@ TEST(Mesh, AppendKeepsSubMeshesApartAndMovesTheGeometry) {
   for (uint32_t index : body.subMeshes[1].indices) EXPECT_GE(index, firstSphereVertex);
 }
 
+// Each sub-mesh has the box of its own triangles' corners, so a long mesh made in parts is
+// culled part by part; indices past the vertices count for nothing, and a sub-mesh the mesh
+// does not have gives the whole mesh's box.
+TEST(Mesh, SubMeshBoundsHoldOnlyTheirOwnTriangles) {
+  Mesh mesh;
+  mesh.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {10, 2, 10}, {11, 2, 10}, {10, 3, 11}, {-50, 0, 0}};
+  mesh.subMeshes.resize(3);
+  mesh.subMeshes[0].indices = {0, 1, 2};
+  mesh.subMeshes[1].indices = {3, 4, 5, 3, 5, 99};  // 99: no such vertex
+  // sub-mesh 2 is empty; vertex 6 belongs to no triangle
+  mesh.Changed();
+  struct Case {
+    int subMesh;
+    glm::vec3 min, max;
+  };
+  for (Case c : {Case{0, {0, 0, 0}, {1, 0, 1}}, Case{1, {10, 2, 10}, {11, 3, 11}}, Case{-1, {-50, 0, 0}, {11, 3, 11}},
+                 Case{3, {-50, 0, 0}, {11, 3, 11}}}) {
+    SCOPED_TRACE(::testing::Message() << "sub-mesh " << c.subMesh);
+    const engine::Bounds& box = mesh.subMeshBounds(c.subMesh);
+    EXPECT_EQ(box.min, c.min);
+    EXPECT_EQ(box.max, c.max);
+  }
+  EXPECT_TRUE(mesh.subMeshBounds(2).empty());
+  Mesh copy(mesh);
+  EXPECT_EQ(copy.subMeshBounds(1).max, glm::vec3(11, 3, 11));
+  mesh.vertices[4] = {20, 2, 10};
+  mesh.Changed();
+  EXPECT_EQ(mesh.subMeshBounds(1).max, glm::vec3(20, 3, 11));
+}
+
 class MeshFileTest : public RenderFixture {};
 
 TEST_F(MeshFileTest, LoadsShapesAndFilesByName) {

@@ -9,6 +9,9 @@
 #include "platform/core/Node.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RayHit.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/MeshSource.h"
 #include "platform/render/Terrain.h"
 #include "platform/resources/AssetPaths.h"
 #include "platform/store/Store.h"
@@ -103,6 +106,25 @@ TEST_F(TrackBuilderTest, EveryShippedTrackBuildsItsMarkersOnTheRoad) {
       ASSERT_NE(marker, nullptr);
       EXPECT_EQ(marker->checkpointType, description->checkpoints[i].type);
       EXPECT_NEAR(Along(line, checkpoints[i]->position()), description->checkpoints[i].distance, 1.5f);
+    }
+
+    // The road, its lines and the barriers are made in parts a few tens of metres long, so
+    // that a view draws only the parts it sees; every part takes the one material.
+    for (const char* path : {"Road/Surface", "Road/Line Left", "Road/Line Right", "Barriers/Walls"}) {
+      SCOPED_TRACE(path);
+      engine::SceneObject* piece = Child(*builder, path);
+      ASSERT_NE(piece, nullptr);
+      const engine::Mesh& mesh = *piece->GetComponent<engine::MeshSource>()->mesh();
+      if (std::string(path) != "Barriers/Walls") {
+        EXPECT_GE(mesh.subMeshCount(), line.length() / 40.0f);
+      }
+      for (int part = 0; part < mesh.subMeshCount(); ++part) {
+        glm::vec3 size = mesh.subMeshBounds(part).size();
+        EXPECT_LT(glm::length(glm::vec2(size.x, size.z)), 60.0f) << "part " << part;
+      }
+      const auto& materials = piece->GetComponent<engine::MeshRenderer>()->materials();
+      ASSERT_EQ(static_cast<int>(materials.size()), mesh.subMeshCount());
+      for (const auto& material : materials) EXPECT_EQ(material, materials.front());
     }
 
     // Wheels find the road along the whole lap, and the ground beside it at about its height.
