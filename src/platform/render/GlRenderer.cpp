@@ -46,10 +46,11 @@ constexpr uint64_t kInsetForgetFrames = 120;
 
 // A software rasteriser (Mesa's llvmpipe) bins a whole batch of commands on the calling
 // thread and only starts its shading threads when the batch is flushed. Handing it work
-// every few thousand triangles lets them shade one part while the next is binned. A GPU
+// every twenty thousand triangles lets them shade one part while the next is binned; each
+// flush costs the calling thread work of its own, so the parts are not made smaller. A GPU
 // needs no such help, and on a tiling one a flush in mid-frame costs a store and reload
 // of every tile, so this is for software rasterisers only.
-constexpr int kTrianglesPerFlush = 3000;
+constexpr int kTrianglesPerFlush = 20000;
 
 bool IsSoftwareRasteriser() {
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
