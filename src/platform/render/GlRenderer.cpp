@@ -37,8 +37,12 @@ constexpr float kShadowBackReach = 100.0f;  // metres towards the sun that caste
 // A simple view (the minimap's) leaves out what covers under a hundredth of its height.
 constexpr float kPlainSmallestShare = 0.01f;
 // Meshes that cover less than this share of the view's height (from their centre out, about
-// 14 pixels of a 720-pixel view) are drawn in their coarser version where they have one.
-constexpr float kCoarseShare = 0.04f;
+// 29 pixels of a 720-pixel view) are drawn in their coarser version where they have one:
+// there the coarser outline lies within a pixel of the full one.
+constexpr float kCoarseShare = 0.08f;
+// A coarser round shape's outline lies within this share of its bounding radius of the full
+// shape's; in the shadow map it serves wherever that is under a texel.
+constexpr float kCoarseOutlineError = 0.05f;
 // A simple view's picture is drawn anew every this many frames (a map needs no more), and
 // forgotten once its camera has not drawn for this many.
 constexpr uint64_t kInsetRefreshFrames = 2;
@@ -516,16 +520,12 @@ void GlRenderer::RenderShadows(const SceneFrame& frame, const Camera* focus) {
   std::vector<const DrawItem*> casters;
   coarseItems_.clear();
   coarseItems_.reserve(frame.draws.items().size());
-  const glm::vec3 eye = focus->node().position();
-  const float halfHeightPerMetre = std::tan(glm::radians(std::clamp(focus->fieldOfView, 0.01f, 179.0f)) * 0.5f);
   for (const DrawItem& item : frame.draws.items()) {
     if (!item.castShadows || !item.material->castsShadows()) continue;
     Bounds bounds = ItemBounds(item);
     if (!volume.Intersects(bounds) || !shadowedView.IntersectsSwept(bounds, direction)) continue;
-    // A shadow's outline is soft: the coarser shape serves from half the size on.
-    const bool small = !focus->orthographic && glm::length(bounds.extents()) <
-                                                   2.0f * kCoarseShare * halfHeightPerMetre * DistanceTo(bounds, eye);
-    casters.push_back(small ? Coarser(item) : &item);
+    const bool underATexel = glm::length(bounds.extents()) * kCoarseOutlineError < texel;
+    casters.push_back(underATexel ? Coarser(item) : &item);
   }
   std::sort(casters.begin(), casters.end(), [](const DrawItem* a, const DrawItem* b) {
     return std::tie(a->mesh, a->subMesh) < std::tie(b->mesh, b->subMesh);
