@@ -19,6 +19,6 @@ void StartBatchRace(engine::Engine& engine, const engine::AppOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  engine::SetGameHooks({"Game", StartBatchRace});
+  engine::SetGameHooks({"Game", "Splash", StartBatchRace});
   return engine::RunApplication(argc, argv);
 }

@@ -111,6 +111,13 @@ AppOptions& AppOptions::Current() {
 }
 
 void SetGameHooks(GameHooks hooks) { Hooks() = std::move(hooks); }
+const GameHooks& CurrentGameHooks() { return Hooks(); }
+
+std::string StartingScene(const GameHooks& hooks, const AppOptions& options) {
+  if (!options.scene.empty()) return options.scene;
+  const bool straightToTheRace = options.headless || options.autopilot || !options.track.empty();
+  return straightToTheRace || hooks.splashScene.empty() ? hooks.firstScene : hooks.splashScene;
+}
 
 int RunApplication(int argc, char** argv) {
   AppOptions& options = AppOptions::Current();
@@ -140,7 +147,7 @@ int RunApplication(int argc, char** argv) {
   int status;
   {
     Engine engine(options.seed);
-    std::string scene = options.scene.empty() ? Hooks().firstScene : options.scene;
+    const std::string scene = StartingScene(Hooks(), options);
     if (!SceneManager::SceneExists(scene)) {
       std::cerr << "moltarra: no scene named \"" << scene << "\"\n";
       spdlog::error("No scene named \"{}\"", scene);

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/app/AppOptions.h"
+#include "platform/app/Application.h"
 #include "platform/app/FrameLimiter.h"
 #include "platform/app/FrameOverlay.h"
 #include "platform/app/FrameStatistics.h"
@@ -54,6 +55,11 @@ class MinuteLog {
   size_t first_ = 0;
   double sinceLast_ = 0;
 };
+
+bool OnSplash(Engine& engine) {
+  const std::string& splash = CurrentGameHooks().splashScene;
+  return !splash.empty() && engine.activeScene().name() == splash;
+}
 
 }  // namespace
 
@@ -111,7 +117,7 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
     sample.triangles = sample.drawn ? drawn.triangles + drawn.shadowTriangles : -1;
     sample.pixels = sample.drawn ? drawn.pixelsShaded : -1;
     statistics.Add(sample);
-    quality.AfterFrame(sample);
+    if (!OnSplash(engine)) quality.AfterFrame(sample);  // the splash's light frames say nothing of the game's
     overlay.Update(statistics);
     minuteLog.AfterFrame(statistics);
     dt = static_cast<float>(sample.frame);

@@ -19,6 +19,10 @@ std::string& LastUrl() {
   static std::string url;
   return url;
 }
+std::string& Clipboard() {
+  static std::string text;
+  return text;
+}
 
 struct LanguageCode {
   const char* code;
@@ -65,6 +69,18 @@ bool Device::OpenWebAddress(std::string_view url) {
   }
   return true;
 }
+
+bool Device::SetClipboardText(std::string_view text) {
+  Clipboard() = std::string(text);
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  if (SDL_SetClipboardText(Clipboard().c_str()) != 0) {
+    spdlog::error("Could not put the text on the clipboard: {}", SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+const std::string& Device::clipboardText() { return Clipboard(); }
 
 void Device::Quit(int exitCode) {
   if (Engine::HasCurrent()) Engine::Current().RequestQuit(exitCode);
