@@ -1,0 +1,126 @@
+// The start-up splash, the loading screen and the jumps between the menu layout scenes,
+// run from the game's own scene files.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "platform/animation/Animator.h"
+#include "platform/core/Engine.h"
+#include "platform/device/Device.h"
+#include "platform/resources/AssetPaths.h"
+#include "platform/resources/SceneManager.h"
+#include "platform/ui/Sprite2D.h"
+#include "platform/ui/SpriteAtlas.h"
+#include "shell/LoadLevel.h"
+#include "support/EngineFixture.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using engine::SceneManager;
+
+class SceneLoadingTest : public testing_support::EngineTest {
+ protected:
+  ~SceneLoadingTest() override {
+    engine::Device::SetLanguageOverride("");
+    engine::AssetPaths::SetRoot(MOLTARRA_DEFAULT_ASSET_DIR);
+  }
+  // Loads the scene and runs its first frame; returns the game time at which it started.
+  double Start(const char* scene) {
+    SceneManager::LoadScene(scene);
+    Frames(1);
+    EXPECT_EQ(SceneManager::activeSceneName(), scene);
+    const double started = engine().time().time();
+    Frames(1);
+    return started;
+  }
+  void RunUntil(double time) {
+    while (engine().time().time() < time - 1e-9) Frames(1);
+  }
+  static bool Shown(const char* name) { return engine::Find(name) != nullptr; }
+  testing_support::LogCapture log;
+};
+
+TEST_F(SceneLoadingTest, TheSplashShowsItsCaptionFadesOutAndLoadsTheGameAtThreeSecondsNotEarlier) {
+  const double start = Start("Splash");
+  engine::Animator* logo = engine::Find("Logo")->GetComponent<engine::Animator>();
+  EXPECT_EQ(logo->currentStateName(), "Panel Open");
+  RunUntil(start + 0.48);
+  EXPECT_FALSE(Shown("Caption"));
+  RunUntil(start + 0.52);
+  EXPECT_TRUE(Shown("Caption"));
+  RunUntil(start + 2.78);
+  EXPECT_EQ(logo->currentStateName(), "Panel Open");
+  RunUntil(start + 2.82);
+  EXPECT_EQ(logo->currentStateName(), "Panel Close");
+
+  double loadingShownAt = -1;
+  while (SceneManager::activeSceneName() == "Splash" && engine().time().time() < start + 4) {
+    if (loadingShownAt < 0 && Shown("Loading")) loadingShownAt = engine().time().time() - start;
+    Frames(1);
+  }
+  EXPECT_GE(loadingShownAt, 3.0 - 1e-6) << "the loading animation comes with the load";
+  EXPECT_LT(loadingShownAt, 3.0 + 1.5 / 60);
+  EXPECT_EQ(SceneManager::activeSceneName(), "Game");
+  EXPECT_LT(engine().time().time() - start, 3.1) << "a scene file this small loads in a frame or two";
+  EXPECT_TRUE(Shown("Race_Manager"));
+  EXPECT_TRUE(log.errors().empty()) << log.text();
+}
+
+TEST_F(SceneLoadingTest, TheSplashWaitsWhileGameTimeStandsStill) {
+  const double start = Start("Splash");
+  RunUntil(start + 1);
+  engine().time().SetTimeScale(0);
+  Frames(300);
+  EXPECT_EQ(SceneManager::activeSceneName(), "Splash");
+  engine().time().SetTimeScale(1);
+  RunUntil(start + 3.2);
+  EXPECT_EQ(SceneManager::activeSceneName(), "Game");
+}
+
+TEST_F(SceneLoadingTest, TheLoadingScreenShowsThePictureOfTheDevicesLanguageWhileTheGameLoads) {
+  engine::Device::SetLanguageOverride("French");
+  Start("Loading");
+  const auto* picture = engine::Find("loading")->GetComponent<engine::ui::Sprite2D>();
+  EXPECT_EQ(picture->spriteName, "loading_French");
+  EXPECT_NE(engine::ui::SpriteLibrary::Get().TryFind("loading_French"), nullptr) << "the art has the picture";
+  EXPECT_TRUE(log.Contains("Loading Start"));
+  Frames(3);
+  EXPECT_TRUE(log.Contains("Loading progress: 0.9")) << log.text();
+  EXPECT_EQ(SceneManager::activeSceneName(), "Game");
+}
+
+// The menu layout scenes are scene data; each jump is tried on a small one of its own.
+TEST_F(SceneLoadingTest, EachJumpLoadsItsSceneAndTheTitleStartsTimeAgain) {
+  const std::filesystem::path scenes = tempDir() / "assets" / "scenes";
+  std::filesystem::create_directories(scenes);
+  struct Jump {
+    void (moltarra::LoadLevel::*load)();
+    const char* scene;
+  };
+  const Jump jumps[] = {{&moltarra::LoadLevel::LoadPlay, "02_Play"},
+                        {&moltarra::LoadLevel::LoadStage, "03_Stage"},
+                        {&moltarra::LoadLevel::LoadTitle, "01_Title"},
+                        {&moltarra::LoadLevel::LoadEndpopup, "04_Endpopup"},
+                        {&moltarra::LoadLevel::LoadAnimation, "05_Animation"}};
+  for (const Jump& jump : jumps) {
+    std::ofstream(scenes / (std::string(jump.scene) + ".json"))
+        << R"({"objects": [{"name": "Layout", "components": [{"type": "LoadLevel"}]}]})";
+  }
+  engine::AssetPaths::SetRoot(tempDir() / "assets");
+  for (const Jump& jump : jumps) {
+    Frames(1);
+    auto* level = engine::Find("Layout") ? engine::Find("Layout")->GetComponent<moltarra::LoadLevel>()
+                                         : engine::CreateObject("Layout")->AddComponent<moltarra::LoadLevel>();
+    engine().time().SetTimeScale(0);  // jumps are made from a paused game too
+    (level->*jump.load)();
+    Frames(1);
+    EXPECT_EQ(SceneManager::activeSceneName(), jump.scene);
+    const bool title = std::string(jump.scene) == "01_Title";
+    EXPECT_EQ(engine().time().timeScale(), title ? 1.0f : 0.0f) << jump.scene;
+    engine().time().SetTimeScale(1);
+  }
+}
+
+}  // namespace
