@@ -151,7 +151,8 @@ void RaceAtQuality(const std::string& scene, const std::string& quality, double 
 }
 
 void StartUp(const fs::path& dir) {
-  Run run = RunProgram({"--frames", "1", "--max-fps", "0", "--data-dir", dir.string()});
+  // Straight to the title: a player's start shows the splash first (bench_startup times both).
+  Run run = RunProgram({"--scene", "Game", "--frames", "1", "--max-fps", "0", "--data-dir", dir.string()});
   std::smatch found;
   std::string log = ReadFile(dir / "moltarra.log");
   if (std::regex_search(log, found, std::regex(R"(First frame drawn ([0-9.]+) s after start)"))) {
@@ -166,7 +167,7 @@ void StartUp(const fs::path& dir) {
 
 void IdleTitle(const fs::path& dir) {
   const double seconds = 8.0;
-  Run run = RunProgram({"--seconds", std::to_string(seconds), "--data-dir", dir.string()});
+  Run run = RunProgram({"--scene", "Game", "--seconds", std::to_string(seconds), "--data-dir", dir.string()});
   std::printf("idle title screen with the frame limiter: %.2f cores over %.1f s (goal <= 1 core)\n",
               run.cpuSeconds / run.wallSeconds, run.wallSeconds);
 }

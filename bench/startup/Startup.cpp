@@ -1,12 +1,14 @@
 // Prints how long the game takes from being started to its title in a window, and what an
 // idle title costs:
-// - the wall time from launching `moltarra` until its log says the first title frame has been
-//   drawn, and until the title is ready (drawn and taking input);
+// - a player's start, which opens with the splash: the wall time from launching `moltarra`
+//   until its log says the splash's first frame has been drawn, and until the title is ready
+//   after the splash (drawn and taking input; the splash itself lasts a little over 3 s);
+// - the same straight to the title (--scene Game): the first title frame and the title ready;
 // - the processor time (all threads, the software rasteriser's too) of a title left alone for
 //   20 s once it is ready, with the frame limiter at the display's rate.
 // Needs a display (run it under xvfb-run, as the test script does).
 //
-//   bench_startup [--launches N] [--idle-seconds S] [--scene NAME]
+//   bench_startup [--launches N] [--idle-seconds S] [--scene NAME]   (--scene: time that scene only)
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,9 +53,9 @@ pid_t Launch(const std::vector<std::string>& arguments, int outputFd) {
   return child;
 }
 
-std::vector<std::string> GameArguments(const Options& options, const fs::path& data, double seconds) {
+std::vector<std::string> GameArguments(const std::string& scene, const fs::path& data, double seconds) {
   std::vector<std::string> arguments{"--data-dir", data.string(), "--seconds", std::to_string(seconds)};
-  if (!options.scene.empty()) arguments.insert(arguments.end(), {"--scene", options.scene});
+  if (!scene.empty()) arguments.insert(arguments.end(), {"--scene", scene});
   return arguments;
 }
 
@@ -63,14 +65,14 @@ struct Launched {
 };
 
 // One launch with a fresh data folder, as a first start on a new machine.
-Launched TimeToTitle(const Options& options, const fs::path& data) {
+Launched TimeToTitle(const std::string& scene, const fs::path& data) {
   fs::remove_all(data);
   fs::create_directories(data);
   Launched launched;
   int out[2];
   if (pipe(out) != 0) return launched;
   const auto start = Clock::now();
-  pid_t child = Launch(GameArguments(options, data, 30), out[1]);
+  pid_t child = Launch(GameArguments(scene, data, 30), out[1]);
   close(out[1]);
   std::string seen;
   char buffer[4096];
@@ -109,12 +111,12 @@ double ProcessorSeconds(pid_t pid) {
 
 // Processor time over wall time of a title left alone once it is ready (1.0 = one core kept
 // busy); start-up itself is not counted.
-double IdleTitleCores(const Options& options, const fs::path& data, double& wallSeconds) {
+double IdleTitleCores(const Options& options, const std::string& scene, const fs::path& data, double& wallSeconds) {
   fs::remove_all(data);
   fs::create_directories(data);
   int out[2];
   if (pipe(out) != 0) return -1;
-  pid_t child = Launch(GameArguments(options, data, options.idleSeconds + 30), out[1]);
+  pid_t child = Launch(GameArguments(scene, data, options.idleSeconds + 30), out[1]);
   close(out[1]);
   std::string seen;
   char buffer[4096];
@@ -188,27 +190,41 @@ int main(int argc, char** argv) {
   }
   const fs::path data = fs::temp_directory_path() / ("moltarra-bench-startup-" + std::to_string(getpid()));
   const double loadBefore = LoadAverage();
-  TimeToTitle(options, data);  // the first launch warms the file cache
-  std::vector<double> firstFrames, titles;
-  for (int i = 0; i < options.launches; ++i) {
-    Launched launched = TimeToTitle(options, data);
-    if (launched.firstFrame < 0 || launched.titleReady < 0) {
-      std::printf("startup: launch %d never reached the title\n", i + 1);
-      fs::remove_all(data);
-      return 1;
-    }
-    firstFrames.push_back(launched.firstFrame);
-    titles.push_back(launched.titleReady);
-  }
-  Spread first = SpreadOf(firstFrames), ready = SpreadOf(titles);
-  std::printf("start-up, windowed, fresh data folder, %d launches (load average %.1f):\n", options.launches,
+  std::printf("start-up, windowed, fresh data folder, %d launches each (load average %.1f):\n", options.launches,
               loadBefore);
-  std::printf("  first title frame drawn: median %.3f s, best %.3f s, worst %.3f s (goal at most 0.5 s)\n",
-              first.median, first.best, first.worst);
-  std::printf("  interactive title:       median %.3f s, best %.3f s, worst %.3f s (goal at most 1 s)\n", ready.median,
-              ready.best, ready.worst);
+  struct Series {
+    std::string scene;
+    const char* firstFrame;
+    const char* ready;
+  };
+  std::vector<Series> series;
+  if (options.scene.empty()) {
+    series = {{"", "a player's start, first frame (the splash)", "  title ready after the splash"},
+              {"Game", "straight to the title, first title frame", "  interactive title"}};
+  } else {
+    series = {{options.scene, "first frame drawn", "  ready (\"Title ready\")"}};
+  }
+  for (const Series& run : series) {
+    TimeToTitle(run.scene, data);  // the first launch warms the file cache
+    std::vector<double> firstFrames, titles;
+    for (int i = 0; i < options.launches; ++i) {
+      Launched launched = TimeToTitle(run.scene, data);
+      if (launched.firstFrame < 0 || launched.titleReady < 0) {
+        std::printf("startup: launch %d never reached the title\n", i + 1);
+        fs::remove_all(data);
+        return 1;
+      }
+      firstFrames.push_back(launched.firstFrame);
+      titles.push_back(launched.titleReady);
+    }
+    Spread first = SpreadOf(firstFrames), ready = SpreadOf(titles);
+    std::printf("  %-45s median %.3f s, best %.3f s, worst %.3f s (goal at most 0.5 s)\n", run.firstFrame, first.median,
+                first.best, first.worst);
+    std::printf("  %-45s median %.3f s, best %.3f s, worst %.3f s%s\n", run.ready, ready.median, ready.best,
+                ready.worst, run.scene.empty() ? "" : " (goal at most 1 s)");
+  }
   double wall = 0;
-  double cores = IdleTitleCores(options, data, wall);
+  double cores = IdleTitleCores(options, options.scene.empty() ? "Game" : options.scene, data, wall);
   if (cores < 0) {
     std::printf("idle title: the title never came up or its processor time could not be read\n");
   } else {

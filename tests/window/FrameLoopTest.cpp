@@ -120,7 +120,7 @@ TEST_F(FrameLoopTest, TheSoundSystemPrintsNothingOnTheConsoleAndTheLogSaysOnceWh
 // A title left alone draws its picture and then only runs its logic: most of its frames are
 // not drawn, though every one is counted.
 TEST_F(FrameLoopTest, AStillTitleStopsDrawing) {
-  ASSERT_EQ(RunGame("--seconds 4" + data_), 0);
+  ASSERT_EQ(RunGame("--scene Game --seconds 4" + data_), 0);
   std::smatch found;
   std::string log = ReadFile(dir_.path() / "moltarra.log");
   ASSERT_TRUE(

@@ -2,6 +2,7 @@
 // window server with a script of clicks, and screenshots checked by their pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -11,10 +12,12 @@
 #include <nlohmann/json.hpp>
 
 #include "WindowFixture.h"
+#include "platform/app/AppOptions.h"
 #include "platform/render/Image.h"
 #include "platform/render/Texture.h"
 #include "platform/resources/SceneManager.h"
 #include "platform/services/GameService.h"
+#include "platform/services/ShareSheet.h"
 #include "platform/store/Store.h"
 #include "platform/ui/Label2D.h"
 #include "platform/ui/UiSystem.h"
@@ -31,6 +34,8 @@ constexpr glm::ivec2 kNext{970, 400};
 constexpr glm::ivec2 kSettings{1202, 68};
 constexpr glm::ivec2 kMusicSwitch{790, 340};
 constexpr glm::ivec2 kTitle{640, 138};
+constexpr glm::ivec2 kMessages{78, 190};
+constexpr glm::ivec2 kHelp{78, 434};
 
 bool HaveDisplay() {
   const char* display = std::getenv("DISPLAY");
@@ -50,6 +55,11 @@ class GameRun {
     args_ += " " + more;
     return *this;
   }
+  // Starts as a player does, at the splash, instead of straight at the title.
+  GameRun& FromTheSplash() {
+    scene_.clear();
+    return *this;
+  }
   // Runs with a screenshot at `shotAt` seconds of game time; false when it failed. The run
   // stops on real time, which gets ahead of game time when frames are slow (a busy
   // machine), hence the margin.
@@ -61,7 +71,8 @@ class GameRun {
     std::filesystem::remove(shot_);
     std::ostringstream command;
     command << MOLTARRA_TEST_BINARY << " --data-dir " << data_ << " --script " << script << " --screenshot " << shot_
-            << " --at " << shotAt << " --seconds " << seconds << args_ << " > " << (data_ / "out.txt") << " 2>&1";
+            << " --at " << shotAt << " --seconds " << seconds << scene_ << args_ << " > " << (data_ / "out.txt")
+            << " 2>&1";
     const int status = std::system(command.str().c_str());
     if (status != 0) return false;
     std::string error;
@@ -82,6 +93,7 @@ class GameRun {
  private:
   std::filesystem::path data_;
   std::ostringstream script_;
+  std::string scene_ = " --scene Game";
   std::string args_;
   std::filesystem::path shot_;
   engine::Image image_;
@@ -103,12 +115,14 @@ bool Greenish(glm::vec3 c) { return c.y > 0.45f && c.y > c.x + 0.15f && c.y > c.
 
 // How far a screenshot's patch is from a sprite of the shell atlas drawn there 1:1 (mean
 // difference over the sprite's opaque pixels, 0..1).
-float DistanceToSprite(const engine::Image& shot, const std::string& sprite, glm::ivec2 centre) {
-  std::ifstream in(std::string(MOLTARRA_DEFAULT_ASSET_DIR) + "/sprites/shell.json");
+float DistanceToSprite(const engine::Image& shot, const std::string& sprite, glm::ivec2 centre,
+                       const std::string& atlasName) {
+  const std::string base = std::string(MOLTARRA_DEFAULT_ASSET_DIR) + "/sprites/" + atlasName;
+  std::ifstream in(base + ".json");
   auto atlas = nlohmann::json::parse(in);
   engine::Image sheet;
   std::string error;
-  if (!engine::Image::Load(std::string(MOLTARRA_DEFAULT_ASSET_DIR) + "/sprites/shell.png", sheet, error)) return 1;
+  if (!engine::Image::Load(base + ".png", sheet, error)) return 1;
   for (const auto& entry : atlas["sprites"]) {
     if (entry["name"] != sprite) continue;
     const int x0 = entry["x"], y0 = entry["y"], w = entry["w"], h = entry["h"];
@@ -126,6 +140,11 @@ float DistanceToSprite(const engine::Image& shot, const std::string& sprite, glm
     return count ? static_cast<float>(sum / count) : 1.0f;
   }
   return 1;
+}
+
+// The same for a sprite of the shell's atlas or of the popups' atlas.
+float DistanceToSprite(const engine::Image& shot, const std::string& sprite, glm::ivec2 centre) {
+  return std::min(DistanceToSprite(shot, sprite, centre, "shell"), DistanceToSprite(shot, sprite, centre, "popups"));
 }
 
 class ShellWindowTest : public ::testing::Test {
@@ -192,6 +211,48 @@ TEST_F(ShellWindowTest, TheMusicSwitchStaysOffAcrossARestart) {
   EXPECT_TRUE(again.Logged("MUSIC OFF"));
   EXPECT_LT(DistanceToSprite(again.image(), "toggle_off_en", knobOff), 0.12f);
   EXPECT_GT(DistanceToSprite(again.image(), "toggle_on_en", knobOn), 0.12f);
+}
+
+TEST_F(ShellWindowTest, APlayerStartsAtTheSplashAndReachesTheTitle) {
+  GameRun splash(data);
+  ASSERT_TRUE(splash.FromTheSplash().Play(1.5, 1.6)) << splash.output();
+  EXPECT_LT(DistanceToSprite(splash.image(), "splash_emblem", {640, 310}), 0.1f) << "the emblem, faded in";
+  int gold = 0;  // the caption's letters under the emblem
+  for (int y = 525; y < 575; y += 2) {
+    for (int x = 450; x < 830; x += 2) {
+      const glm::u8vec4 c = splash.image().At(x, y);
+      gold += c.x > 200 && c.y > 150 && c.z < 120;
+    }
+  }
+  EXPECT_GT(gold, 300) << "the gold caption under the emblem";
+
+  GameRun title(data);
+  ASSERT_TRUE(title.FromTheSplash().Play(5.0, 5.1)) << title.output();
+  EXPECT_TRUE(title.Logged("Title ready"));
+  EXPECT_LT(DistanceToSprite(title.image(), "menu_English", kTitle), 0.1f);
+}
+
+TEST_F(ShellWindowTest, TheMessagesPanelOpensOverTheTitleAndReadingAMessageCountsDown) {
+  GameRun open(data);
+  ASSERT_TRUE(open.Click(1.0, kMessages).Play(2.2, 2.3)) << open.output();
+  EXPECT_LT(DistanceToSprite(open.image(), "icon_messages_big", {640, 180}), 0.1f) << "the panel's header";
+  EXPECT_LT(DistanceToSprite(open.image(), "count_02@sprite", {725, 180}), 0.1f);
+  EXPECT_GT(DistanceToSprite(open.image(), "menu_English", kTitle), 0.15f) << "the veil and panel cover the logo";
+
+  GameRun read(data);
+  ASSERT_TRUE(read.Click(1.0, kMessages).Click(2.0, {640, 315}).Play(2.5, 2.6)) << read.output();
+  EXPECT_LT(DistanceToSprite(read.image(), "count_01@sprite", {725, 180}), 0.1f);
+  EXPECT_LT(DistanceToSprite(read.image(), "row_dim", {640, 315}), 0.2f) << "the read message is dimmed";
+}
+
+TEST_F(ShellWindowTest, TheHelpPopupSpringsOpenAndItsCloseButtonShutsIt) {
+  GameRun open(data);
+  ASSERT_TRUE(open.Click(1.0, kHelp).Play(1.6, 1.7)) << open.output();
+  EXPECT_LT(DistanceToSprite(open.image(), "help_panel", {640, 360}), 0.12f);
+
+  GameRun shut(data);
+  ASSERT_TRUE(shut.Click(1.0, kHelp).Click(1.6, {955, 145}).Play(2.2, 2.3)) << shut.output();
+  EXPECT_LT(DistanceToSprite(shut.image(), "menu_English", kTitle), 0.1f) << "the title again";
 }
 
 // The end of a race in the game's own scene, drawn in a window: the race core declares the
@@ -287,6 +348,37 @@ TEST_F(ResultWindowTest, AFinishedRaceShowsYouWinWithTheTimeAndANewBest) {
   glm::vec3 card = MeanColour(frame, {kWidth / 2 + 250 / 2, kHeight / 2 + 40 / 2}, 2);
   EXPECT_LT(Brightness(card), 0.35f);
   EXPECT_GT(card.z, card.x);
+}
+
+TEST_F(ResultWindowTest, SharingAResultKeepsAPictureOfTheCardAndTheSentenceAndCopiesTheSentence) {
+  engine::AppOptions::Current().dataDir = data_.path();
+  engine::Store::Current()->SetInt("REVIEW", 1);  // asked in an earlier race: no review card over the result
+  shell->totalTimeCounter = 83.456f;
+  race->EndRace(1);
+  Tick(40);
+  shell->totalTimeCounter = 83.456f;  // the player's statistics hold the race time; this race was declared
+  ASSERT_TRUE(Click("03_play"));
+  Tick(3);
+  engine::AppOptions::Current().dataDir.clear();
+  const auto& shared = engine::services::ShareSheet::Current().lastShared();
+  const std::string sentence =
+      "I completed race in 01:23:45 at Moltarra! " + engine::services::GameService::Current().config().storeAddress;
+  std::ifstream text(shared.text);
+  std::string written;
+  std::getline(text, written);
+  EXPECT_EQ(written, sentence);
+  char* clipboard = SDL_GetClipboardText();
+  EXPECT_EQ(std::string(clipboard ? clipboard : ""), sentence) << "on the desktop's own clipboard";
+  SDL_free(clipboard);
+  engine::Image picture;
+  std::string error;
+  ASSERT_TRUE(engine::Image::Load(shared.picture, picture, error)) << error;
+  EXPECT_EQ(picture.width, kWidth);
+  glm::vec3 card = MeanColour(picture, {kWidth / 2 + 250 / 2, kHeight / 2 + 40 / 2}, 2);
+  EXPECT_LT(Brightness(card), 0.35f) << "the picture shows the result card";
+  EXPECT_GT(card.z, card.x);
+  EXPECT_TRUE(shell->m_Endpopup->activeOwn()) << "the card stays";
+  Grab();
 }
 
 TEST_F(ResultWindowTest, AKnockoutShowsKnockedOutAndTryAgain) {
