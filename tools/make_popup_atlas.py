@@ -8,7 +8,6 @@ picture comes in every language the game names; the panels speak in pictures and
 Needs Pillow (Debian's python3-pil) and the DejaVu and VL Gothic fonts; the output is
 committed, so the game itself never runs this.
 """
-import json
 import math
 import sys
 from pathlib import Path
@@ -16,8 +15,8 @@ from pathlib import Path
 from PIL import Image, ImageDraw, ImageFilter
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from make_shell_atlas import (BLUE, GREEN, GREY, INK, NAVY, ORANGE, RED, WHITE, fit_size, font,  # noqa: E402
-                              gradient, icon_button, overlay_box, pack, pill, text_on)
+from make_shell_atlas import (BLUE, GREEN, GREY, INK, NAVY, ORANGE, RED, WHITE, fit_size,  # noqa: E402
+                              gradient, icon_button, overlay_box, pill, text_on, write_atlas)
 
 GOLD = ((255, 226, 110), (236, 150, 20))
 YELLOW = ((255, 240, 110), (226, 196, 20))
@@ -56,7 +55,7 @@ def wheel(size, colours=GREY, spokes=6):
 def chequer(size, cells=6):
     image = Image.new("RGBA", size, WHITE)
     draw = ImageDraw.Draw(image)
-    cw, ch = size[0] / cells, size[1] / (cells * size[1] // size[0] or 1)
+    cw = size[0] / cells
     rows = int(size[1] / cw) + 1
     for row in range(rows):
         for col in range(cells):
@@ -329,18 +328,7 @@ def sprites():
 
 
 def main():
-    out_dir = Path(sys.argv[1] if len(sys.argv) > 1 else "assets/sprites")
-    images = sprites()
-    places, height = pack(images)
-    atlas = Image.new("RGBA", (2048, height), (0, 0, 0, 0))
-    entries = []
-    for name in sorted(images):
-        x, y = places[name]
-        atlas.alpha_composite(images[name], (x, y))
-        entries.append({"name": name, "x": x, "y": y, "w": images[name].width, "h": images[name].height})
-    atlas.save(out_dir / "popups.png", optimize=True)
-    (out_dir / "popups.json").write_text(json.dumps({"image": "popups.png", "sprites": entries}, indent=1) + "\n")
-    print(f"{len(entries)} sprites in {out_dir / 'popups.png'} (2048x{height})")
+    write_atlas(sprites(), Path(sys.argv[1] if len(sys.argv) > 1 else "assets/sprites"), "popups")
 
 
 if __name__ == "__main__":

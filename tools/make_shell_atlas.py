@@ -301,19 +301,22 @@ def pack(images, width=2048, padding=2):
     return places, height
 
 
-def main():
-    out_dir = Path(sys.argv[1] if len(sys.argv) > 1 else "assets/sprites")
-    images = sprites()
+def write_atlas(images, out_dir, name):
+    """Packs the pictures into NAME.png and writes where each one is into NAME.json."""
     places, height = pack(images)
     atlas = Image.new("RGBA", (2048, height), (0, 0, 0, 0))
     entries = []
-    for name in sorted(images):
-        x, y = places[name]
-        atlas.alpha_composite(images[name], (x, y))
-        entries.append({"name": name, "x": x, "y": y, "w": images[name].width, "h": images[name].height})
-    atlas.save(out_dir / "shell.png", optimize=True)
-    (out_dir / "shell.json").write_text(json.dumps({"image": "shell.png", "sprites": entries}, indent=1) + "\n")
-    print(f"{len(entries)} sprites in {out_dir / 'shell.png'} (2048x{height})")
+    for sprite in sorted(images):
+        x, y = places[sprite]
+        atlas.alpha_composite(images[sprite], (x, y))
+        entries.append({"name": sprite, "x": x, "y": y, "w": images[sprite].width, "h": images[sprite].height})
+    atlas.save(out_dir / (name + ".png"), optimize=True)
+    (out_dir / (name + ".json")).write_text(json.dumps({"image": name + ".png", "sprites": entries}, indent=1) + "\n")
+    print(f"{len(entries)} sprites in {out_dir / (name + '.png')} (2048x{height})")
+
+
+def main():
+    write_atlas(sprites(), Path(sys.argv[1] if len(sys.argv) > 1 else "assets/sprites"), "shell")
 
 
 if __name__ == "__main__":

@@ -1,36 +1,22 @@
 #include "platform/services/ShareSheet.h"
 
 #include <spdlog/spdlog.h>
-#include <chrono>
-#include <ctime>
-#include <fstream>
 
 #include "platform/app/AppOptions.h"
 #include "platform/core/Engine.h"
 #include "platform/device/Device.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/store/DataFile.h"
 
 namespace engine::services {
 
 namespace {
 
-std::string TimeStamp() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-  return text;
-}
-
 // A name no earlier share took: "moltarra-<time>", then "-2", "-3"... within the same second.
 std::filesystem::path FreeBaseName(const std::filesystem::path& folder) {
-  const std::string stem = "moltarra-" + TimeStamp();
+  const std::string stem = "moltarra-" + DataFile::TimestampNow();
   std::filesystem::path base = folder / stem;
-  std::error_code ignored;
-  for (int n = 2; std::filesystem::exists(base.string() + ".txt", ignored) ||
-                  std::filesystem::exists(base.string() + ".png", ignored);
-       ++n) {
+  for (int n = 2; DataFile::PathTaken(base.string() + ".txt") || DataFile::PathTaken(base.string() + ".png"); ++n) {
     base = folder / (stem + "-" + std::to_string(n));
   }
   return base;
@@ -91,13 +77,10 @@ ShareResult ShareSheet::Write(const Request& request) {
   }
   const std::filesystem::path base = FreeBaseName(folder);
   SharedFiles files{base.string() + ".png", base.string() + ".txt"};
-  {
-    std::ofstream out(files.text, std::ios::binary);
-    out << request.text << "\n";
-    if (!out.flush()) {
-      spdlog::error("Cannot share: {} cannot be written", files.text.string());
-      return ShareResult::Failed;
-    }
+  std::string writeError;
+  if (!DataFile::WriteAtomically(files.text, request.text + "\n", writeError)) {
+    spdlog::error("Cannot share: {}", writeError);
+    return ShareResult::Failed;
   }
   RenderSystem* renderer = WindowRenderer();
   if (!renderer || !renderer->SaveScreenshot(files.picture)) files.picture.clear();

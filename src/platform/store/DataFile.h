@@ -25,6 +25,8 @@ class DataFile {
   static std::filesystem::path AsideName(const std::filesystem::path& file);
   // Whether anything (a file, a folder, a dangling link) has this name.
   static bool PathTaken(const std::filesystem::path& path);
+  // The local time as "YYYYMMDD-HHMMSS", for file names.
+  static std::string TimestampNow();
 };
 
 }  // namespace engine
