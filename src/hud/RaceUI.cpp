@@ -40,7 +40,7 @@ void SetLabel(const engine::Ref<engine::ui::Text>& label, std::string_view text)
   if (engine::ui::Text* t = label.Get()) t->SetText(text);
 }
 
-void SetShown(const engine::Ref<engine::SceneObject>& panel, bool shown) {
+void SetPanelShown(const engine::Ref<engine::SceneObject>& panel, bool shown) {
   if (engine::SceneObject* p = panel.Get()) p->SetActive(shown);
 }
 
@@ -268,42 +268,42 @@ void RaceUI::HandlePanelActivation() {
   if (!Running()) {
     // Once the result popup has taken over, only the replay opens and closes its panel,
     // in place of the result card.
-    SetShown(replayPanel, race->viewingReplay);
+    SetPanelShown(replayPanel, race->viewingReplay);
     if (m_MainManager) m_MainManager->ShowReplay(race->viewingReplay);
     return;
   }
   if (!race->racePaused) {
-    SetShown(racePanel, true);
-    SetShown(pausePanel, false);
-    SetShown(raceCompletePanel, false);
-    SetShown(knockoutPanel, false);
-    SetShown(replayPanel, false);
+    SetPanelShown(racePanel, true);
+    SetPanelShown(pausePanel, false);
+    SetPanelShown(raceCompletePanel, false);
+    SetPanelShown(knockoutPanel, false);
+    SetPanelShown(replayPanel, false);
   } else {
-    SetShown(pausePanel, true);
-    SetShown(racePanel, false);
-    SetShown(raceCompletePanel, false);
-    SetShown(knockoutPanel, false);
-    SetShown(replayPanel, false);
+    SetPanelShown(pausePanel, true);
+    SetPanelShown(racePanel, false);
+    SetPanelShown(raceCompletePanel, false);
+    SetPanelShown(knockoutPanel, false);
+    SetPanelShown(replayPanel, false);
   }
   // The shell's result popup presents the end of the race; it leaves the running state.
   if (race->raceCompleted) {
-    SetShown(racePanel, false);
-    SetShown(knockoutPanel, false);
-    SetShown(replayPanel, false);
+    SetPanelShown(racePanel, false);
+    SetPanelShown(knockoutPanel, false);
+    SetPanelShown(replayPanel, false);
     m_MainManager->Completed();
   }
   if (race->raceKO) {
-    SetShown(racePanel, false);
-    SetShown(raceCompletePanel, false);
-    SetShown(replayPanel, false);
+    SetPanelShown(racePanel, false);
+    SetPanelShown(raceCompletePanel, false);
+    SetPanelShown(replayPanel, false);
     m_MainManager->KnockedOut();
   }
   if (race->viewingReplay) {
-    SetShown(pausePanel, false);
-    SetShown(racePanel, false);
-    SetShown(raceCompletePanel, false);
-    SetShown(knockoutPanel, false);
-    SetShown(replayPanel, true);
+    SetPanelShown(pausePanel, false);
+    SetPanelShown(racePanel, false);
+    SetPanelShown(raceCompletePanel, false);
+    SetPanelShown(knockoutPanel, false);
+    SetPanelShown(replayPanel, true);
   }
 }
 
