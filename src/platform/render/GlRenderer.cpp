@@ -43,6 +43,9 @@ constexpr float kCoarseShare = 0.08f;
 // A coarser round shape's outline lies within this share of its bounding radius of the full
 // shape's; in the shadow map it serves wherever that is under a texel.
 constexpr float kCoarseOutlineError = 0.05f;
+// Terrain chunks farther than this many grid cells are drawn with every second sample
+// inside: there a cell covers a few pixels, and the gentle ground hardly changes its outline.
+constexpr float kTerrainCoarseCells = 24.0f;
 // A simple view's picture is drawn anew every this many frames (a map needs no more), and
 // forgotten once its camera has not drawn for this many.
 constexpr uint64_t kInsetRefreshFrames = 2;
@@ -547,7 +550,7 @@ void GlRenderer::RenderShadows(const SceneFrame& frame, const Camera* focus) {
     if (!terrain->castShadows || !terrain->data()->mesh) continue;
     const Mesh* surface = terrain->data()->mesh.get();
     batchScratch_.push_back(
-        {surface, 0, nullptr, false, static_cast<int>(instanceScratch_.size()), 1, surface->subMeshCount()});
+        {surface, 0, nullptr, false, static_cast<int>(instanceScratch_.size()), 1, terrain->data()->chunkCount()});
     instanceScratch_.push_back(terrain->node().localToWorld() * glm::scale(glm::mat4(1.0f), terrain->size));
   }
 
@@ -862,16 +865,21 @@ void GlRenderer::TerrainRuns(const Terrain& terrain, const glm::mat4& model, std
   const TerrainData& data = *terrain.data();
   const Frustum frustum(pass_.viewProjection);
   const bool shadows = shadowsOn_ && !pass_.plain;
+  const float cell = std::max(glm::length(glm::vec3(model[0])) / std::max(data.surfaceColumns - 1, 1),
+                              glm::length(glm::vec3(model[2])) / std::max(data.surfaceRows - 1, 1));
+  const float coarseFrom = kTerrainCoarseCells * cell;
   runs.clear();
-  for (int chunk = 0; chunk < static_cast<int>(data.chunkBounds.size()); ++chunk) {
+  for (int chunk = 0; chunk < data.chunkCount(); ++chunk) {
     Bounds box = data.chunkBounds[chunk].Transformed(model);
     if (!frustum.Intersects(box)) continue;
-    const bool shadowed = shadows && DistanceTo(box, pass_.eye) < shadowDistance_;
+    const float distance = DistanceTo(box, pass_.eye);
+    const bool shadowed = shadows && distance < shadowDistance_;
+    const int subMesh = distance > coarseFrom ? data.CoarseSubMesh(chunk) : chunk;
     Batch* last = runs.empty() ? nullptr : &runs.back();
-    if (last && last->subMesh + last->subMeshCount == chunk && last->receiveShadows == shadowed) {
+    if (last && last->subMesh + last->subMeshCount == subMesh && last->receiveShadows == shadowed) {
       ++last->subMeshCount;
     } else {
-      runs.push_back({data.mesh.get(), chunk, nullptr, shadowed, 0, 1, 1});
+      runs.push_back({data.mesh.get(), subMesh, nullptr, shadowed, 0, 1, 1});
     }
   }
 }

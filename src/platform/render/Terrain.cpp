@@ -28,6 +28,74 @@ bool LoadMap(const std::string& name, Image& image) {
   return false;
 }
 
+// The grid cells of one chunk: x in [x0, x1), z in [z0, z1), samples `columns` to a row.
+struct ChunkCells {
+  int x0, z0, x1, z1, columns;
+  uint32_t At(int x, int z) const { return static_cast<uint32_t>(z * columns + x); }
+};
+
+// Adds triangle a, b, c of grid samples turned to face up (+y), unless it has no area.
+void AddUpTriangle(std::vector<uint32_t>& indices, const ChunkCells& cells, uint32_t a, uint32_t b, uint32_t c) {
+  auto x = [&](uint32_t i) { return static_cast<int>(i) % cells.columns; };
+  auto z = [&](uint32_t i) { return static_cast<int>(i) / cells.columns; };
+  // Up-facing: cross(b - a, c - a) points to +y when c lies towards +z.
+  const int up = (z(b) - z(a)) * (x(c) - x(a)) - (x(b) - x(a)) * (z(c) - z(a));
+  if (up == 0) return;
+  if (up > 0) {
+    indices.insert(indices.end(), {a, b, c});
+  } else {
+    indices.insert(indices.end(), {a, c, b});
+  }
+}
+
+// The samples round a square of the grid from (x0, z0) to (x1, z1), `step` apart, in order
+// round it from its (x0, z0) corner; with each one's share of the way round.
+void Loop(const ChunkCells& cells, int x0, int z0, int x1, int z1, int step, std::vector<uint32_t>& loop,
+          std::vector<float>& along) {
+  const int side = x1 - x0;
+  loop.clear();
+  along.clear();
+  auto add = [&](int x, int z, int travelled) {
+    loop.push_back(cells.At(x, z));
+    along.push_back(static_cast<float>(travelled) / (4 * side));
+  };
+  for (int d = 0; d < side; d += step) add(x0 + d, z0, d);
+  for (int d = 0; d < side; d += step) add(x1, z0 + d, side + d);
+  for (int d = 0; d < side; d += step) add(x1 - d, z1, 2 * side + d);
+  for (int d = 0; d < side; d += step) add(x0, z1 - d, 3 * side + d);
+}
+
+// A chunk with every second sample inside, for far away: its edges keep every sample, so
+// it meets any neighbour, coarse or not, without a gap. A ring of triangles joins the
+// edge to the coarser inside.
+void CoarseChunkIndices(const ChunkCells& cells, std::vector<uint32_t>& indices) {
+  for (int z = cells.z0 + 2; z < cells.z1 - 2; z += 2) {
+    for (int x = cells.x0 + 2; x < cells.x1 - 2; x += 2) {
+      const uint32_t a = cells.At(x, z), b = cells.At(x + 2, z), c = cells.At(x, z + 2), d = cells.At(x + 2, z + 2);
+      AddUpTriangle(indices, cells, a, c, d);
+      AddUpTriangle(indices, cells, a, d, b);
+    }
+  }
+  std::vector<uint32_t> outer, inner;
+  std::vector<float> outerAlong, innerAlong;
+  Loop(cells, cells.x0, cells.z0, cells.x1, cells.z1, 1, outer, outerAlong);
+  Loop(cells, cells.x0 + 2, cells.z0 + 2, cells.x1 - 2, cells.z1 - 2, 2, inner, innerAlong);
+  // Zip the two loops together, stepping on along whichever comes next on the way round.
+  const size_t outerCount = outer.size(), innerCount = inner.size();
+  size_t o = 0, i = 0;
+  while (o < outerCount || i < innerCount) {
+    const float nextOuter = o < outerCount ? (o + 1 < outerCount ? outerAlong[o + 1] : 1.0f) : 2.0f;
+    const float nextInner = i < innerCount ? (i + 1 < innerCount ? innerAlong[i + 1] : 1.0f) : 2.0f;
+    if (nextOuter <= nextInner) {
+      AddUpTriangle(indices, cells, outer[o % outerCount], outer[(o + 1) % outerCount], inner[i % innerCount]);
+      ++o;
+    } else {
+      AddUpTriangle(indices, cells, outer[o % outerCount], inner[(i + 1) % innerCount], inner[i % innerCount]);
+      ++i;
+    }
+  }
+}
+
 // Image rows run from the far edge (+z) down; terrain rows from -z up.
 int RowFromBack(const Image& image, int row) { return image.height - 1 - row; }
 
@@ -187,15 +255,21 @@ void Terrain::RebuildSurface(TerrainData& data) const {
     }
   }
   const int chunkColumns = (columns - 2) / kChunkCells + 1, chunkRows = (rows - 2) / kChunkCells + 1;
+  data.surfaceColumns = columns;
+  data.surfaceRows = rows;
   data.chunkColumns = chunkColumns;
   data.chunkBounds.clear();
+  std::vector<ChunkCells> chunks;
   for (int cz = 0; cz < chunkRows; ++cz) {
     for (int cx = 0; cx < chunkColumns; ++cx) {
+      const ChunkCells& cells = chunks.emplace_back(ChunkCells{cx * kChunkCells, cz * kChunkCells,
+                                                               std::min((cx + 1) * kChunkCells, columns - 1),
+                                                               std::min((cz + 1) * kChunkCells, rows - 1), columns});
       auto& indices = mesh->subMeshes.emplace_back().indices;
       Bounds& box = data.chunkBounds.emplace_back();
-      for (int z = cz * kChunkCells; z < std::min((cz + 1) * kChunkCells, rows - 1); ++z) {
-        for (int x = cx * kChunkCells; x < std::min((cx + 1) * kChunkCells, columns - 1); ++x) {
-          uint32_t a = z * columns + x, b = a + 1, c = a + columns, d = c + 1;
+      for (int z = cells.z0; z < cells.z1; ++z) {
+        for (int x = cells.x0; x < cells.x1; ++x) {
+          uint32_t a = cells.At(x, z), b = a + 1, c = a + columns, d = c + 1;
           // Up-facing: cross(b - a, c - a) points to +y when c lies towards +z.
           indices.insert(indices.end(), {a, c, d, a, d, b});
           for (uint32_t corner : {a, b, c, d}) box.Encapsulate(mesh->vertices[corner]);
@@ -203,7 +277,18 @@ void Terrain::RebuildSurface(TerrainData& data) const {
       }
     }
   }
+  // The normals are the full grid's, so a far chunk drawn coarser takes the light alike.
   mesh->RecalculateNormals();
+  for (size_t chunk = 0; chunk < chunks.size(); ++chunk) {
+    const ChunkCells& cells = chunks[chunk];
+    auto& coarse = mesh->subMeshes.emplace_back().indices;
+    const bool square = cells.x1 - cells.x0 == kChunkCells && cells.z1 - cells.z0 == kChunkCells;
+    if (square) {
+      CoarseChunkIndices(cells, coarse);
+    } else {
+      coarse = mesh->subMeshes[chunk].indices;  // a short chunk at the far edges stays as it is
+    }
+  }
   mesh->Changed();
   data.mesh = std::move(mesh);
 

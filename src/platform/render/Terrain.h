@@ -31,10 +31,15 @@ struct TerrainData {
   std::string mixSource;
   // The surface in a unit box (0..1 on each axis), drawn scaled by the terrain's size. Its
   // sub-meshes are square chunks of the grid, row by row from -z, so the renderer can leave
-  // out what is out of view and give shadows only to the chunks near the camera.
+  // out what is out of view and give shadows only to the chunks near the camera; then the
+  // same chunks again with every second sample inside (CoarseSubMesh), for far away.
   MeshPtr mesh;
-  int chunkColumns = 1;                 // chunks along x
-  std::vector<Bounds> chunkBounds;      // each chunk's box in the unit box
+  int surfaceColumns = 0, surfaceRows = 0;  // samples of the drawn grid
+  int chunkColumns = 1;                     // chunks along x
+  std::vector<Bounds> chunkBounds;          // each chunk's box in the unit box
+  int chunkCount() const { return static_cast<int>(chunkBounds.size()); }
+  // The sub-mesh of chunk `chunk` drawn coarser.
+  int CoarseSubMesh(int chunk) const { return chunkCount() + chunk; }
   std::shared_ptr<Texture> mixTexture;  // the first four layers' weights as RGBA
 };
 

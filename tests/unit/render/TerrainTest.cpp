@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "RenderFixture.h"
@@ -41,10 +43,10 @@ TEST_F(TerrainTest, TheSurfaceChunksCoverEveryCellOnceWithinTheirBoxes) {
     terrain->SetHeights(c.columns, c.rows, heights);
     const engine::TerrainData& data = *terrain->data();
     const engine::Mesh& mesh = *data.mesh;
-    ASSERT_EQ(mesh.subMeshCount(), c.chunks);
-    ASSERT_EQ(data.chunkBounds.size(), static_cast<size_t>(c.chunks));
+    ASSERT_EQ(data.chunkCount(), c.chunks);
+    ASSERT_EQ(mesh.subMeshCount(), 2 * c.chunks);  // each chunk, then each drawn coarser
     std::vector<int> cellUses(static_cast<size_t>(c.columns - 1) * (c.rows - 1), 0);
-    for (int chunk = 0; chunk < mesh.subMeshCount(); ++chunk) {
+    for (int chunk = 0; chunk < data.chunkCount(); ++chunk) {
       const auto& indices = mesh.subMeshes[chunk].indices;
       EXPECT_FALSE(indices.empty()) << "chunk " << chunk;
       for (size_t t = 0; t < indices.size(); t += 6) {  // two triangles a cell, the first index its corner
@@ -56,6 +58,61 @@ TEST_F(TerrainTest, TheSurfaceChunksCoverEveryCellOnceWithinTheirBoxes) {
       }
     }
     EXPECT_EQ(std::count(cellUses.begin(), cellUses.end(), 1), static_cast<long>(cellUses.size()));
+    engine::Destroy(&terrain->object());
+  }
+}
+
+// A chunk drawn coarser covers the same ground facing up, with fewer triangles, and keeps
+// every sample along its edges: its outline is the chunk's own, cell edge by cell edge, so
+// it meets any neighbour, coarse or not, without a gap.
+TEST_F(TerrainTest, CoarseChunksCoverTheirChunkWithTheSameEdges) {
+  struct Case {
+    int columns, rows;
+    bool coarser;  // chunks of 16 x 16 cells are; the short ones at the far edges stay as they are
+  };
+  for (const Case& c : {Case{129, 129, true}, Case{33, 17, true}, Case{18, 5, false}}) {
+    SCOPED_TRACE(::testing::Message() << c.columns << " x " << c.rows);
+    Terrain* terrain = MakeTerrain({0, 0, 0}, {100, 10, 100});
+    std::vector<float> heights(static_cast<size_t>(c.columns) * c.rows);
+    for (size_t i = 0; i < heights.size(); ++i) heights[i] = static_cast<float>(i % 5) / 5.0f;
+    terrain->SetHeights(c.columns, c.rows, heights);
+    const engine::TerrainData& data = *terrain->data();
+    const engine::Mesh& mesh = *data.mesh;
+    auto grid = [&](uint32_t index) { return glm::ivec2(index % c.columns, index / c.columns); };
+    // The edges that only one triangle uses (the outline), and the area in cells.
+    auto outline = [&](const std::vector<uint32_t>& indices, double& area) {
+      std::map<std::pair<uint32_t, uint32_t>, int> edges;
+      area = 0;
+      for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        glm::ivec2 a = grid(indices[t]), b = grid(indices[t + 1]), d = grid(indices[t + 2]);
+        const int up = (b.y - a.y) * (d.x - a.x) - (b.x - a.x) * (d.y - a.y);
+        EXPECT_GT(up, 0) << "triangle " << t / 3 << " does not face up";
+        area += up / 2.0;
+        for (int k = 0; k < 3; ++k) {
+          uint32_t p = indices[t + k], q = indices[t + (k + 1) % 3];
+          ++edges[{std::min(p, q), std::max(p, q)}];
+        }
+      }
+      std::set<std::pair<uint32_t, uint32_t>> border;
+      for (const auto& [edge, uses] : edges) {
+        if (uses == 1) border.insert(edge);
+      }
+      return border;
+    };
+    for (int chunk = 0; chunk < data.chunkCount(); ++chunk) {
+      SCOPED_TRACE(::testing::Message() << "chunk " << chunk);
+      const auto& fine = mesh.subMeshes[chunk].indices;
+      const auto& coarse = mesh.subMeshes[data.CoarseSubMesh(chunk)].indices;
+      double fineArea = 0, coarseArea = 0;
+      EXPECT_EQ(outline(coarse, coarseArea), outline(fine, fineArea));
+      EXPECT_DOUBLE_EQ(coarseArea, fineArea);
+      const bool square = fine.size() == 16u * 16u * 6u;
+      if (c.coarser && square) {
+        EXPECT_LT(coarse.size() * 3, fine.size());
+      } else {
+        EXPECT_EQ(coarse, fine);
+      }
+    }
     engine::Destroy(&terrain->object());
   }
 }
