@@ -212,13 +212,48 @@ TEST_F(SurfacesTest, TerrainChunksOutOfViewAreLeftOutAndTheGroundHasNoHoles) {
   camera->node().LookAt({0, 0, -15});  // towards the near edge: the rest of the terrain is behind
   Tick(2);
   Image frame = Grab();
-  const int wholeTerrain = terrain->data()->mesh->triangleCount();
+  int wholeTerrain = 0;
+  for (int chunk = 0; chunk < terrain->data()->chunkCount(); ++chunk)
+    wholeTerrain += terrain->data()->mesh->subMeshes[chunk].triangleCount();
   EXPECT_GT(renderer().lastFrameStats().triangles, 0);
   EXPECT_LT(renderer().lastFrameStats().triangles, wholeTerrain / 2);
   for (int y = frame.height / 2 + 8; y < frame.height; y += 9) {
     for (int x = 2; x < frame.width; x += 17) {
       glm::vec3 c = glm::vec3(glm::vec4(frame.At(x, y))) / 255.0f;
       ASSERT_GT(c.y, c.x + 0.1f) << "ground at " << x << ", " << y;
+    }
+  }
+}
+
+// A bumpy terrain seen from well beyond its edge: every chunk is far, drawn coarser, and
+// the ground shows everywhere on it, with no gap between the chunks.
+TEST_F(SurfacesTest, FarTerrainIsDrawnCoarserWithoutGaps) {
+  auto* sun = engine::CreateObject("Sun");
+  sun->node().SetRotation(engine::math::LookRotation({0.3f, -1.0f, 0.2f}));
+  sun->AddComponent<engine::Light>()->shadows = false;
+  auto* ground = engine::CreateObject("Terrain");
+  auto* terrain = ground->AddComponent<engine::Terrain>();
+  terrain->size = {400, 4, 400};
+  terrain->layers = {{Solid({60, 200, 60, 255}), {5, 5}}};
+  std::vector<float> heights(129 * 129);
+  for (size_t i = 0; i < heights.size(); ++i) heights[i] = static_cast<float>((i * 37) % 11) / 11.0f;
+  terrain->SetHeights(129, 129, heights);
+  camera->farPlane = 2000.0f;
+  camera->node().SetPosition({200, 120, -260});
+  camera->node().LookAt({200, 0, 200});
+  Tick(2);
+  Image frame = Grab();
+  const engine::TerrainData& data = *terrain->data();
+  const int coarseChunk = data.mesh->subMeshes[data.CoarseSubMesh(0)].triangleCount();
+  const int triangles = renderer().lastFrameStats().triangles;
+  EXPECT_GT(triangles, 0);
+  EXPECT_EQ(triangles % coarseChunk, 0) << "a chunk drawn in full";
+  for (float z = 10; z < 400; z += 23) {
+    for (float x = 10; x < 400; x += 23) {
+      glm::ivec2 pixel = PixelOf(*camera, {x, 1, z}, frame);
+      if (pixel.x < 1 || pixel.y < 1 || pixel.x >= frame.width - 1 || pixel.y >= frame.height - 1) continue;
+      glm::vec3 c = glm::vec3(glm::vec4(frame.At(pixel.x, pixel.y))) / 255.0f;
+      ASSERT_GT(c.y, c.x + 0.1f) << "ground at " << x << ", " << z;
     }
   }
 }
