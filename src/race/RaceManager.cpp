@@ -538,8 +538,12 @@ std::string RaceManager::FormatTime(float time) {
   int minutes = static_cast<int>(std::floor(time / 60.0f));
   int seconds = static_cast<int>(time) % 60;
   int hundredths = static_cast<int>(time * 100.0f) % 100;
-  return engine::math::FormatTwoDigits(minutes) + ":" + engine::math::FormatTwoDigits(seconds) + ":" +
-         engine::math::FormatTwoDigits(hundredths);
+  std::string text = engine::math::FormatTwoDigits(minutes);
+  for (int part : {seconds, hundredths}) {
+    text += ':';
+    text += engine::math::FormatTwoDigits(part);
+  }
+  return text;
 }
 
 int RaceManager::SetValue(int val, int otherVal) {

@@ -16,6 +16,7 @@ Scene::Scene(std::string name, bool ticking) : name_(std::move(name)), ticking_(
 Scene::~Scene() { DestroyAllNow(); }
 
 SceneObject* Scene::CreateObject(std::string name, Node* parent) {
+  NamesMayHaveChanged();
   objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
   SceneObject* object = objects_.back().get();
   object->sceneSlot_ = objects_.size() - 1;
@@ -24,11 +25,18 @@ SceneObject* Scene::CreateObject(std::string name, Node* parent) {
 }
 
 SceneObject* Scene::Find(std::string_view name) const {
+  constexpr size_t kMissesKept = 32;
+  if (missesVersion_ != namesVersion_) {
+    misses_.clear();
+    missesVersion_ = namesVersion_;
+  }
+  if (std::find(misses_.begin(), misses_.end(), name) != misses_.end()) return nullptr;
   for (const auto& object : objects_) {
     if (object && object->name() == name && !object->destroyRequested() && object->activeInTree()) {
       return object.get();
     }
   }
+  if (misses_.size() < kMissesKept) misses_.emplace_back(name);
   return nullptr;
 }
 
@@ -66,6 +74,7 @@ SceneObject* Scene::CopyTree(const SceneObject& original, Node* parent, CopyMap&
   copy->tag_ = original.tag_;
   copy->layer_ = original.layer_;
   copy->activeOwn_ = original.activeOwn_;
+  NamesMayHaveChanged();
   if (parent) copy->node().SetParent(parent, false);
   const Node& from = original.node();
   copy->node().SetLocalPosition(from.localPosition());
@@ -292,6 +301,7 @@ void Scene::MoveTree(SceneObject& root, Scene& destination) {
     if (!owned) continue;
     owned->sceneSlot_ = destination.objects_.size();
     destination.objects_.push_back(std::move(owned));
+    NamesMayHaveChanged();
     o->scene_ = &destination;
     for (auto& c : o->components_) {
       Unregister(*c);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,6 +54,9 @@ class Scene {
   bool FlushDestroyed();
 
   // Internal wiring.
+  // Something happened that may let a name be found that was not found before: an object
+  // came into a scene, was renamed, or became active in the hierarchy.
+  static void NamesMayHaveChanged() { ++namesVersion_; }
   void Register(Component& component);
   void Unregister(Component& component);
   void RequestDestroy(SceneObject& object);
@@ -84,6 +88,11 @@ class Scene {
   std::vector<Ref<Component>> componentsToDestroy_;
   bool componentsDirty_ = false;
   bool objectsDirty_ = false;
+  // Names that Find did not find (code may look for an optional object every frame),
+  // valid while namesVersion_ stays at missesVersion_.
+  static inline uint64_t namesVersion_ = 0;
+  mutable uint64_t missesVersion_ = 0;
+  mutable std::vector<std::string> misses_;
 };
 
 }  // namespace engine

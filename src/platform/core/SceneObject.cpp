@@ -32,6 +32,12 @@ bool SceneObject::activeInTree() const {
   return true;
 }
 
+void SceneObject::SetName(std::string name) {
+  if (name == name_) return;
+  name_ = std::move(name);
+  Scene::NamesMayHaveChanged();
+}
+
 void SceneObject::SetActive(bool active) {
   if (active == activeOwn_) return;
   bool wasActive = activeInTree();
@@ -41,6 +47,7 @@ void SceneObject::SetActive(bool active) {
 
 void SceneObject::HierarchyActivityMayHaveChanged(bool wasActive) {
   bool nowActive = activeInTree();
+  if (nowActive) Scene::NamesMayHaveChanged();
   if (nowActive != wasActive) PropagateActivity(nowActive);
 }
 

@@ -20,7 +20,7 @@ class SceneObject final : public Object {
   ~SceneObject() override;
 
   const std::string& name() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
+  void SetName(std::string name);
   const std::string& tag() const { return tag_; }
   void SetTag(std::string tag) { tag_ = std::move(tag); }
   bool HasTag(std::string_view tag) const { return tag_ == tag; }

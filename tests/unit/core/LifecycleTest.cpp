@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Node.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -148,6 +150,57 @@ TEST_F(LifecycleTest, FindAndOperationsByName) {
   EXPECT_EQ(journal, (std::vector<std::string>{"p.Ping"}));
   EXPECT_NE(a->AddComponent("Recorder"), nullptr);
   EXPECT_EQ(a->AddComponent("NoSuchThing"), nullptr);
+}
+
+// A name looked for and not found (as code looking for an optional object every frame
+// does) is found as soon as anything makes it findable.
+TEST_F(LifecycleTest, ANameNotFoundIsFoundOnceSomethingMakesItFindable) {
+  struct Case {
+    const char* what;
+    std::function<std::function<void()>()> arrange;  // returns what makes "Late" findable
+  };
+  auto hiddenBelow = [](engine::SceneObject*& child) {
+    auto* parent = engine::CreateObject("Parent");
+    child = engine::CreateObject("Late", &parent->node());
+    parent->SetActive(false);
+    return parent;
+  };
+  const Case cases[] = {
+      {"created", [] { return [] { engine::CreateObject("Late"); }; }},
+      {"renamed",
+       [] {
+         auto* early = engine::CreateObject("Early");
+         return std::function<void()>([early] { early->SetName("Late"); });
+       }},
+      {"activated",
+       [] {
+         auto* late = engine::CreateObject("Late");
+         late->SetActive(false);
+         return std::function<void()>([late] { late->SetActive(true); });
+       }},
+      {"its parent activated",
+       [&] {
+         engine::SceneObject* child = nullptr;
+         auto* parent = hiddenBelow(child);
+         return std::function<void()>([parent] { parent->SetActive(true); });
+       }},
+      {"taken from under an inactive parent",
+       [&] {
+         engine::SceneObject* child = nullptr;
+         hiddenBelow(child);
+         return std::function<void()>([child] { child->node().SetParent(nullptr); });
+       }},
+  };
+  for (const Case& c : cases) {
+    std::function<void()> makeFindable = c.arrange();
+    for (int frame = 0; frame < 3; ++frame) ASSERT_EQ(engine::Find("Late"), nullptr) << c.what;
+    makeFindable();
+    engine::SceneObject* found = engine::Find("Late");
+    ASSERT_NE(found, nullptr) << c.what;
+    EXPECT_EQ(found->name(), "Late") << c.what;
+    found->SetName("Gone");
+    EXPECT_EQ(engine::Find("Late"), nullptr) << c.what;
+  }
 }
 
 TEST_F(LifecycleTest, DelayedAndRepeatedCallsRunOnGameTime) {

@@ -110,6 +110,16 @@ TEST_F(ContainerTest, ContainersNameTheirActiveNodesInHierarchyOrder) {
   EXPECT_EQ(gridNodes[1]->name(), "02");
   EXPECT_EQ(gridNodes[2]->name(), "03");
   EXPECT_EQ(slots->spawnpoints.size(), 4u);
+
+  // A path node renamed by hand, or one shown again, is numbered afresh the next frame.
+  a->SetName("moved");
+  hidden->SetActive(true);
+  Frames(1);
+  EXPECT_EQ(a->name(), "000");
+  EXPECT_EQ(hidden->name(), "002");
+  EXPECT_EQ(b->name(), "003");
+  ASSERT_EQ(creator->nodes.size(), 5u);
+  EXPECT_EQ(creator->nodes[3].Get(), hidden);
 }
 
 TEST_F(ContainerTest, CheckpointsAreNamedByTheirKind) {
