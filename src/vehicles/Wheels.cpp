@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Node.h"
 #include "platform/math/Numbers.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -57,7 +59,17 @@ void Wheels::GetTerrainInfo() {
   for (const engine::TerrainLayer& layer : terrain->layers) splatPrototypes.push_back(layer.texture);
 }
 
+namespace {
+bool SomeoneListens() {
+  const auto* audio = engine::Engine::Current().FindSystem<engine::AudioSystem>();
+  return audio && audio->Audible();
+}
+}  // namespace
+
+// The ground under the wheel only chooses the skid sound: with nobody listening (headless
+// races), the wheel looks for neither.
 void Wheels::OnFrame() {
+  if (!SomeoneListens()) return;
   if (useSurfaceDetection) {
     SurfaceDetection();
   } else {

@@ -16,6 +16,7 @@ namespace moltarra {
 // A wheel's skid sound: finds the ground texture under the wheel (a terrain's heaviest
 // layer or the material of the mesh below), looks it up in the surface kinds and
 // sounds the skid from the wheel's slip by that kind's limits.
+// While the game cannot be heard (no sound card, no capture) it does nothing.
 class Wheels : public engine::Component {
  public:
   enum class MeshSurfaceDetection { SingleMaterial = 0, MultipleMaterial = 1 };
@@ -52,7 +53,7 @@ class Wheels : public engine::Component {
   std::vector<float> GetTextureMix(const glm::vec3& worldPos) const;
   void EmitSkidParticles();
 
-  // The ground texture last found under the wheel.
+  // The ground texture last found under the wheel while the game could be heard.
   const engine::TexturePtr& currentGround() const { return currentTexture; }
 
  private:

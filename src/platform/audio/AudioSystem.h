@@ -72,6 +72,9 @@ class AudioSystem : public EngineSystem {
   bool StartCapture(const std::filesystem::path& file);
   void StopCapture();
   bool capturing() const { return capture_.isOpen(); }
+  // Whether anyone can hear the game (the sound card is open or the mix is captured);
+  // otherwise voices only keep time, and sounds nobody hears need not be worked out.
+  bool Audible() const;
   AudioOutput output();
 
   // The global output volume, 0..1.
@@ -121,8 +124,6 @@ class AudioSystem : public EngineSystem {
   void AdvanceTimekeepingVoices(float dt);
   bool anyAllocated() const { return !buffers_.empty() || sourcesInUse_ > 0; }
   bool anyStarted() const;
-  // Whether voices go to the sound library's mixer (or only keep time).
-  bool Audible() const;
 
   // The sound library's handles, closed by their deleters (the context before the device).
   struct DeviceCloser {

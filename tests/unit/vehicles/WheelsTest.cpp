@@ -6,6 +6,7 @@
 #include <string>
 
 #include "VehicleFixture.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Node.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/TerrainCollider.h"
@@ -44,10 +45,16 @@ engine::MaterialPtr Painted(const char* name) {
   return material;
 }
 
-// Wheels over grounds of their own; the flat box of the fixture lies far below them.
+// Wheels over grounds of their own; the flat box of the fixture lies far below them. The
+// game's sound is captured, so that there is someone to hear the skids.
 class WheelsTest : public testing_support::VehicleTest {
  protected:
+  virtual bool Heard() const { return true; }
+
   void SetUp() override {
+    if (Heard()) {
+      ASSERT_TRUE(engine::AudioSystem::Current().StartCapture(tempDir() / "skids.wav"));
+    }
     testing_support::MakeGround(-50, 10);
     testing_support::StartShellRunning();
   }
@@ -190,6 +197,27 @@ TEST_F(WheelsTest, AHardBrakingCarWheelSkidsInSoundEvenWithoutSlip) {
   auto* front = car.FL_WheelCollider->GetComponent<Wheels>();
   EXPECT_GE(rear->skidAudioSource->volume, 0.5f);
   EXPECT_LT(front->skidAudioSource->volume, 0.1f);
+}
+
+// With neither a sound card nor a capture, as in headless races.
+class UnheardWheelsTest : public WheelsTest {
+ protected:
+  bool Heard() const override { return false; }
+};
+
+TEST_F(UnheardWheelsTest, NobodyListeningTheWheelLooksForNoGroundAndSoundsNoSkid) {
+  MakeTwoMaterialRoad(true);
+  auto& bike = DrivingBike();
+  bike.node().SetPosition({0, 0.05f, -15});
+  UseTestGrounds();
+  StepSeconds(1.5);
+  Wheels& rear = RearWheels(bike);
+  for (int i = 0; i < 15; ++i) {
+    bike.motorInput = 1;
+    Steps(1);
+  }
+  EXPECT_EQ(rear.currentGround(), nullptr);
+  EXPECT_EQ(rear.skidAudioSource->volume, 0);
 }
 
 }  // namespace
