@@ -1,6 +1,7 @@
 #include "track/WaypointCircuit.h"
 
 #include <spdlog/spdlog.h>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/ComponentRegistry.h"
@@ -47,6 +48,18 @@ void WaypointCircuit::CachePositionsAndDistances() {
     distances_[k] = accumulated;
     accumulated += glm::distance(from, to);
   }
+  distancesAscend_ = std::all_of(distances_.begin(), distances_.end(), [](float d) { return std::isfinite(d); }) &&
+                     std::is_sorted(distances_.begin(), distances_.end());
+}
+
+// The first route point at or beyond the distance (n when there is none).
+int WaypointCircuit::SegmentEnd(float dist, int n) const {
+  if (distancesAscend_ && n <= static_cast<int>(distances_.size())) {
+    return static_cast<int>(std::lower_bound(distances_.begin(), distances_.begin() + n, dist) - distances_.begin());
+  }
+  int point = 0;
+  while (point < n && distances_[point] < dist) ++point;
+  return point;
 }
 
 float WaypointCircuit::Length() {
@@ -67,8 +80,7 @@ glm::vec3 WaypointCircuit::GetRoutePosition(float dist) {
   dist = dist - std::floor(dist / length) * length;
   dist = engine::math::Clamp(dist, 0.0f, length);
 
-  int point = 0;
-  while (point < n && distances_[point] < dist) ++point;
+  int point = SegmentEnd(dist, n);
 
   p1n_ = (point - 1 + n) % n;
   p2n_ = point;

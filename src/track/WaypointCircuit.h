@@ -51,9 +51,14 @@ class WaypointCircuit : public engine::Component {
   int numPoints() const { return numPoints_; }
 
  private:
+  int SegmentEnd(float dist, int n) const;
+
   int numPoints_ = 0;
   std::vector<glm::vec3> points_;
   std::vector<float> distances_;
+  // Whether the distances only grow (a node lost while measuring leaves a hole at 0), so
+  // that the segment of a distance can be found by halving.
+  bool distancesAscend_ = false;
   float length_ = 0;
   int p0n_ = 0, p1n_ = 0, p2n_ = 0, p3n_ = 0;
   float i_ = 0;
