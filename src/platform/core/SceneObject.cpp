@@ -16,7 +16,12 @@ SceneObject::SceneObject(Scene& scene, std::string name)
 
 SceneObject::~SceneObject() = default;
 
-void SceneObject::SetLayer(int layer) { layer_ = layer < 0 || layer > 31 ? 0 : layer; }
+void SceneObject::SetLayer(int layer) {
+  int valid = layer < 0 || layer > 31 ? 0 : layer;
+  if (valid == layer_) return;
+  layer_ = valid;
+  ++layerChanges_;
+}
 
 std::string SceneObject::layerName() const { return Layers::Name(layer_); }
 

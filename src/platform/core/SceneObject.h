@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,9 @@ class SceneObject final : public Object {
   bool HasTag(std::string_view tag) const { return tag_ == tag; }
   int layer() const { return layer_; }
   void SetLayer(int layer);
+  // Grows whenever any object's layer changes, so that a system keeping copies of layers
+  // knows when to look them over.
+  static uint64_t LayerChanges() { return layerChanges_; }
   std::string layerName() const;
 
   bool activeOwn() const { return activeOwn_; }
@@ -108,6 +112,7 @@ class SceneObject final : public Object {
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
+  static inline uint64_t layerChanges_ = 0;
   bool activeOwn_ = true;
   bool destroyRequested_ = false;
   size_t sceneSlot_ = 0;  // index in the scene's list of objects

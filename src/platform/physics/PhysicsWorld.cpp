@@ -518,8 +518,12 @@ RigidBody* PhysicsWorld::Unplace(Collider& collider) {
 
 // ---- keeping poses and layers in step ---------------------------------------------------------------------
 
+// Runs at every sync: with no layer changed anywhere since the last look, the copies
+// held by the bodies and colliders are all current.
 void PhysicsWorld::RefreshLayers() {
   bool all = matrixChanged_;
+  if (!all && layerChangesSeen_ == SceneObject::LayerChanges()) return;
+  layerChangesSeen_ = SceneObject::LayerChanges();
   matrixChanged_ = false;
   for (RigidBody* body : bodies_) {
     if (body->inWorld_ && (all || body->proxy_.layer != body->collisionLayer())) Refresh(*body);

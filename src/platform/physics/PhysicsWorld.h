@@ -125,6 +125,7 @@ class PhysicsWorld final : public EngineSystem {
   std::vector<CollisionContact> pendingCollisions_;
   bool structureDirty_ = false;
   bool matrixChanged_ = false;
+  uint64_t layerChangesSeen_ = 0;  // SceneObject::LayerChanges() at the last look over the layers
 };
 
 }  // namespace engine

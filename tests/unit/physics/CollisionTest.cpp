@@ -142,6 +142,27 @@ TEST_F(LayerTest, ABodyCollidesOnTheLayerOfItsCollidersNode) {
   EXPECT_NEAR(racer->node().position().y, 0.5f, 0.03f);  // through the obstacle, onto the track
 }
 
+// Layers are looked over only when one changes: a static wall moved to another layer after
+// many quiet steps still lets the box through from the next step, and stops it again after.
+TEST_F(LayerTest, AStaticColliderTakesItsNewLayerFromTheNextStep) {
+  SceneObject* wall = engine::CreateObject("Wall");
+  wall->node().SetPosition({10, 0.5f, 0});
+  wall->AddComponent<engine::BoxCollider>();
+  falling_->SetLayer(engine::Layers::Index("IgnoreCollision"));
+  obstacle_->SetLayer(engine::Layers::Index("IgnoreCollision"));
+  auto dropOntoWall = [&] {
+    Drop();
+    falling_->node().SetPosition({10, 3, 0});
+    Steps(120);
+    return fallingHeight();
+  };
+  EXPECT_NEAR(dropOntoWall(), 0.5f, 0.03f);  // "Default" lets "IgnoreCollision" through
+  wall->SetLayer(engine::Layers::Index("Track"));
+  EXPECT_NEAR(dropOntoWall(), 1.5f, 0.03f);  // the track holds everything
+  wall->SetLayer(engine::Layers::Index("Default"));
+  EXPECT_NEAR(dropOntoWall(), 0.5f, 0.03f);
+}
+
 TEST_F(LayerTest, TwoBodiesOnIgnoreCollisionPassThroughEachOther) {
   int ignore = engine::Layers::Index("IgnoreCollision");
   falling_->SetLayer(ignore);
