@@ -5,6 +5,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
+#include "track/TrackNodes.h"
 
 namespace moltarra {
 
@@ -20,6 +21,7 @@ class PathCreator : public engine::Component {
   void OnFrame() override;
 
  private:
+  NumberedNodes numbering_{0, 3};
   glm::vec4 pathColor_{1.0f, 1.0f, 1.0f, 0.2f};
   glm::vec4 nodeColor_{1.0f, 0.92f, 0.016f, 1.0f};
 };

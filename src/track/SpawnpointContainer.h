@@ -5,6 +5,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
+#include "track/TrackNodes.h"
 
 namespace moltarra {
 
@@ -19,6 +20,9 @@ class SpawnpointContainer : public engine::Component {
   glm::vec4 spawnpointColor{1.0f, 0.0f, 0.0f, 0.5f};
 
   void OnFrame() override;
+
+ private:
+  NumberedNodes numbering_{1, 2};
 };
 
 }  // namespace moltarra

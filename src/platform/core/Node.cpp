@@ -13,6 +13,7 @@ uint64_t Node::versionCounter_ = 0;
 
 Node::~Node() {
   if (parent_) {
+    SceneObject::NoteHierarchyChanged();
     // A tree ends children last-first, so this is mostly the last sibling.
     auto& siblings = parent_->children_;
     if (siblings.back() == this) {
@@ -50,6 +51,7 @@ void Node::SetParent(Node* parent, bool keepWorldPose) {
     }
   }
   MarkMoved();
+  SceneObject::NoteHierarchyChanged();
   owner_->HierarchyActivityMayHaveChanged(wasActive);
 }
 
@@ -65,6 +67,7 @@ void Node::SetChildIndex(int index) {
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   index = std::clamp(index, 0, static_cast<int>(siblings.size()));
   siblings.insert(siblings.begin() + index, this);
+  SceneObject::NoteHierarchyChanged();
 }
 
 Node* Node::root() {

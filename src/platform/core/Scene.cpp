@@ -16,7 +16,7 @@ Scene::Scene(std::string name, bool ticking) : name_(std::move(name)), ticking_(
 Scene::~Scene() { DestroyAllNow(); }
 
 SceneObject* Scene::CreateObject(std::string name, Node* parent) {
-  NamesMayHaveChanged();
+  SceneObject::NoteHierarchyChanged();
   objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
   SceneObject* object = objects_.back().get();
   object->sceneSlot_ = objects_.size() - 1;
@@ -26,9 +26,9 @@ SceneObject* Scene::CreateObject(std::string name, Node* parent) {
 
 SceneObject* Scene::Find(std::string_view name) const {
   constexpr size_t kMissesKept = 32;
-  if (missesVersion_ != namesVersion_) {
+  if (missesVersion_ != SceneObject::HierarchyChanges()) {
     misses_.clear();
-    missesVersion_ = namesVersion_;
+    missesVersion_ = SceneObject::HierarchyChanges();
   }
   if (std::find(misses_.begin(), misses_.end(), name) != misses_.end()) return nullptr;
   for (const auto& object : objects_) {
@@ -74,7 +74,7 @@ SceneObject* Scene::CopyTree(const SceneObject& original, Node* parent, CopyMap&
   copy->tag_ = original.tag_;
   copy->layer_ = original.layer_;
   copy->activeOwn_ = original.activeOwn_;
-  NamesMayHaveChanged();
+  SceneObject::NoteHierarchyChanged();
   if (parent) copy->node().SetParent(parent, false);
   const Node& from = original.node();
   copy->node().SetLocalPosition(from.localPosition());
@@ -301,7 +301,7 @@ void Scene::MoveTree(SceneObject& root, Scene& destination) {
     if (!owned) continue;
     owned->sceneSlot_ = destination.objects_.size();
     destination.objects_.push_back(std::move(owned));
-    NamesMayHaveChanged();
+    SceneObject::NoteHierarchyChanged();
     o->scene_ = &destination;
     for (auto& c : o->components_) {
       Unregister(*c);

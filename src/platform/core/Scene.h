@@ -54,9 +54,6 @@ class Scene {
   bool FlushDestroyed();
 
   // Internal wiring.
-  // Something happened that may let a name be found that was not found before: an object
-  // came into a scene, was renamed, or became active in the hierarchy.
-  static void NamesMayHaveChanged() { ++namesVersion_; }
   void Register(Component& component);
   void Unregister(Component& component);
   void RequestDestroy(SceneObject& object);
@@ -89,8 +86,7 @@ class Scene {
   bool componentsDirty_ = false;
   bool objectsDirty_ = false;
   // Names that Find did not find (code may look for an optional object every frame),
-  // valid while namesVersion_ stays at missesVersion_.
-  static inline uint64_t namesVersion_ = 0;
+  // valid while SceneObject::HierarchyChanges() stays at missesVersion_.
   mutable uint64_t missesVersion_ = 0;
   mutable std::vector<std::string> misses_;
 };

@@ -40,19 +40,19 @@ bool SceneObject::activeInTree() const {
 void SceneObject::SetName(std::string name) {
   if (name == name_) return;
   name_ = std::move(name);
-  Scene::NamesMayHaveChanged();
+  NoteHierarchyChanged();
 }
 
 void SceneObject::SetActive(bool active) {
   if (active == activeOwn_) return;
   bool wasActive = activeInTree();
   activeOwn_ = active;
+  NoteHierarchyChanged();
   HierarchyActivityMayHaveChanged(wasActive);
 }
 
 void SceneObject::HierarchyActivityMayHaveChanged(bool wasActive) {
   bool nowActive = activeInTree();
-  if (nowActive) Scene::NamesMayHaveChanged();
   if (nowActive != wasActive) PropagateActivity(nowActive);
 }
 

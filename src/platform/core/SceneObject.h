@@ -30,6 +30,11 @@ class SceneObject final : public Object {
   // Grows whenever any object's layer changes, so that a system keeping copies of layers
   // knows when to look them over.
   static uint64_t LayerChanges() { return layerChanges_; }
+  // Grows whenever any object is created, renamed, shown or hidden, destroyed or moved in the
+  // hierarchy (a new parent, another place among its siblings), so that code that looks over
+  // objects by name or by place every frame can tell when there is nothing new to see.
+  static uint64_t HierarchyChanges() { return hierarchyChanges_; }
+  static void NoteHierarchyChanged() { ++hierarchyChanges_; }
   std::string layerName() const;
 
   bool activeOwn() const { return activeOwn_; }
@@ -113,6 +118,7 @@ class SceneObject final : public Object {
   std::string tag_ = "Untagged";
   int layer_ = 0;
   static inline uint64_t layerChanges_ = 0;
+  static inline uint64_t hierarchyChanges_ = 0;
   bool activeOwn_ = true;
   bool destroyRequested_ = false;
   size_t sceneSlot_ = 0;  // index in the scene's list of objects

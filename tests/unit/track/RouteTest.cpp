@@ -120,6 +120,18 @@ TEST_F(ContainerTest, ContainersNameTheirActiveNodesInHierarchyOrder) {
   EXPECT_EQ(b->name(), "003");
   ASSERT_EQ(creator->nodes.size(), 5u);
   EXPECT_EQ(creator->nodes[3].Get(), hidden);
+
+  // So is a path whose node went away, or whose node moved before its siblings.
+  engine::Destroy(aChild);
+  Frames(2);
+  EXPECT_EQ(hidden->name(), "001");
+  EXPECT_EQ(b->name(), "002");
+  EXPECT_EQ(creator->nodes.size(), 4u);
+  b->node().SetChildIndex(0);
+  Frames(1);
+  EXPECT_EQ(b->name(), "000");
+  EXPECT_EQ(a->name(), "001");
+  EXPECT_EQ(creator->nodes[1].Get(), b);
 }
 
 TEST_F(ContainerTest, CheckpointsAreNamedByTheirKind) {
