@@ -25,7 +25,9 @@ void RacerName::OnStart() { player = engine::FindWithTag("Player"); }
 
 std::string RacerName::FormatLabel(DisplayFormat format, int rank, const std::string& name, float distance) {
   const std::string r = std::to_string(rank);
-  const std::string d = std::to_string(static_cast<long long>(std::trunc(distance))) + "M";
+  const float whole = std::trunc(distance);
+  const long long metres = std::fabs(whole) < 1e15f ? static_cast<long long>(whole) : 0;  // NaN too
+  const std::string d = std::to_string(metres) + "M";
   switch (format) {
     case DisplayFormat::Rank:
       return r;
@@ -60,7 +62,8 @@ void RacerName::FollowTarget(const engine::Node& racer) {
 }
 
 bool RacerName::Visible(const engine::SceneObject& racer, float distance) const {
-  if (distance > distanceToDisplay || isPlayerAhead_) return false;
+  // Written so that a distance of NaN (a racer whose position was lost) hides the tag.
+  if (!(distance <= distanceToDisplay) || isPlayerAhead_) return false;
   if (!onlyShowRankAhead) return true;
   const auto* stats = racer.GetComponent<Statistics>();
   const auto* playerStats = player->GetComponent<Statistics>();

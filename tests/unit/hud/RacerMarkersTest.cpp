@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "hud/RacerName.h"
@@ -94,6 +95,21 @@ TEST_F(RacerMarkersTest, NameTagShowsOnlyForANearRacerAheadOfThePlayer) {
     EXPECT_EQ(tag.isPlayerAhead(), c.ahead < 0);
   }
   EXPECT_GE(rival.rank, 1);
+}
+
+// Whole metres, cut towards zero; a distance that is not a number (a racer whose
+// position was lost) reads 0 rather than whatever the conversion makes of it.
+TEST(RacerNameText, DistanceIsCutToWholeMetres) {
+  const struct {
+    float distance;
+    const char* text;
+  } cases[] = {{29.999f, "Ada  29M"},
+               {0.99f, "Ada  0M"},
+               {std::numeric_limits<float>::quiet_NaN(), "Ada  0M"},
+               {std::numeric_limits<float>::infinity(), "Ada  0M"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(RacerName::FormatLabel(Format::NameAndDistance, 2, "Ada", c.distance), c.text) << c.distance;
+  }
 }
 
 TEST_F(RacerMarkersTest, NameTagRidesBelowItsOffsetAndTurnsWithTheRacer) {
