@@ -2,6 +2,7 @@
 #include "platform/app/Application.h"
 #include "platform/core/Engine.h"
 #include "race/BatchRace.h"
+#include "race/PlayerData.h"
 
 namespace {
 
@@ -16,9 +17,16 @@ void StartBatchRace(engine::Engine& engine, const engine::AppOptions& options) {
   if (options.seconds) race->timeLimit = static_cast<float>(*options.seconds);
 }
 
+// The wallet is read from the store as the game starts, so the first reward or purchase of a
+// run adds to the stored balance whichever scene comes first (the title's race or the garage).
+void StartGame(engine::Engine& engine, const engine::AppOptions& options) {
+  moltarra::PlayerData::LoadCurrency();
+  StartBatchRace(engine, options);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  engine::SetGameHooks({"Game", "Splash", StartBatchRace});
+  engine::SetGameHooks({"Game", "Splash", StartGame});
   return engine::RunApplication(argc, argv);
 }

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "garage/MenuManager.h"
 #include "platform/core/Node.h"
 #include "platform/resources/SceneManager.h"
+#include "platform/store/Store.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
@@ -10,6 +15,7 @@
 #include "race/PlayerData.h"
 #include "race/RaceManager.h"
 #include "support/EngineFixture.h"
+#include "support/GameProcess.h"
 #include "support/LogCapture.h"
 #include "track/RankManager.h"
 #include "track/Statistics.h"
@@ -164,6 +170,28 @@ TEST_F(GarageTest, EveryShippedTrackSceneRacesItsOwnTrackWithTheStoredSettings) 
     ASSERT_NE(race->playerCar, nullptr);
     EXPECT_EQ(race->playerCar->name(), "Hatch");
   }
+}
+
+// The garage shows the stored wallet; a race won from the title before the garage was ever
+// opened in that run must add to it, not replace it with the reward.
+TEST(GarageRunTest, ARaceWonBeforeTheGarageOpensAddsToTheStoredWallet) {
+  testing_support::TempDir dir;
+  {
+    engine::Store store(dir.path() / "settings.db");
+    store.SetInt("Currency", 10000);
+    store.Save();
+  }
+  auto report = dir.path() / "report.json";
+  ASSERT_EQ(testing_support::RunGame("--headless --autopilot --scene TestTrack --seed 3 --seconds 300 --data-dir " +
+                                     dir.path().string() + " --report " + report.string()),
+            0);
+  std::ifstream in(report);
+  ASSERT_TRUE(in) << "no report written";
+  auto json = nlohmann::json::parse(in);
+  std::string paid = json["reward"].get<std::string>();
+  paid.erase(std::remove(paid.begin(), paid.end(), ','), paid.end());
+  engine::Store store(dir.path() / "settings.db");
+  EXPECT_EQ(store.GetInt("Currency"), 10000 + (paid.empty() ? 0 : std::stoi(paid))) << json.dump();
 }
 
 }  // namespace
