@@ -55,7 +55,13 @@ class UiWindowTest : public WindowFixture {
   void Frames(int frames = 1) {
     for (int i = 0; i < frames; ++i) {
       SDL_Event event;
-      while (window().PollEvent(event)) engine::Input::Current().HandleEvent(event);
+      int events = 0;
+      while (window().PollEvent(event)) {
+        engine::Input::Current().HandleEvent(event);
+        ++events;
+      }
+      windowSpokeLastFrame = events > pushedEvents;
+      pushedEvents = 0;
       engine_->Tick(1.0f / 60.0f);
     }
   }
@@ -91,6 +97,7 @@ class UiWindowTest : public WindowFixture {
       event.button.y = at.y;
     }
     SDL_PushEvent(&event);
+    ++pushedEvents;
   }
 
   static bool Near(glm::vec3 colour, glm::vec3 expected, float tolerance = 0.06f) {
@@ -112,6 +119,10 @@ class UiWindowTest : public WindowFixture {
 
   engine::Camera* camera = nullptr;
   engine::SceneObject* canvasObject = nullptr;
+  // Whether the last frame's events held one the test did not push: the window server's own
+  // (a window of another program opening over ours takes the focus and the pointer from it).
+  bool windowSpokeLastFrame = false;
+  int pushedEvents = 0;
 };
 
 TEST_F(UiWindowTest, PanelWithTextAndAHalfFilledImage) {
@@ -283,11 +294,13 @@ TEST_F(UiWindowTest, AStillPictureStopsDrawingAndAnyChangeDrawsTheNextFrame) {
   boxRenderer->SetMaterial(std::make_shared<engine::Material>());
   engine::Material* boxMaterial = boxRenderer->material();  // its own copy, made now: later only its values change
   renderer().SkipUnchangedFrames(true);
+  // A window event always draws, and the window server sends its own at any time (the
+  // display is shared with other programs' windows): frames with one of those are not counted.
   auto framesDrawn = [this](int frames) {
     int drawn = 0;
     for (int i = 0; i < frames; ++i) {
       Frames(1);
-      drawn += renderer().lastFrameDrawn() ? 1 : 0;
+      drawn += renderer().lastFrameDrawn() && !windowSpokeLastFrame ? 1 : 0;
     }
     return drawn;
   };
@@ -329,13 +342,17 @@ TEST_F(UiWindowTest, AStillPictureStopsDrawingAndAnyChangeDrawsTheNextFrame) {
   };
   for (const Change& change : changes) {
     change.make();
-    EXPECT_EQ(framesDrawn(1), 1) << change.what;
+    Frames(1);
+    EXPECT_TRUE(renderer().lastFrameDrawn()) << change.what;
     // At most two more: a picture that stops changing is drawn twice more.
     EXPECT_LE(framesDrawn(10), 2) << "after " << change.what;
     EXPECT_EQ(framesDrawn(10), 0) << "still after " << change.what;
   }
   renderer().SkipUnchangedFrames(false);
-  EXPECT_EQ(framesDrawn(3), 3);
+  for (int i = 0; i < 3; ++i) {
+    Frames(1);
+    EXPECT_TRUE(renderer().lastFrameDrawn()) << "frame " << i << " with every frame drawn";
+  }
 }
 
 }  // namespace
