@@ -23,6 +23,10 @@ elif [ "${1:-}" = "--fuzz" ]; then  # the default; kept for scripts that still a
   shift
 fi
 JOBS=${MOLTARRA_JOBS:-$(nproc)}
+# With no session bus named, the D-Bus library that SDL opens for each window forks to start
+# one; a fork while other threads run can leave the child stuck in the sanitizer's allocator,
+# and the test that opened the window waits for ever. The tests need no desktop session.
+export DBUS_SESSION_BUS_ADDRESS=${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent/moltarra-tests-have-no-session-bus}
 # Ninja when it is there: it starts the test programs' sources while the libraries still build.
 if [ -z "${CMAKE_GENERATOR:-}" ] && command -v ninja >/dev/null 2>&1; then export CMAKE_GENERATOR=Ninja; fi
 SANITIZE_BUILD=${MOLTARRA_SANITIZE_BUILD_DIR:-build-sanitize}
