@@ -12,6 +12,8 @@ import json
 import sys
 from pathlib import Path
 
+from make_hud_templates import image, obj, stretch
+
 BOLD = "DejaVuSansCondensed-Bold"
 WHITE = [1, 1, 1, 1]
 AMBER = [1, 0.77, 0.16, 1]
@@ -42,30 +44,6 @@ TRACKS = [
 def rect(anchor, size, pivot=None):
     return {"type": "UiPlacement", "anchorMin": anchor, "anchorMax": anchor,
             "pivot": pivot if pivot is not None else anchor, "size": size}
-
-
-def stretch():
-    return {"type": "UiPlacement", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}
-
-
-def obj(name, components, children=None, pos=None, active=None, rotation=None):
-    o = {"name": name}
-    if pos is not None:
-        o["position"] = [pos[0], pos[1], 0]
-    if rotation is not None:
-        o["rotation"] = rotation
-    if active is not None:
-        o["active"] = active
-    o["components"] = components
-    if children:
-        o["children"] = children
-    return o
-
-
-def image(sprite, color=None, **extra):
-    c = {"type": "UiImage", "sprite": sprite, "color": color or WHITE, "catchesPointer": False}
-    c.update(extra)
-    return c
 
 
 def text(value, size, align="Left", color=None):
