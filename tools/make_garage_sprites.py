@@ -13,7 +13,7 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from make_sprite_atlas import pack, write_png  # noqa: E402
+from make_sprite_atlas import write_atlas  # noqa: E402
 
 PREVIEW = (384, 216)
 SAMPLES = 3  # per axis, for smooth edges
@@ -164,18 +164,7 @@ def main():
     drawn.append(lock())
     names.append("btn_garage")
     drawn.append(garage_button())
-    width = 1024
-    places, height = pack(drawn, 2, width)
-    atlas = bytearray(width * height * 4)
-    entries = []
-    for name, (w, h, pixels), (x0, y0) in zip(names, drawn, places):
-        for y in range(h):
-            start = ((y0 + y) * width + x0) * 4
-            atlas[start:start + w * 4] = pixels[y * w * 4:(y + 1) * w * 4]
-        entries.append({"name": name, "x": x0, "y": y0, "w": w, "h": h})
-    write_png(out / "garage.png", width, height, atlas)
-    (out / "garage.json").write_text(json.dumps({"image": "garage.png", "sprites": entries}, indent=1) + "\n")
-    print("wrote %s (%d sprites, %dx%d)" % (out / "garage.png", len(entries), width, height))
+    write_atlas(out, "garage", names, drawn, 2, 1024)
     return 0
 
 

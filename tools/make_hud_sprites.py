@@ -13,7 +13,7 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from make_sprite_atlas import pack, write_png  # noqa: E402
+from make_sprite_atlas import write_atlas  # noqa: E402
 
 SAMPLES = 3  # per axis, for smooth edges
 
@@ -217,18 +217,7 @@ def main():
     for name, picture in sprites():
         names.append(name)
         drawn.append(picture)
-    width = 1024
-    places, height = pack(drawn, 2, width)
-    atlas = bytearray(width * height * 4)
-    entries = []
-    for name, (w, h, pixels), (x0, y0) in zip(names, drawn, places):
-        for y in range(h):
-            start = ((y0 + y) * width + x0) * 4
-            atlas[start:start + w * 4] = pixels[y * w * 4:(y + 1) * w * 4]
-        entries.append({"name": name, "x": x0, "y": y0, "w": w, "h": h})
-    write_png(out / "hud.png", width, height, atlas)
-    (out / "hud.json").write_text(json.dumps({"image": "hud.png", "sprites": entries}, indent=1) + "\n")
-    print("wrote %s (%d sprites, %dx%d)" % (out / "hud.png", len(entries), width, height))
+    write_atlas(out, "hud", names, drawn, 2, 1024)
     return 0
 
 

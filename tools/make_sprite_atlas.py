@@ -100,6 +100,21 @@ def write_png(path, w, h, rgba):
     path.write_bytes(png)
 
 
+def write_atlas(out, name, names, drawn, padding, width):
+    """Packs the drawn pictures into NAME.png and writes where each one is into NAME.json."""
+    places, height = pack(drawn, padding, width)
+    atlas = bytearray(width * height * 4)
+    entries = []
+    for sprite, (w, h, pixels), (x0, y0) in zip(names, drawn, places):
+        for y in range(h):
+            start = ((y0 + y) * width + x0) * 4
+            atlas[start:start + w * 4] = pixels[y * w * 4:(y + 1) * w * 4]
+        entries.append({"name": sprite, "x": x0, "y": y0, "w": w, "h": h})
+    write_png(out / (name + ".png"), width, height, atlas)
+    (out / (name + ".json")).write_text(json.dumps({"image": name + ".png", "sprites": entries}, indent=1) + "\n")
+    print("wrote %s (%d sprites, %dx%d)" % (out / (name + ".png"), len(entries), width, height))
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__)
@@ -110,18 +125,7 @@ def main():
     name = description["name"]
     padding = description.get("padding", 2)
     drawn = [draw(s) for s in description["sprites"]]
-    width = 512
-    places, height = pack(drawn, padding, width)
-    atlas = bytearray(width * height * 4)
-    entries = []
-    for sprite, (w, h, pixels), (x0, y0) in zip(description["sprites"], drawn, places):
-        for y in range(h):
-            start = ((y0 + y) * width + x0) * 4
-            atlas[start:start + w * 4] = pixels[y * w * 4:(y + 1) * w * 4]
-        entries.append({"name": sprite["name"], "x": x0, "y": y0, "w": w, "h": h})
-    write_png(out / (name + ".png"), width, height, atlas)
-    (out / (name + ".json")).write_text(json.dumps({"image": name + ".png", "sprites": entries}, indent=1) + "\n")
-    print("wrote %s (%d sprites, %dx%d)" % (out / (name + ".png"), len(entries), width, height))
+    write_atlas(out, name, [s["name"] for s in description["sprites"]], drawn, padding, 512)
     return 0
 
 
