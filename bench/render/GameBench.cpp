@@ -140,6 +140,8 @@ void RaceAtQuality(const std::string& scene, const std::string& quality, double 
   PrintFigure("physics", frames["physicsMs"]);
   PrintFigure("render", frames["renderMs"]);
   PrintFigure("present", frames["presentMs"]);
+  // The drawing thread's own processor time: the figure that moves least with the machine's load.
+  PrintFigure("draw cpu", frames["renderProcessorMs"]);
   const double pixels = frames.value("pixelsShaded", -1.0);
   std::printf("  per frame (medians, the same on any load): %.0f draw calls, %.0f triangles, %s pixels shaded",
               frames.value("drawCalls", 0.0), frames.value("triangles", 0.0),

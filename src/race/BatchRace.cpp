@@ -44,6 +44,7 @@ nlohmann::json FrameFigures(const engine::FrameSummary& s) {
           {"physicsMs", figure(s.physics)},
           {"renderMs", figure(s.render)},
           {"presentMs", figure(s.present)},
+          {"renderProcessorMs", figure(s.renderProcessor)},
           {"drawCalls", s.counts.drawCalls},
           {"triangles", s.counts.triangles},
           {"pixelsShaded", s.counts.pixels}};

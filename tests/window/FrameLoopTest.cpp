@@ -53,6 +53,10 @@ TEST_F(FrameLoopTest, AWindowedRaceReportsItsFrameTimesAndWhereTheyWent) {
   }
   EXPECT_GT(parts, 0.0);
   EXPECT_LE(frames["busyMs"]["median"].get<double>(), frame["p99"].get<double>());
+  // The drawing thread works while it draws, and never longer than its frame is busy.
+  const auto& processor = frames["renderProcessorMs"];
+  EXPECT_GT(processor["median"].get<double>(), 0.0);
+  EXPECT_LE(processor["median"].get<double>(), frames["busyMs"]["median"].get<double>());
   // What was drawn: the race and its HUD shade well over half the 1280 x 720 window.
   EXPECT_GT(frames["drawCalls"].get<double>(), 0.0);
   EXPECT_GT(frames["triangles"].get<double>(), 0.0);

@@ -72,6 +72,7 @@ FrameSummary FrameStatistics::SummaryOf(size_t first, size_t end) const {
   summary.physics = PercentilesOf(samples_, first, end, [](const FrameSample& s) { return s.physics; });
   summary.render = PercentilesOf(samples_, first, end, [](const FrameSample& s) { return s.render; });
   summary.present = PercentilesOf(samples_, first, end, [](const FrameSample& s) { return s.present; });
+  summary.renderProcessor = PercentilesOf(samples_, first, end, [](const FrameSample& s) { return s.renderProcessor; });
   summary.counts.drawCalls = MedianCount(samples_, first, end, [](const FrameSample& s) { return s.drawCalls; });
   summary.counts.triangles = MedianCount(samples_, first, end, [](const FrameSample& s) { return s.triangles; });
   summary.counts.pixels = MedianCount(samples_, first, end, [](const FrameSample& s) { return s.pixels; });

@@ -13,7 +13,9 @@ struct FrameSample {
   double physics = 0;  // the physics steps
   double render = 0;   // drawing, without presenting
   double present = 0;  // handing the frame to the window
-  double wait = 0;     // the frame limiter's sleep
+  // The drawing thread's processor time in drawing and presenting (see FrameCost).
+  double renderProcessor = 0;
+  double wait = 0;  // the frame limiter's sleep
   // What the renderer drew, figures that do not depend on the machine's load.
   int drawCalls = 0;
   int triangles = 0;      // main passes and shadow map
@@ -42,7 +44,7 @@ struct FrameCounts {
 struct FrameSummary {
   size_t frames = 0;
   size_t drawn = 0;  // frames drawn, the others showed the picture before them
-  FramePercentiles frame, busy, logic, physics, render, present;
+  FramePercentiles frame, busy, logic, physics, render, present, renderProcessor;
   FrameCounts counts;
   // One line for the log and the overlay.
   std::string Line() const;

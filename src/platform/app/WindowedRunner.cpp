@@ -111,6 +111,7 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
     sample.physics = cost.physics;
     sample.present = renderer.lastPresentSeconds();
     sample.render = std::max(cost.render - sample.present, 0.0);
+    sample.renderProcessor = cost.renderProcessor;
     const RenderStats& drawn = renderer.lastFrameStats();
     sample.drawn = renderer.lastFrameDrawn();
     sample.drawCalls = sample.drawn ? drawn.drawCalls + drawn.shadowDrawCalls : -1;

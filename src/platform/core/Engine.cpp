@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 namespace engine {
 
@@ -13,6 +14,12 @@ Engine* current = nullptr;
 using Clock = std::chrono::steady_clock;
 double SecondsBetween(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
+}
+// The calling thread's processor time so far.
+double ThreadProcessorSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 }  // namespace
 
@@ -70,7 +77,9 @@ void Engine::Tick(float realDeltaTime) {
   persistent_->RunLateFrame();
   active_->RunLateFrame();
   const Clock::time_point renderStart = Clock::now();
+  const double renderProcessorStart = ThreadProcessorSeconds();
   for (auto& system : systems_) system->Render();
+  frameCost_.renderProcessor = ThreadProcessorSeconds() - renderProcessorStart;
   const Clock::time_point renderEnd = Clock::now();
   EndOfFrame();
   frameCost_.render = SecondsBetween(renderStart, renderEnd);

@@ -20,6 +20,10 @@ struct FrameCost {
   double logic = 0;    // every hook, sequence and system but physics and rendering
   double physics = 0;  // the systems' turns after each fixed step (the physics world's step)
   double render = 0;   // the systems' render turns (drawing and presenting)
+  // The processor time the calling thread spent in the render turns. A software rasteriser's
+  // own threads are not in it, nor the time spent waiting for them, so it moves far less with
+  // the machine's load than `render`.
+  double renderProcessor = 0;
 };
 
 // One running game: its scenes, clock, random generator and systems. Exactly one

@@ -9,6 +9,7 @@ engine::FrameSample Frame(double ms, double waitMs = 0) {
   s.frame = ms / 1000.0;
   s.wait = waitMs / 1000.0;
   s.render = ms / 2000.0;
+  s.renderProcessor = ms / 4000.0;
   return s;
 }
 
@@ -22,6 +23,8 @@ TEST(FrameStatistics, PercentilesAreNearestRankOverTheWholeRun) {
   EXPECT_DOUBLE_EQ(s.frame.p99, 99.0);
   EXPECT_DOUBLE_EQ(s.busy.median, 49.5);
   EXPECT_DOUBLE_EQ(s.render.median, 25.0);
+  EXPECT_DOUBLE_EQ(s.renderProcessor.median, 12.5);
+  EXPECT_DOUBLE_EQ(s.renderProcessor.p99, 24.75);
 }
 
 TEST(FrameStatistics, RecentSpansTheLastSecondsAndEmptySpansAreZero) {
