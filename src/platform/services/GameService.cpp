@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/device/Device.h"
 #include "platform/services/ServiceDialog.h"
+#include "platform/services/ServiceTexts.h"
 #include "platform/store/Store.h"
 
 namespace engine::services {
@@ -106,14 +108,16 @@ void GameService::ShowLeaderboard(std::string_view leaderboardId, LeaderboardTim
   }
   const auto& info = config_.LeaderboardFor(leaderboardId);
   ServiceDialog::Content content;
-  content.title = info.title.empty() ? std::string(leaderboardId) : info.title;
+  const std::string& title = info.TitleIn(Device::DeviceLanguage());
+  content.title = title.empty() ? std::string(leaderboardId) : title;
   const auto entries = Leaderboard(leaderboardId);
   for (size_t i = 0; i < entries.size(); ++i) {
     content.lines.push_back(std::to_string(i + 1) + ".  " + entries[i].player + "   " +
                             ShowScore(entries[i].score, info.format));
   }
-  if (entries.empty()) content.lines.push_back("No scores yet: finish a race!");
-  content.buttons = {"Close"};
+  const ServiceTexts& texts = ServiceTexts::ForDevice();
+  if (entries.empty()) content.lines.push_back(texts.noScores);
+  content.buttons = {texts.closeButton};
   ServiceDialog::Open(std::move(content), [closed = std::move(closed)](const std::string&) {
     if (closed) closed("");
   });

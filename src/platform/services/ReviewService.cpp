@@ -5,13 +5,9 @@
 #include "platform/device/Device.h"
 #include "platform/services/GameService.h"
 #include "platform/services/ServiceDialog.h"
+#include "platform/services/ServiceTexts.h"
 
 namespace engine::services {
-
-namespace {
-constexpr const char* kRateButton = "Rate now";
-constexpr const char* kLaterButton = "Not now";
-}  // namespace
 
 std::shared_ptr<ReviewService::RequestOperation> ReviewService::RequestReviewFlow() {
   auto operation = std::make_shared<RequestOperation>();
@@ -33,17 +29,19 @@ std::shared_ptr<ReviewService::RequestOperation> ReviewService::RequestReviewFlo
 
 std::shared_ptr<ReviewService::Operation> ReviewService::LaunchReviewFlow(const ReviewInfo& info) {
   auto operation = std::make_shared<Operation>();
+  const ServiceTexts& texts = ServiceTexts::ForDevice();
   ServiceDialog::Content content;
-  content.title = "Enjoying Moltarra?";
-  content.lines = {"A rating in the store", "helps us a lot."};
-  content.buttons = {kRateButton, kLaterButton};
+  content.title = texts.reviewTitle;
+  content.lines = texts.reviewLines;
+  content.buttons = {texts.rateButton, texts.laterButton};
   content.placement = ServiceDialog::Placement::Side;
-  ServiceDialog::Open(std::move(content), [operation, address = info.storeAddress](const std::string& button) {
-    if (button == kRateButton && !Device::OpenWebAddress(address)) {
-      spdlog::warn("The store page {} could not be opened", address);
-    }
-    operation->done = true;
-  });
+  ServiceDialog::Open(std::move(content),
+                      [operation, address = info.storeAddress, rate = texts.rateButton](const std::string& button) {
+                        if (button == rate && !Device::OpenWebAddress(address)) {
+                          spdlog::warn("The store page {} could not be opened", address);
+                        }
+                        operation->done = true;
+                      });
   return operation;
 }
 

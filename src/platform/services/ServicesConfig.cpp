@@ -10,10 +10,21 @@ namespace engine::services {
 
 namespace {
 
+// The title in other languages: "titles": {"Japanese": "...", ...}; an entry that is not a
+// text is left out, so that language shows the main title.
+void ReadTitles(const nlohmann::json& leaderboard, ServicesConfig::LeaderboardInfo& info) {
+  auto titles = leaderboard.find("titles");
+  if (titles == leaderboard.end() || !titles->is_object()) return;
+  for (auto it = titles->begin(); it != titles->end(); ++it) {
+    if (it->is_string()) info.titles[it.key()] = it->get<std::string>();
+  }
+}
+
 void ReadLeaderboards(const nlohmann::json& all, ServicesConfig& config) {
   for (auto it = all.begin(); it != all.end(); ++it) {
     ServicesConfig::LeaderboardInfo info;
     info.title = it->value("title", it.key());
+    ReadTitles(*it, info);
     info.lowerIsBetter = it->value("lowerIsBetter", true);
     info.format = it->value("format", "number");
     config.leaderboards[it.key()] = info;
@@ -50,6 +61,11 @@ ServicesConfig ServicesConfig::Load() {
     return ServicesConfig{};
   }
   return config;
+}
+
+const std::string& ServicesConfig::LeaderboardInfo::TitleIn(std::string_view language) const {
+  auto it = titles.find(language);
+  return it == titles.end() ? title : it->second;
 }
 
 const ServicesConfig::LeaderboardInfo& ServicesConfig::LeaderboardFor(std::string_view id) const {

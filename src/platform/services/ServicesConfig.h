@@ -1,19 +1,24 @@
 #pragma once
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace engine::services {
 
 // The platform services' settings, read from assets/settings/services.json:
 //   {"storeAddress": "https://...", "leaderboardSize": 10,
-//    "leaderboards": {"Leaderboard": {"title": "Best race time", "lowerIsBetter": true, "format": "milliseconds"}},
+//    "leaderboards": {"Leaderboard": {"title": "Best race time", "titles": {"Turkish": "..."},
+//                                     "lowerIsBetter": true, "format": "milliseconds"}},
 //    "achievements": {"TenRaces": {"title": "Ten races", "steps": 10}}}
 // A missing or broken file gives one error line and these defaults.
 struct ServicesConfig {
   struct LeaderboardInfo {
     std::string title;
+    std::map<std::string, std::string, std::less<>> titles;  // by language name, where it has its own
     bool lowerIsBetter = true;
     std::string format = "number";  // or "milliseconds": shown as a race time
+
+    const std::string& TitleIn(std::string_view language) const;
   };
   struct AchievementInfo {
     std::string title;

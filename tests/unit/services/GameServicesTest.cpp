@@ -165,6 +165,51 @@ TEST_F(GameServicesTest, TheReviewIsAskedForOnlyOnce) {
   EXPECT_TRUE(ServiceDialog::Showing().empty());
 }
 
+// The store's review card and the leaderboard view are the phone's own screens: they speak
+// the device's language, and the rate button does its work in every language.
+TEST_F(GameServicesTest, TheServicesOwnScreensSpeakTheDevicesLanguage) {
+  struct Case {
+    const char* language;
+    const char* reviewTitle;
+    const char* rate;
+    const char* later;
+    const char* boardTitle;
+    const char* noScores;
+    const char* close;
+  };
+  for (Case c : {Case{"French", "Enjoying Moltarra?", "Rate now", "Not now", "Best race time",
+                      "No scores yet: finish a race!", "Close"},
+                 Case{"Japanese", "Moltarraを楽しんでいますか？", "評価する", "今はしない", "ベストレースタイム",
+                      "まだ記録がありません。レースを完走しよう！", "閉じる"},
+                 Case{"Turkish", "Moltarra'yı beğendin mi?", "Şimdi puan ver", "Şimdi değil", "En iyi yarış süresi",
+                      "Henüz skor yok: bir yarış bitir!", "Kapat"}}) {
+    SCOPED_TRACE(c.language);
+    engine::Device::SetLanguageOverride(c.language);
+    store().SetInt("REVIEW", 0);
+    log.Clear();
+    MCGameServicesManager* services = SignedIn();
+    services->ShowLeaderboards();
+    auto showing = ServiceDialog::Showing();
+    ASSERT_EQ(showing.size(), 1u);
+    EXPECT_EQ(showing[0]->content().title, c.boardTitle);
+    EXPECT_EQ(showing[0]->content().lines, std::vector<std::string>{c.noScores});
+    EXPECT_EQ(showing[0]->content().buttons, std::vector<std::string>{c.close});
+    EXPECT_TRUE(showing[0]->Press(c.close));
+    Frames(1);
+
+    services->AskForReview();
+    Frames(3);
+    showing = ServiceDialog::Showing();
+    ASSERT_EQ(showing.size(), 1u);
+    EXPECT_EQ(showing[0]->content().title, c.reviewTitle);
+    EXPECT_EQ(showing[0]->content().buttons, (std::vector<std::string>{c.rate, c.later}));
+    EXPECT_TRUE(showing[0]->Press(c.rate));
+    EXPECT_TRUE(log.Contains("Open URL: " + GameService::Current().config().storeAddress));
+    Frames(1);
+    EXPECT_TRUE(ServiceDialog::Showing().empty());
+  }
+}
+
 TEST_F(GameServicesTest, AReviewRequestThatFailsEndsQuietlyAndIsNotAskedAgain) {
   GameService::SetAvailableOnThisDevice(false);
   MCGameServicesManager* services = MCGameServicesManager::Instance();
