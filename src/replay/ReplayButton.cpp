@@ -1,6 +1,8 @@
 #include "replay/ReplayButton.h"
 
 #include "platform/core/ComponentRegistry.h"
+#include "platform/ui/Button.h"
+#include "race/RaceManager.h"
 #include "replay/ReplayManager.h"
 
 namespace moltarra {
@@ -9,6 +11,14 @@ MOLTARRA_COMPONENT(ReplayButton);
 
 void ReplayButton::Describe(engine::Fields& f) {
   f.Add("action", &ReplayButton::action).Add("speed", &ReplayButton::speed).Op("OnClick", &ReplayButton::OnClick);
+}
+
+// Only a completed race can be watched: on a knockout's result card the replay button
+// stays dimmed and takes no tap.
+void ReplayButton::OnFrame() {
+  if (action != Action::View) return;
+  const RaceManager* race = RaceManager::Instance();
+  if (auto* button = GetComponent<engine::ui::Button>()) button->interactable = race && race->raceCompleted;
 }
 
 void ReplayButton::OnClick() {

@@ -15,6 +15,7 @@ class ReplayButton : public engine::Component {
   Action action = Action::Speed;
   int speed = 1;
 
+  void OnFrame() override;
   void OnClick();
 };
 

@@ -231,6 +231,25 @@ TEST_F(ReplayManagerTest, ThePanelsButtonsDriveThePlaybackAndTheBarShowsHowFarIt
   EXPECT_FALSE(race().viewingReplay);
 }
 
+// A knocked-out player has no finished race to watch: the result card's replay button
+// stays dimmed and takes no tap until a race is completed.
+TEST_F(ReplayManagerTest, TheViewButtonTakesTapsOnlyOnceTheRaceIsCompleted) {
+  Record(20);
+  Object("HUD/Canvas/Race Complete Panel").SetActive(true);
+  auto* view = Object("HUD/Canvas/Race Complete Panel/Card/View Replay").GetComponent<engine::ui::Button>();
+  ASSERT_NE(view, nullptr);
+  race().raceKO = true;
+  Frames(1);
+  EXPECT_FALSE(view->IsInteractable());
+  view->Press();
+  EXPECT_FALSE(race().viewingReplay);
+  race().raceCompleted = true;
+  Frames(1);
+  EXPECT_TRUE(view->IsInteractable());
+  view->Press();
+  EXPECT_TRUE(race().viewingReplay);
+}
+
 TEST(ReplayCameraTest, SlidesBetweenTheLimits) {
   struct Case {
     float seconds, distance;
