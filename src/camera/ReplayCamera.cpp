@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "camera/CameraSwitcher.h"
 #include "camera/PlayerCamera.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
 #include "platform/math/Rotation.h"
+#include "platform/render/Camera.h"
 #include "platform/time/Time.h"
 
 namespace moltarra {
@@ -33,6 +35,19 @@ float ReplayCamera::PingPong(float aValue, float aMin, float aMax) {
 
 void ReplayCamera::OnStart() {
   if (auto* chase = GetComponent<PlayerCamera>()) chase->SetEnabled(false);
+  FilmFromHere();
+}
+
+// The player may have ridden in a mounted view (the V key), which left this object's camera
+// and listener off: the replay is seen and heard from here whichever view was on.
+void ReplayCamera::FilmFromHere() {
+  auto* view = GetComponent<engine::Camera>();
+  auto* switcher = engine::FindComponent<CameraSwitcher>();
+  if (!view || !switcher) return;
+  const auto& views = switcher->cameras();
+  for (size_t i = 0; i < views.size(); ++i) {
+    if (views[i].Get() == view) switcher->EnableCamera(static_cast<int>(i));
+  }
 }
 
 void ReplayCamera::OnFrame() {

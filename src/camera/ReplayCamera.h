@@ -25,6 +25,9 @@ class ReplayCamera : public engine::Component {
 
   // A triangle wave: aMin at aValue 0, aMax at aValue (aMax - aMin), aMin again at twice that.
   static float PingPong(float aValue, float aMin, float aMax);
+
+ private:
+  void FilmFromHere();
 };
 
 }  // namespace moltarra

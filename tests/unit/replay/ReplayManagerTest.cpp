@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "camera/CameraSwitcher.h"
 #include "camera/PlayerCamera.h"
 #include "camera/ReplayCamera.h"
+#include "platform/audio/AudioListener.h"
 #include "platform/core/Node.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiImage.h"
 #include "replay/ReplayManager.h"
@@ -229,6 +232,27 @@ TEST_F(ReplayManagerTest, ThePanelsButtonsDriveThePlaybackAndTheBarShowsHowFarIt
   EXPECT_EQ(replay->progress, 0);
   press("HUD/Canvas/Replay Panel/Controls/Exit");
   EXPECT_FALSE(race().viewingReplay);
+}
+
+// A player who rode in a mounted view (the V key) still sees the replay through the replay
+// camera, which rides on the chase camera's object, and hears it there.
+TEST_F(ReplayManagerTest, TheReplayCameraFilmsWhicheverViewThePlayerRodeIn) {
+  Record(30);
+  auto* switcher = engine::FindComponent<moltarra::CameraSwitcher>();
+  ASSERT_NE(switcher, nullptr);
+  switcher->SwitchCamera();
+  auto* chase = engine::FindComponent<moltarra::PlayerCamera>()->GetComponent<engine::Camera>();
+  ASSERT_FALSE(chase->enabled()) << "riding in the bar camera";
+  OpenReplay();
+  Frames(2);
+  auto* filming = engine::FindComponent<moltarra::ReplayCamera>();
+  ASSERT_NE(filming, nullptr);
+  EXPECT_TRUE(filming->GetComponent<engine::Camera>()->enabled());
+  EXPECT_TRUE(filming->GetComponent<engine::AudioListener>()->enabled());
+  for (engine::Node* child : Object("Player_Camera/Mounted Cameras").node().children()) {
+    EXPECT_FALSE(child->object().GetComponent<engine::Camera>()->enabled()) << child->object().name();
+    EXPECT_FALSE(child->object().GetComponent<engine::AudioListener>()->enabled()) << child->object().name();
+  }
 }
 
 // A knocked-out player has no finished race to watch: the result card's replay button
