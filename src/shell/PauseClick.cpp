@@ -23,7 +23,8 @@ void PauseClick::OnClick() {
   engine::Time::Current().SetTimeScale(0);
   SetShown({shell.m_Black, shell.btnPlay, shell.btnReplay}, true);
   SetShown({shell.m_Canvas, shell.m_Minimap, shell.btnPause}, false);
-  if (RaceManager* race = RaceManager::Instance()) race->racePaused = true;
+  // Through the race manager, so the HUD's panels know the race is paused.
+  if (RaceManager* race = RaceManager::Instance(); race && !race->racePaused) race->PauseRace();
   engine::AudioSystem::Current().SetVolume(0);
 }
 

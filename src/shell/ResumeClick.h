@@ -12,6 +12,7 @@ class ResumeClick : public engine::Component {
   static void Describe(engine::Fields& f);
 
   void OnStart() override;
+  void OnFrame() override;
   void OnClick();
 
  private:
