@@ -241,6 +241,9 @@ void Statistics::RegisterCheckpoint(Checkpoint::CheckpointType type, float timeA
 void Statistics::NewLap() {
   RaceManager* race = RaceManager::Instance();
   if (!race) return;
+  // Positions are handed out twice a second; a pass in the last moments before the line
+  // must still decide who finishes ahead and who is knocked out.
+  if (RankManager* ranking = RankManager::Instance()) ranking->SetCarRank();
   if (isPlayer()) CheckForBestTime();
 
   if (race->_raceType == RaceType::LapKnockout) {

@@ -247,4 +247,33 @@ TEST_F(RaceTest, KnockoutFinalIsWonByTheFirstAcrossTheLineAndNobodyIsKnockedOutA
   EXPECT_EQ(moltarra::PlayerData::currency, 5000 + 1500);
 }
 
+// Positions are handed out every half second, so a pass a moment before the line is not
+// yet in them when the passer crosses it. The player spurts from this many metres before
+// the line, passes the leader in the last few of them and crosses a tenth to a quarter of
+// a second ahead.
+class LatePassTest : public RaceTest, public testing::WithParamInterface<float> {};
+
+TEST_P(LatePassTest, APassAMomentBeforeTheLineStillWinsTheRace) {
+  spurts[2] = {3 * route().Length() - GetParam(), 80};
+  Run(RaceType::Circuit, 2, {{1, 24.08f}, {2, 24}}, 120);
+  ASSERT_TRUE(AllDone());
+  ASSERT_LT(Player()->totalTimeCounter(), BySlotSpeed(24.08f)->totalTimeCounter());
+  EXPECT_TRUE(log.Contains("You finished 1 in Circuit race")) << log.text();
+  EXPECT_EQ(moltarra::PlayerData::currency, 5000 + 1500);
+}
+
+TEST_P(LatePassTest, APassAMomentBeforeTheLineOfTheKnockoutFinalKnocksOutTheOtherFinalist) {
+  spurts[2] = {2 * route().Length() - GetParam(), 80};
+  Run(RaceType::LapKnockout, 2, {{1, 24.08f}, {2, 24}, {3, 20}}, 120);
+  ASSERT_TRUE(AllDone());
+  Statistics* player = Player();
+  EXPECT_TRUE(player->finishedRace);
+  EXPECT_FALSE(player->knockedOut);
+  EXPECT_FALSE(race().raceKO);
+  EXPECT_TRUE(BySlotSpeed(24.08f)->knockedOut);
+  EXPECT_TRUE(log.Contains("You finished 1 in LapKnockout race")) << log.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(SpurtFrom, LatePassTest, testing::Values(20.0f, 22.0f, 24.0f));
+
 }  // namespace
