@@ -166,7 +166,10 @@ void Statistics::CalculateAngleDifference() {
   engine::SceneObject* aim = target.Get();
   if (!aim) return;
   float diff = std::abs(aim->node().euler().y - node().euler().y);
-  goingWrongway = diff >= 120 && diff <= 230 && SpeedMph() > 10;
+  // The body's own speed: the speedometer's whole miles per hour would let 10.4 mph pass.
+  auto* body = GetComponent<engine::RigidBody>();
+  float mph = body ? body->speed() * kMphPerMetrePerSecond : 0.0f;
+  goingWrongway = diff >= 120 && diff <= 230 && mph > 10;
 }
 
 void Statistics::Revive() {

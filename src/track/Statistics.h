@@ -71,7 +71,8 @@ class Statistics : public engine::Component {
   void CountRespawn() { ++respawns_; }
 
  private:
-  // The racer's speed in miles per hour, from its rigid body.
+  // The racer's speed as its vehicle controller shows it (whole miles per hour); from the
+  // rigid body for a racer without a controller.
   float SpeedMph() const;
 
   float lapTimeCounter_ = 0;

@@ -5,6 +5,7 @@
 #include "platform/physics/RigidBody.h"
 #include "shell/MainManager.h"
 #include "support/RaceTrackFixture.h"
+#include "vehicles/Motorbike_Controller.h"
 
 namespace {
 
@@ -184,6 +185,19 @@ TEST_F(StatisticsTest, RidingAgainstTheRouteFasterThanTenMphIsWrongWay) {
     Frames(1);
     EXPECT_EQ(player.goingWrongway, c.wrongWay) << c.heading << " degrees at " << c.metresPerSecond;
   }
+}
+
+TEST_F(StatisticsTest, WrongWayGoesByTheBodysSpeedNotTheRoundedSpeedometer) {
+  Statistics& player = StartAlone(RaceType::Circuit);
+  Ride(player, -5, 100, 20);
+  moltarra::MainManager::Instance()->bRunning = true;
+  auto* bike = player.object().AddComponent<moltarra::Motorbike_Controller>();
+  bike->downforce = 0;
+  player.node().SetRotation(engine::math::Euler({0, 270, 0}));  // against the top straight
+  Moving(player, player.node().forward() * 4.6f);               // 10.29 mph
+  Frames(2);
+  ASSERT_EQ(bike->currentSpeed, 10.0f);  // whole miles per hour on the speedometer
+  EXPECT_TRUE(player.goingWrongway);
 }
 
 TEST_F(StatisticsTest, SpeedTrapsAddTheSpeedOfThePassingRacer) {
