@@ -211,7 +211,8 @@ nlohmann::json BatchRace::Report() const {
                             {"totalTime", s->totalRaceTime},
                             {"lastLap", s->prevLapTime},
                             {"state", RacerState(*s)},
-                            {"respawns", s->respawns()}};
+                            {"respawns", s->respawns()},
+                            {"speedRecord", s->speedRecord}};
     if (const Record* record = RecordOf(*s)) {
       entry["finishingOrder"] = record->finishingOrder > 0 ? nlohmann::json(record->finishingOrder) : nlohmann::json();
       entry["lapTimes"] = record->lapTimes;
