@@ -1,5 +1,6 @@
 #include "vehicles/Motorbike_Controller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -27,17 +28,21 @@ constexpr int kOpponentSkins = 4;
 
 // Gives the model's material the named texture (none when it cannot be loaded). The
 // models are built of parts: every part of the vehicle that wears the same material
-// as the model wears the skin too.
+// as the model wears the skin too, all of them one copy of it, so the parts that share
+// it can still be drawn together.
 void ApplySkin(engine::Node& vehicle, engine::SceneObject* model, const std::string& textureName) {
   if (!model) return;
   auto* own = model->GetComponent<engine::Renderer>();
   if (!own || !own->firstMaterial()) return;
-  engine::MaterialPtr livery = own->firstMaterial();
-  engine::TexturePtr texture = engine::Texture::TryLoad(textureName);
+  const engine::MaterialPtr livery = own->firstMaterial();
+  engine::MaterialPtr skin = livery->Clone();
+  skin->texture = engine::Texture::TryLoad(textureName);
   vehicle.Walk([&](engine::Node& node) {
     auto* renderer = node.object().GetComponent<engine::Renderer>();
     if (!renderer || renderer->firstMaterial() != livery) return;
-    if (engine::Material* material = renderer->material()) material->texture = texture;
+    std::vector<engine::MaterialPtr> materials = renderer->materials();
+    std::replace(materials.begin(), materials.end(), livery, skin);
+    renderer->SetMaterials(std::move(materials));
   });
 }
 
