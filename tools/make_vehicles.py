@@ -244,6 +244,8 @@ def motorbike(name, tag, t, controller_extra=None, player=True):
         {"type": "Statistics"},
         tracker(),
         controller,
+        # Bike and rider drawn together: a draw per material, not per part.
+        {"type": "MeshGroupRenderer"},
     ] + drivers(player)
     bike_parts = [
         # The livery: the fairing carries the skin, the tank and tail share its material.
@@ -346,7 +348,7 @@ def car(name, tag, paint, propulsion, t, player=True, hatch=False):
         "nitroBoostAmount": 5000,
     }
     components = [{"type": "RigidBody", "mass": t["mass"], "angularDrag": 0.5, "continuousCollision": True},
-                  {"type": "Statistics"}, tracker(), controller] + drivers(player)
+                  {"type": "Statistics"}, tracker(), controller, {"type": "MeshGroupRenderer"}] + drivers(player)
     body_y = wheel_y + 0.12
     # A long-nosed coupe with a boot, or a short hatchback whose roof runs to its tail.
     length = wheelbase + (1.1 if hatch else 1.5)

@@ -3,6 +3,7 @@
 // frames are kept for looking at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "WindowFixture.h"
@@ -11,10 +12,12 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
+#include "platform/render/MeshGroupRenderer.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshShapes.h"
 #include "platform/render/MeshSource.h"
 #include "platform/resources/Resources.h"
+#include "platform/time/Time.h"
 #include "shell/MainManager.h"
 #include "vehicles/Motorbike_Controller.h"
 
@@ -95,6 +98,45 @@ TEST_F(VehicleLooksTest, EveryVehicleTemplateFillsItsPartOfTheFrame) {
                  {"Cars/Coupe", 5},
                  {"Cars/Hatch", 5}}) {
     EXPECT_GT(Show(c.path, c.distance), 0.08f) << c.path;
+  }
+}
+
+// Every vehicle is drawn as a few packed draws, lit and shadowed as its parts would be
+// drawn one by one: the picture is the same with the group switched off.
+TEST_F(VehicleLooksTest, AVehicleDrawnTogetherLooksAsItsPartsDrawnOneByOne) {
+  for (const char* path : {"PlayerVehicles/Vexl", "Opponents/Rival R", "Cars/Coupe"}) {
+    SCOPED_TRACE(path);
+    engine::SceneObject* vehicle = engine::Instantiate(*engine::Resources::LoadTemplate(path));
+    auto* group = vehicle->GetComponent<engine::MeshGroupRenderer>();
+    ASSERT_NE(group, nullptr);
+    camera_ = MakeCamera(glm::vec3(1.6f, 1.0f, 1.4f) * 1.5f, {0, 0.6f, 0});
+    camera_->backgroundColor = kLooksSky;
+    Tick(3);
+    engine::Time::Current().SetTimeScale(0);  // both pictures of one pose
+    Tick(1);
+    const engine::Image together = Grab();
+    const engine::RenderStats packed = renderer().lastFrameStats();
+    group->SetEnabled(false);
+    Tick(3);
+    const engine::Image apart = Grab();
+    const engine::RenderStats oneByOne = renderer().lastFrameStats();
+    int differing = 0, covered = 0;
+    for (int y = 0; y < apart.height; ++y) {
+      for (int x = 0; x < apart.width; ++x) {
+        glm::ivec4 a(apart.At(x, y)), b(together.At(x, y));
+        if (glm::length(glm::vec3(a) / 255.0f - glm::vec3(kLooksSky)) > 0.08f) ++covered;
+        glm::ivec4 d = glm::abs(a - b);
+        if (std::max({d.x, d.y, d.z}) > 12) ++differing;
+      }
+    }
+    EXPECT_GT(covered, apart.width * apart.height / 20);
+    EXPECT_LT(differing, covered / 200) << "pixels that differ, of " << covered;
+    EXPECT_LT(packed.drawCalls * 2, oneByOne.drawCalls);
+    EXPECT_LT(packed.shadowDrawCalls * 4, oneByOne.shadowDrawCalls);
+    engine::Time::Current().SetTimeScale(1);
+    engine::Destroy(vehicle);
+    engine::Destroy(&camera_->object());
+    Tick(1);
   }
 }
 

@@ -10,6 +10,9 @@ namespace engine {
 class Mesh;
 class Material;
 
+// The most parts that one draw moves each on its own (see DrawItem::partRows).
+constexpr int kMaxDrawParts = 64;
+
 // One sub-mesh to draw with one material at one place. The mesh and material must
 // stay alive until the frame is drawn (renderers hold them).
 struct DrawItem {
@@ -20,6 +23,12 @@ struct DrawItem {
   int layer = 0;
   bool castShadows = true;
   bool receiveShadows = true;
+  // A mesh packed from parts that move each on their own (Mesh::vertexParts): the top
+  // three rows of each part's matrix, three per part, placed after `model`; they must stay
+  // alive until the frame is drawn. `bounds` is then the world box of what it draws.
+  const glm::vec4* partRows = nullptr;
+  int partCount = 0;
+  Bounds bounds;
 };
 
 // What the renderers of a scene hand to the renderer each frame.

@@ -56,6 +56,7 @@ void SignDraw(FrameSignature& s, const DrawItem& item) {
   s.Add(item.layer);
   s.Add(item.castShadows);
   s.Add(item.receiveShadows);
+  if (item.partRows) s.AddBytes(item.partRows, sizeof(glm::vec4) * 3 * static_cast<size_t>(item.partCount));
 }
 
 void SignLight(FrameSignature& s, const Light& light) {

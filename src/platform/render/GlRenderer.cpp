@@ -78,10 +78,17 @@ enum Feature : uint32_t {
   kSpecular = 1u << 4,
   kTerrain = 1u << 5,
   kVertexColors = 1u << 10,
+  kParts = 1u << 13,
   kFogShift = 6,           // 2 bits: the fog mode
   kPointShift = 8,         // 2 bits: point lights in use
   kTerrainLayerShift = 11  // 2 bits: a terrain's ground layers, less one
 };
+
+std::string PartsDefines() { return "#define PARTS\n#define MAX_PARTS " + std::to_string(kMaxDrawParts) + "\n"; }
+
+bool PackedFromParts(const Mesh* mesh) {
+  return mesh && !mesh->vertexParts.empty() && mesh->vertexParts.size() == mesh->vertices.size();
+}
 
 std::string DefinesFor(uint32_t features) {
   std::string defines;
@@ -95,6 +102,7 @@ std::string DefinesFor(uint32_t features) {
   define(kSpecular, "SPECULAR");
   define(kTerrain, "TERRAIN");
   define(kVertexColors, "VERTEX_COLORS");
+  if (features & kParts) defines += PartsDefines();
   static const char* const kFogs[] = {nullptr, "FOG_LINEAR", "FOG_EXP", "FOG_EXP2"};
   if (uint32_t fog = (features >> kFogShift) & 3u) defines += std::string("#define ") + kFogs[fog] + "\n";
   if (uint32_t points = (features >> kPointShift) & 3u)
@@ -137,7 +145,10 @@ class Frustum {
   std::array<glm::vec4, 6> planes_;
 };
 
-Bounds ItemBounds(const DrawItem& item) { return item.mesh->subMeshBounds(item.subMesh).Transformed(item.model); }
+Bounds ItemBounds(const DrawItem& item) {
+  if (item.partRows) return item.bounds;
+  return item.mesh->subMeshBounds(item.subMesh).Transformed(item.model);
+}
 
 // A camera's view-projection with its far plane drawn in to `farLimit` metres.
 glm::mat4 ShortenedViewProjection(const Camera& camera, float aspect, float farLimit) {
@@ -222,6 +233,7 @@ GlRenderer::~GlRenderer() {
 
 bool GlRenderer::Initialise(std::string& error) {
   if (!depth_.Build("depth", shaders::kDepthVertex, shaders::kDepthFragment, "", error)) return false;
+  if (!depthParts_.Build("depth", shaders::kDepthVertex, shaders::kDepthFragment, PartsDefines(), error)) return false;
   if (!particles_.Build("particles", shaders::kParticleVertex, shaders::kParticleFragment, "", error)) return false;
   particles_.Use();
   particles_.Set("uMainTex", kMainUnit);
@@ -343,6 +355,7 @@ GlRenderer::LightSetup GlRenderer::ChooseLights(const SceneFrame& frame) const {
 uint32_t GlRenderer::FeaturesFor(const Material& material, bool receiveShadows, const Mesh* mesh) const {
   uint32_t features = 0;
   if (mesh && !mesh->colors.empty()) features |= kVertexColors;
+  if (PackedFromParts(mesh)) features |= kParts;
   if (material.texture) features |= kTextured;
   if (material.renderMode == RenderMode::Cutout) features |= kCutout;
   if (material.lit) {
@@ -444,6 +457,12 @@ void GlRenderer::UploadInstances(const std::vector<glm::mat4>& matrices) {
   glBufferData(GL_ARRAY_BUFFER, matrices.size() * sizeof(glm::mat4), matrices.data(), GL_STREAM_DRAW);
 }
 
+void GlRenderer::SetParts(ShaderProgram& program, const Batch& batch, const glm::vec4*& current) {
+  if (batch.partRows == current || batch.partCount <= 0) return;
+  program.SetArray("uPartRows", batch.partRows, 3 * std::clamp(batch.partCount, 0, kMaxDrawParts));
+  current = batch.partRows;
+}
+
 int GlRenderer::Batch::indexCount() const {
   size_t indices = 0;
   for (int i = subMesh; i < subMesh + subMeshCount && i < mesh->subMeshCount(); ++i)
@@ -531,15 +550,16 @@ void GlRenderer::RenderShadows(const SceneFrame& frame, const Camera* focus) {
     casters.push_back(underATexel ? Coarser(item) : &item);
   }
   std::sort(casters.begin(), casters.end(), [](const DrawItem* a, const DrawItem* b) {
-    return std::tie(a->mesh, a->subMesh) < std::tie(b->mesh, b->subMesh);
+    return std::tie(a->mesh, a->partRows, a->subMesh) < std::tie(b->mesh, b->partRows, b->subMesh);
   });
   instanceScratch_.clear();
   batchScratch_.clear();
   for (const DrawItem* item : casters) {
+    // Parts that move on their own take their matrices as uniforms: one draw each.
     if (batchScratch_.empty() || batchScratch_.back().mesh != item->mesh ||
-        batchScratch_.back().subMesh != item->subMesh) {
-      batchScratch_.push_back(
-          {item->mesh, item->subMesh, nullptr, false, static_cast<int>(instanceScratch_.size()), 0});
+        batchScratch_.back().subMesh != item->subMesh || item->partRows) {
+      batchScratch_.push_back({item->mesh, item->subMesh, nullptr, false, static_cast<int>(instanceScratch_.size()), 0,
+                               1, item->partRows, item->partCount});
     }
     instanceScratch_.push_back(item->model);
     ++batchScratch_.back().instanceCount;
@@ -572,11 +592,21 @@ void GlRenderer::RenderShadows(const SceneFrame& frame, const Camera* focus) {
   glDisable(GL_BLEND);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
-  depth_.Use();
-  depth_.Set("uViewProjection", lightViewProjection_);
+  for (ShaderProgram* program : {&depthParts_, &depth_}) {
+    program->Use();
+    program->Set("uViewProjection", lightViewProjection_);
+  }
   if (!instanceScratch_.empty()) UploadInstances(instanceScratch_);
   // Depth alone is cheap to fill: here a flush in parts costs more than it overlaps.
+  ShaderProgram* program = &depth_;
+  const glm::vec4* currentParts = nullptr;
   for (const Batch& batch : batchScratch_) {
+    ShaderProgram* wanted = batch.partRows ? &depthParts_ : &depth_;
+    if (wanted != program) {
+      program = wanted;
+      program->Use();
+    }
+    if (batch.partRows) SetParts(*program, batch, currentParts);
     DrawBatch(batch, false);
     ++stats_->shadowDrawCalls;
     stats_->shadowTriangles += batch.triangles();
@@ -606,7 +636,7 @@ void GlRenderer::BuildOpaqueBatches(std::vector<const DrawItem*>& opaque) {
   }
   auto key = [&](size_t i) {
     const DrawItem& item = *opaque[i];
-    return std::tie(item.material, item.mesh, item.subMesh, shadowed[i]);
+    return std::tie(item.material, item.mesh, item.partRows, item.subMesh, shadowed[i]);
   };
   std::vector<size_t> order(opaque.size());
   std::iota(order.begin(), order.end(), size_t{0});
@@ -620,7 +650,8 @@ void GlRenderer::BuildOpaqueBatches(std::vector<const DrawItem*>& opaque) {
   for (size_t k = 0; k < order.size(); ++k) {
     const DrawItem& item = *opaque[order[k]];
     if (batches.empty() || key(order[batches.back().firstInstance]) != key(order[k])) {
-      batches.push_back({item.mesh, item.subMesh, item.material, shadowed[order[k]] != 0, static_cast<int>(k), 0});
+      batches.push_back({item.mesh, item.subMesh, item.material, shadowed[order[k]] != 0, static_cast<int>(k), 0, 1,
+                         item.partRows, item.partCount});
       nearest.push_back(distance[order[k]]);
     }
     ++batches.back().instanceCount;
@@ -642,9 +673,9 @@ void GlRenderer::BuildOpaqueBatches(std::vector<const DrawItem*>& opaque) {
 
 bool GlRenderer::ContinuesRun(const Batch& run, const Batch& next, const glm::mat4& runModel,
                               const glm::mat4& nextModel) {
-  return next.mesh == run.mesh && next.material == run.material && next.receiveShadows == run.receiveShadows &&
-         run.instanceCount == 1 && next.instanceCount == 1 && next.subMesh == run.subMesh + run.subMeshCount &&
-         nextModel == runModel;
+  return next.mesh == run.mesh && next.partRows == run.partRows && next.material == run.material &&
+         next.receiveShadows == run.receiveShadows && run.instanceCount == 1 && next.instanceCount == 1 &&
+         next.subMesh == run.subMesh + run.subMeshCount && nextModel == runModel;
 }
 
 void GlRenderer::MergeSubMeshRuns(std::vector<Batch>& batches,
@@ -669,6 +700,7 @@ void GlRenderer::DrawBatches(size_t first, size_t last) {
   const Material* currentMaterial = nullptr;
   uint32_t currentFeatures = ~0u;
   ShaderProgram* program = nullptr;
+  const glm::vec4* currentParts = nullptr;
   for (size_t i = first; i < last; ++i) {
     const Batch& batch = batchScratch_[i];
     uint32_t features = FeaturesFor(*batch.material, batch.receiveShadows, batch.mesh);
@@ -676,12 +708,14 @@ void GlRenderer::DrawBatches(size_t first, size_t last) {
       program = UseSurface(features);
       currentFeatures = features;
       currentMaterial = nullptr;
+      currentParts = nullptr;
     }
     if (!program) continue;
     if (batch.material != currentMaterial) {
       SetMaterial(*program, *batch.material);
       currentMaterial = batch.material;
     }
+    if (batch.partRows) SetParts(*program, batch, currentParts);
     DrawBatch(batch);
     ++stats_->drawCalls;
     stats_->instances += batch.instanceCount;
@@ -822,7 +856,7 @@ void GlRenderer::DrawView(const Camera& camera, const SceneFrame& frame,
   });
   for (const DrawItem* item : translucent) {
     batchScratch_.push_back({item->mesh, item->subMesh, item->material, item->receiveShadows,
-                             static_cast<int>(instanceScratch_.size()), 1});
+                             static_cast<int>(instanceScratch_.size()), 1, 1, item->partRows, item->partCount});
     instanceScratch_.push_back(item->model);
   }
 

@@ -71,7 +71,9 @@ class GlRenderer {
     bool receiveShadows;
     int firstInstance;
     int instanceCount;
-    int subMeshCount = 1;  // sub-meshes from `subMesh` on, drawn as one
+    int subMeshCount = 1;                 // sub-meshes from `subMesh` on, drawn as one
+    const glm::vec4* partRows = nullptr;  // a mesh packed from parts: their matrices (DrawItem)
+    int partCount = 0;
     int indexCount() const;
     int triangles() const { return indexCount() / 3 * instanceCount; }
   };
@@ -130,6 +132,8 @@ class GlRenderer {
   void SetMaterial(ShaderProgram& program, const Material& material);
   void ApplyBlend(const Material& material);
   void UploadInstances(const std::vector<glm::mat4>& matrices);
+  // A packed mesh's part matrices, unless the program holds them already.
+  static void SetParts(ShaderProgram& program, const Batch& batch, const glm::vec4*& current);
   // `inParts`: on a software rasteriser, long batches go in parts with flushes between.
   void DrawBatch(const Batch& batch, bool inParts = true);
   // Hands the work so far to a software rasteriser once enough triangles are waiting.
@@ -159,6 +163,7 @@ class GlRenderer {
 
   std::unordered_map<uint32_t, SurfaceVariant> surfaces_;
   ShaderProgram depth_;
+  ShaderProgram depthParts_;  // for meshes packed from parts
   ShaderProgram particles_;
 
   uint32_t frameBuffer_ = 0, colourBuffer_ = 0, depthBuffer_ = 0;

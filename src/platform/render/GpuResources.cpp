@@ -25,7 +25,8 @@ bool Stale(const Handle& handle, uint64_t version) {
   return handle.context != LiveContext() || handle.version != version;
 }
 
-constexpr int kFloatsPerVertex = 12;  // position 3, normal 3, uv 2, colour 4
+constexpr int kFloatsPerVertex = 12;      // position 3, normal 3, uv 2, colour 4
+constexpr int kFloatsPerPartVertex = 13;  // and the part of a mesh packed from parts
 }  // namespace
 
 uint64_t ContextGeneration() { return LiveContext(); }
@@ -59,15 +60,18 @@ uint32_t BindMesh(const Mesh& mesh) {
       glGenBuffers(2, &h.ids[1]);
     }
     size_t count = mesh.vertices.size();
-    std::vector<float> data(count * kFloatsPerVertex);
+    const bool parts = mesh.vertexParts.size() == count && count > 0;
+    const int floats = parts ? kFloatsPerPartVertex : kFloatsPerVertex;
+    std::vector<float> data(count * floats);
     for (size_t i = 0; i < count; ++i) {
-      float* v = &data[i * kFloatsPerVertex];
+      float* v = &data[i * floats];
       glm::vec3 n = i < mesh.normals.size() ? mesh.normals[i] : glm::vec3(0, 1, 0);
       glm::vec2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : glm::vec2(0.0f);
       glm::vec4 c = i < mesh.colors.size() ? mesh.colors[i] : glm::vec4(1.0f);
       const float values[kFloatsPerVertex] = {
           mesh.vertices[i].x, mesh.vertices[i].y, mesh.vertices[i].z, n.x, n.y, n.z, uv.x, uv.y, c.x, c.y, c.z, c.w};
       std::memcpy(v, values, sizeof(values));
+      if (parts) v[kFloatsPerVertex] = static_cast<float>(mesh.vertexParts[i]);
     }
     std::vector<uint32_t> indices;
     for (const auto& sub : mesh.subMeshes) {
@@ -78,7 +82,7 @@ uint32_t BindMesh(const Mesh& mesh) {
     glBufferData(GL_ARRAY_BUFFER, data.size() * sizeof(float), data.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, h.ids[2]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(uint32_t), indices.data(), GL_STATIC_DRAW);
-    const GLsizei stride = kFloatsPerVertex * sizeof(float);
+    const GLsizei stride = floats * sizeof(float);
     auto attribute = [&](GLuint slot, int size, int offset) {
       glEnableVertexAttribArray(slot);
       glVertexAttribPointer(slot, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset * sizeof(float)));
@@ -87,6 +91,11 @@ uint32_t BindMesh(const Mesh& mesh) {
     attribute(kNormal, 3, 3);
     attribute(kUv, 2, 6);
     attribute(kColor, 4, 8);
+    if (parts) {
+      attribute(kPart, 1, kFloatsPerVertex);
+    } else {
+      glDisableVertexAttribArray(kPart);
+    }
     for (GLuint column = 0; column < 4; ++column) {
       glEnableVertexAttribArray(kModel0 + column);
       glVertexAttribDivisor(kModel0 + column, 1);

@@ -18,6 +18,7 @@ enum Attribute : uint32_t {
   kUv = 2,
   kColor = 3,
   kModel0 = 4,  // four columns of the per-instance model matrix: 4..7
+  kPart = 8,    // a packed mesh's part of each vertex (Mesh::vertexParts)
 };
 
 // Uploads when needed and binds the mesh's vertex array; returns its GL name.

@@ -208,6 +208,7 @@ Mesh::Mesh(const Mesh& other)
       normals(other.normals),
       uvs(other.uvs),
       colors(other.colors),
+      vertexParts(other.vertexParts),
       subMeshes(other.subMeshes),
       coarser(other.coarser),
       bounds_(other.bounds_),
@@ -220,6 +221,7 @@ Mesh& Mesh::operator=(const Mesh& other) {
   normals = other.normals;
   uvs = other.uvs;
   colors = other.colors;
+  vertexParts = other.vertexParts;
   subMeshes = other.subMeshes;
   Changed();
   coarser = other.coarser;
@@ -276,12 +278,14 @@ void Mesh::Append(const Mesh& other, const glm::mat4& transform, int into) {
   glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(transform)));
   bool hadColors = !colors.empty();
   if (!other.colors.empty() && !hadColors) colors.assign(vertices.size(), glm::vec4(1.0f));
+  if (!other.vertexParts.empty() && vertexParts.empty()) vertexParts.assign(vertices.size(), 0);
   for (size_t i = 0; i < other.vertices.size(); ++i) {
     vertices.push_back(glm::vec3(transform * glm::vec4(other.vertices[i], 1.0f)));
     glm::vec3 n = i < other.normals.size() ? normalMatrix * other.normals[i] : glm::vec3(0, 1, 0);
     normals.push_back(glm::length(n) > 0 ? glm::normalize(n) : n);
     uvs.push_back(i < other.uvs.size() ? other.uvs[i] : glm::vec2(0.0f));
     if (!colors.empty()) colors.push_back(i < other.colors.size() ? other.colors[i] : glm::vec4(1.0f));
+    if (!vertexParts.empty()) vertexParts.push_back(i < other.vertexParts.size() ? other.vertexParts[i] : 0);
   }
   for (size_t s = 0; s < other.subMeshes.size(); ++s) {
     SubMesh* target;

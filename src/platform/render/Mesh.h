@@ -45,6 +45,9 @@ class Mesh {
   std::vector<glm::vec3> normals;
   std::vector<glm::vec2> uvs;
   std::vector<glm::vec4> colors;  // empty: white
+  // For a mesh packed from parts that move on their own: each vertex's part, whose matrix
+  // the draw gives (DrawItem::partRows). Empty for one rigid mesh.
+  std::vector<uint16_t> vertexParts;
   std::vector<SubMesh> subMeshes;
   // The same shape with fewer triangles (and the same sub-meshes), which the renderer
   // draws where the mesh covers few pixels; the round shapes have one. Changed() drops it,

@@ -2,24 +2,38 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Node.h"
+#include "platform/render/MeshGroupRenderer.h"
 #include "platform/render/MeshSource.h"
 
 namespace engine {
 
 void MeshRenderer::Describe(Fields&) {}
 
-void MeshRenderer::CollectDraws(DrawList& list) {
+MeshRenderer::~MeshRenderer() {
+  if (group_) group_->Forget(*this);
+}
+
+const MeshPtr* MeshRenderer::mesh() const {
   auto* filter = GetComponent<MeshSource>();
-  if (!filter || !filter->mesh()) return;
-  const Mesh& mesh = *filter->mesh();
+  return filter && filter->mesh() ? &filter->mesh() : nullptr;
+}
+
+void MeshRenderer::CollectDraws(DrawList& list) {
+  if (!group_) AddOwnDraws(list);
+}
+
+void MeshRenderer::AddOwnDraws(DrawList& list) const {
+  const MeshPtr* source = mesh();
+  if (!source) return;
+  const Mesh& drawn = **source;
   DrawItem item;
-  item.mesh = &mesh;
+  item.mesh = &drawn;
   item.model = node().localToWorld();
   item.layer = object().layer();
   item.castShadows = castShadows;
   item.receiveShadows = receiveShadows;
-  for (int i = 0; i < mesh.subMeshCount(); ++i) {
-    if (mesh.subMeshes[i].indices.empty()) continue;
+  for (int i = 0; i < drawn.subMeshCount(); ++i) {
+    if (drawn.subMeshes[i].indices.empty()) continue;
     item.subMesh = i;
     item.material = MaterialFor(i);
     list.Add(item);
@@ -27,9 +41,9 @@ void MeshRenderer::CollectDraws(DrawList& list) {
 }
 
 Bounds MeshRenderer::worldBounds() const {
-  auto* filter = GetComponent<MeshSource>();
-  if (!filter || !filter->mesh()) return {};
-  return filter->mesh()->bounds().Transformed(node().localToWorld());
+  const MeshPtr* source = mesh();
+  if (!source) return {};
+  return (*source)->bounds().Transformed(node().localToWorld());
 }
 
 MOLTARRA_COMPONENT(MeshRenderer);

@@ -41,7 +41,6 @@ class Renderer : public Component {
   // The world-space box around what it draws (empty when unknown).
   virtual Bounds worldBounds() const { return {}; }
 
- protected:
   // The material for sub-mesh `index`; missing slots reuse the last one, no slots the default.
   const Material* MaterialFor(int index) const;
 

@@ -11,9 +11,22 @@ layout(location = 4) in vec4 aModel0;
 layout(location = 5) in vec4 aModel1;
 layout(location = 6) in vec4 aModel2;
 layout(location = 7) in vec4 aModel3;
+#ifdef PARTS
+layout(location = 8) in float aPart;
+uniform vec4 uPartRows[3 * MAX_PARTS];  // the top three rows of each part's matrix
+#endif
 
 uniform mat4 uViewProjection;
 uniform vec4 uMainTexTransform;  // scale xy, offset zw
+
+mat4 ModelMatrix() {
+  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+#ifdef PARTS
+  int row = 3 * min(int(aPart + 0.5), MAX_PARTS - 1);
+  model *= transpose(mat4(uPartRows[row], uPartRows[row + 1], uPartRows[row + 2], vec4(0.0, 0.0, 0.0, 1.0)));
+#endif
+  return model;
+}
 
 out vec3 vWorldPosition;
 out vec3 vNormal;
@@ -22,7 +35,7 @@ out vec2 vMeshUv;
 out vec4 vColor;
 
 void main() {
-  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  mat4 model = ModelMatrix();
   vec4 world = model * vec4(aPosition, 1.0);
   vWorldPosition = world.xyz;
   // The cofactors of the model's 3x3 part turn normals like its inverse transpose
@@ -40,7 +53,8 @@ void main() {
 // Features are chosen per draw with #defines (a software rasteriser runs both sides of
 // every branch, so nothing optional is left to a uniform test):
 // LIT, TEXTURED, VERTEX_COLORS, CUTOUT, SHADOWS, SPECULAR, POINT_LIGHTS n (1..3),
-// FOG_LINEAR / FOG_EXP / FOG_EXP2, TERRAIN (ground layers blended by the mix map).
+// FOG_LINEAR / FOG_EXP / FOG_EXP2, TERRAIN (ground layers blended by the mix map),
+// PARTS with MAX_PARTS (in the vertex shader: a mesh packed from parts, a matrix each).
 const char* const kSurfaceFragment = R"GLSL(
 in vec3 vWorldPosition;
 in vec3 vNormal;
@@ -211,11 +225,19 @@ layout(location = 4) in vec4 aModel0;
 layout(location = 5) in vec4 aModel1;
 layout(location = 6) in vec4 aModel2;
 layout(location = 7) in vec4 aModel3;
+#ifdef PARTS
+layout(location = 8) in float aPart;
+uniform vec4 uPartRows[3 * MAX_PARTS];
+#endif
 
 uniform mat4 uViewProjection;
 
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+#ifdef PARTS
+  int row = 3 * min(int(aPart + 0.5), MAX_PARTS - 1);
+  model *= transpose(mat4(uPartRows[row], uPartRows[row + 1], uPartRows[row + 2], vec4(0.0, 0.0, 0.0, 1.0)));
+#endif
   gl_Position = uViewProjection * model * vec4(aPosition, 1.0);
 }
 )GLSL";
