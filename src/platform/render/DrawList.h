@@ -29,6 +29,9 @@ struct DrawItem {
   const glm::vec4* partRows = nullptr;
   int partCount = 0;
   Bounds bounds;
+  // For such a mesh: the bounding radius of its largest part, which sets how much detail
+  // it needs (a part left out as too small, or drawn coarser, only once they all would be).
+  float largestPartRadius = 0.0f;
 };
 
 // What the renderers of a scene hand to the renderer each frame.

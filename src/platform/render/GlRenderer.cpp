@@ -546,7 +546,8 @@ void GlRenderer::RenderShadows(const SceneFrame& frame, const Camera* focus) {
     if (!item.castShadows || !item.material->castsShadows()) continue;
     Bounds bounds = ItemBounds(item);
     if (!volume.Intersects(bounds) || !shadowedView.IntersectsSwept(bounds, direction)) continue;
-    const bool underATexel = glm::length(bounds.extents()) * kCoarseOutlineError < texel;
+    const float partRadius = item.partRows ? item.largestPartRadius : glm::length(bounds.extents());
+    const bool underATexel = partRadius * kCoarseOutlineError < texel;
     casters.push_back(underATexel ? Coarser(item) : &item);
   }
   std::sort(casters.begin(), casters.end(), [](const DrawItem* a, const DrawItem* b) {
@@ -827,7 +828,7 @@ void GlRenderer::DrawView(const Camera& camera, const SceneFrame& frame,
     if (!frustum.Intersects(bounds)) continue;
     const DrawItem* chosen = &item;
     if (!bounds.empty()) {
-      float radius = glm::length(bounds.extents());
+      const float radius = item.partRows ? item.largestPartRadius : glm::length(bounds.extents());
       float halfView =
           camera.orthographic ? orthographicHalfHeight : halfHeightPerMetre * glm::distance(bounds.center(), pass_.eye);
       if (radius < smallest * halfView) {

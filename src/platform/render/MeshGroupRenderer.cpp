@@ -199,7 +199,9 @@ void MeshGroupRenderer::CollectDraws(DrawList& list) {
       for (auto [part, subMesh] : slot.pieces) {
         const Part& owner = parts_[pack.firstPart + part];
         if (!owner.renderer->isLive()) continue;
-        item.bounds.Encapsulate(owner.mesh->subMeshBounds(subMesh).Transformed(partMatrix_[pack.firstPart + part]));
+        const Bounds box = owner.mesh->subMeshBounds(subMesh).Transformed(partMatrix_[pack.firstPart + part]);
+        item.bounds.Encapsulate(box);
+        item.largestPartRadius = std::max(item.largestPartRadius, glm::length(box.extents()));
       }
       if (item.bounds.empty()) continue;  // every part of it hidden
       item.mesh = pack.mesh.get();
