@@ -7,7 +7,7 @@
 #include "camera/ReplayCamera.h"
 #include "platform/app/AppOptions.h"
 #include "platform/render/Material.h"
-#include "platform/render/Renderer.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/resources/AssetPaths.h"
 #include "platform/resources/SceneManager.h"
 #include "platform/store/Store.h"
@@ -129,7 +129,8 @@ TEST_F(ReplayWindowTest, ATimeTrialRidesBesideItsSeeThroughGhost) {
   ASSERT_NE(ghost, nullptr);
   EXPECT_LT(glm::distance(ghost->node().position(), player->node().position()), 15.0f);
   auto seeThrough = engine::Material::Load("Material/GhostMaterial");
-  for (auto* renderer : ghost->FindAllInChildren<engine::Renderer>()) EXPECT_EQ(renderer->firstMaterial(), seeThrough);
+  for (auto* renderer : ghost->FindAllInChildren<engine::MeshRenderer>())
+    EXPECT_EQ(renderer->firstMaterial(), seeThrough);
   Tick(2);
   engine::Image withGhost = Grab();
   ghost->SetActive(false);
