@@ -170,6 +170,9 @@ def sprites():
     yield "hud_plate_list", plate(300, 240)
     yield "hud_banner", draw(560, 64, [(round_rect(0, 0, 560, 64, 30), (10, 14, 26, 200)),
                                        (ring(32, 32, 26, 30, 90, 270), PLATE_EDGE)])
+    # The garage's wallet: the banner's plate without its accent ring, which would show as a
+    # stray arc at the left end of a shorter plate.
+    yield "hud_plate_wallet", draw(300, 64, [(round_rect(0, 0, 300, 64, 30), (10, 14, 26, 200))])
     yield "hud_card", draw(560, 440, [(round_rect(0, 0, 560, 440, 28), (14, 18, 30, 235)),
                                       (round_rect(0, 0, 560, 10, 5), PLATE_EDGE)])
     yield "hud_dial", dial(260)

@@ -55,6 +55,13 @@ def label(name, anchor, pos, size, value, font_size, align="Left", color=None, p
     return obj(name, [rect(anchor, size, pivot), text(value, font_size, align, color)], pos=pos)
 
 
+def words(name, anchor, pos, size, value, font_size, align="Left", color=None, pivot=None):
+    """A label of fixed words, shown in the player's language."""
+    shown = label(name, anchor, pos, size, value, font_size, align, color, pivot)
+    shown["components"].append({"type": "MenuText"})
+    return shown
+
+
 def calls(*operations):
     return [{"target": MANAGER, "operation": op} for op in operations]
 
@@ -64,7 +71,8 @@ def button(name, caption, anchor, pos, size=(300, 80), operation=None, font_size
     if operation:
         b["onClickCalls"] = calls(operation)
     return obj(name, [rect(anchor, list(size)), {"type": "UiImage", "sprite": "hud_menu_button", "color": WHITE}, b],
-               [label("Label", [0.5, 0.5], [0, 0], list(size), caption, font_size, "Center", INK)], pos=pos)
+               [(words if caption.strip("+-") else label)("Label", [0.5, 0.5], [0, 0], list(size), caption, font_size,
+                                                         "Center", INK)], pos=pos)
 
 
 def arrow(name, anchor, pos, operation, left, size=72):
@@ -84,7 +92,7 @@ def backdrop():
 def stat_row(name, y):
     bar = name.replace(" ", "")
     return obj(name, [rect([0, 1], [380, 40], [0, 1])], [
-        label("Caption", [0, 0.5], [0, 0], [180, 40], name.upper(), 22, "Left", SOFT, [0, 0.5]),
+        words("Caption", [0, 0.5], [0, 0], [180, 40], name.upper(), 22, "Left", SOFT, [0, 0.5]),
         obj("Track", [rect([0, 0.5], [200, 24], [0, 0.5]), image("hud_bar_track")], pos=[180, 0]),
         obj(bar + "_StatBar", [rect([0, 0.5], [200, 24], [0, 0.5]),
                                image("hud_bar_fill", imageType="Filled", fillMethod="Horizontal", fillAmount=0)],
@@ -92,19 +100,20 @@ def stat_row(name, y):
     ], pos=[24, y])
 
 
-def stepper(name, caption, y, down, up):
-    return obj(name, [rect([0, 1], [500, 56], [0, 1])], [
-        label("Caption", [0, 0.5], [0, 0], [180, 56], caption, 28, "Left", SOFT, [0, 0.5]),
-        button("Down", "-", [0, 0.5], [210, 0], (64, 56), down, 40),
-        label("Value", [0, 0.5], [280, 0], [150, 56], "", 30, "Center", WHITE, [0, 0.5]),
-        button("Up", "+", [0, 0.5], [464, 0], (64, 56), up, 40),
+def stepper(name, caption, y, down, up, value_size=30):
+    # The value is wide enough for a race type's name in each of the garage's languages.
+    return obj(name, [rect([0, 1], [544, 56], [0, 1])], [
+        words("Caption", [0, 0.5], [0, 0], [160, 56], caption, 28, "Left", SOFT, [0, 0.5]),
+        button("Down", "-", [0, 0.5], [164, 0], (64, 56), down, 40),
+        label("Value", [0, 0.5], [236, 0], [236, 56], "", value_size, "Center", WHITE, [0, 0.5]),
+        button("Up", "+", [0, 0.5], [480, 0], (64, 56), up, 40),
     ], pos=[28, y])
 
 
 def main_panel():
     return obj("Main Panel", [stretch()], [
         card("Main Card", [0, 0.5], [40, -30], [360, 500], [
-            label("Heading", [0.5, 1], [0, -24], [320, 50], "GARAGE", 44, "Center", AMBER, [0.5, 1]),
+            words("Heading", [0.5, 1], [0, -24], [320, 50], "GARAGE", 44, "Center", AMBER, [0.5, 1]),
             button("Vehicles Button", "VEHICLES", [0.5, 1], [0, -130], operation="ToVehicleSelection"),
             button("Tracks Button", "RACE", [0.5, 1], [0, -225], operation="ToTrackSelection"),
             button("Settings Button", "SETTINGS", [0.5, 1], [0, -320], operation="ToSettings"),
@@ -112,7 +121,7 @@ def main_panel():
                                  {"type": "SceneButton", "sceneName": "Game"},
                                  {"type": "Button", "onClickCalls": [
                                      {"target": CANVAS + "/Main Panel/Main Card/Title Button", "operation": "OnClick"}]}],
-                [label("Label", [0.5, 0.5], [0, 0], [300, 80], "TITLE", 34, "Center", INK)], pos=[0, -415]),
+                [words("Label", [0.5, 0.5], [0, 0], [300, 80], "TITLE", 34, "Center", INK)], pos=[0, -415]),
         ], pivot=[0, 0.5]),
     ])
 
@@ -145,11 +154,11 @@ def track_panel():
         arrow("Prev", [0, 0.5], [120, -175], "Prev", True),
         arrow("Next", [0, 0.5], [384, -175], "Next", False),
         card("Race Card", [1, 0.5], [-40, 0], [600, 520], [
-            label("Heading", [0, 1], [28, -20], [540, 50], "RACE", 44, "Left", AMBER, [0, 1]),
-            stepper("Race Type", "TYPE", -90, "PrevRaceType", "NextRaceType"),
+            words("Heading", [0, 1], [28, -20], [540, 50], "RACE", 44, "Left", AMBER, [0, 1]),
+            stepper("Race Type", "TYPE", -90, "PrevRaceType", "NextRaceType", 26),
             stepper("Laps", "LAPS", -160, "RemoveLap", "AddLap"),
             stepper("Opponents", "RIVALS", -230, "RemoveOneOpponent", "AddOneOpponent"),
-            label("Best Caption", [0, 1], [28, -310], [200, 44], "BEST LAP", 28, "Left", SOFT, [0, 1]),
+            words("Best Caption", [0, 1], [28, -310], [200, 44], "BEST LAP", 28, "Left", SOFT, [0, 1]),
             label("Best Time", [0, 1], [238, -310], [300, 44], "", 30, "Left", WHITE, [0, 1]),
             button("Race Button", "START", [1, 0], [-28, 24], operation="LoadTrack"),
             button("Back Button", "BACK", [0, 0], [28, 24], (220, 80), operation="Back"),
@@ -162,7 +171,7 @@ def toggle(name, caption, x):
                       {"type": "Toggle", "graphic": f"{CANVAS}/Settings Panel/Settings Card/{name}/Check"}], [
         obj("Box", [rect([0, 0.5], [40, 40], [0, 0.5]), image("panel", WHITE)], pos=[10, 0]),
         obj("Check", [rect([0, 0.5], [28, 28], [0, 0.5]), image("circle", AMBER)], pos=[16, 0]),
-        label("Caption", [0, 0.5], [64, 0], [150, 56], caption, 30, "Left", WHITE, [0, 0.5]),
+        words("Caption", [0, 0.5], [64, 0], [150, 56], caption, 30, "Left", WHITE, [0, 0.5]),
     ], pos=[x, -300])
 
 
@@ -171,17 +180,17 @@ def settings_panel():
     return obj("Settings Panel", [stretch()], [
         backdrop(),
         card("Settings Card", [0.5, 0.5], [0, 0], [640, 560], [
-            label("Heading", [0, 1], [32, -20], [560, 50], "SETTINGS", 44, "Left", AMBER, [0, 1]),
-            label("Name Caption", [0, 1], [32, -90], [200, 44], "NAME", 28, "Left", SOFT, [0, 1]),
+            words("Heading", [0, 1], [32, -20], [560, 50], "SETTINGS", 44, "Left", AMBER, [0, 1]),
+            words("Name Caption", [0, 1], [32, -90], [200, 44], "NAME", 28, "Left", SOFT, [0, 1]),
             obj("Player Name", [rect([0, 1], [340, 56], [0, 1]), image("panel", [1, 1, 1, 0.9], catchesPointer=True),
                                 {"type": "InputField", "text": "You", "characterLimit": 16,
                                  "textComponent": f"{here}/Player Name/Text",
                                  "placeholder": f"{here}/Player Name/Placeholder"}], [
                 label("Text", [0, 0.5], [12, 0], [316, 56], "You", 30, "Left", INK, [0, 0.5]),
-                label("Placeholder", [0, 0.5], [12, 0], [316, 56], "Your name", 30, "Left", [0.4, 0.4, 0.45, 1],
+                words("Placeholder", [0, 0.5], [12, 0], [316, 56], "Your name", 30, "Left", [0.4, 0.4, 0.45, 1],
                       [0, 0.5]),
             ], pos=[240, -84]),
-            label("Volume Caption", [0, 1], [32, -180], [200, 44], "VOLUME", 28, "Left", SOFT, [0, 1]),
+            words("Volume Caption", [0, 1], [32, -180], [200, 44], "VOLUME", 28, "Left", SOFT, [0, 1]),
             obj("Volume", [rect([0, 1], [340, 36], [0, 1]), image("hud_bar_track", catchesPointer=True),
                            {"type": "Slider", "value": 1, "fillRect": f"{here}/Volume/Fill",
                             "handleRect": f"{here}/Volume/Handle"}], [
@@ -190,7 +199,7 @@ def settings_panel():
                 obj("Handle", [{"type": "UiPlacement", "anchorMin": [1, 0.5], "anchorMax": [1, 0.5],
                                 "pivot": [0.5, 0.5], "size": [44, 44]}, image("circle", WHITE)]),
             ], pos=[240, -184]),
-            label("Steering Caption", [0, 1], [32, -250], [300, 44], "STEERING", 28, "Left", SOFT, [0, 1]),
+            words("Steering Caption", [0, 1], [32, -250], [300, 44], "STEERING", 28, "Left", SOFT, [0, 1]),
             toggle("Touch", "TOUCH", 32),
             toggle("Tilt", "TILT", 280),
             button("Clear Button", "CLEAR DATA", [0, 0], [32, 24], (280, 80), "ClearData", 30),
@@ -202,7 +211,7 @@ def settings_panel():
 def loading_panel():
     return obj("Loading Panel", [stretch()], [
         obj("Backdrop", [stretch(), image("white", [0.02, 0.03, 0.06, 0.92], catchesPointer=True)]),
-        label("Heading", [0.5, 0.5], [0, 90], [600, 70], "LOADING", 56, "Center", AMBER),
+        words("Heading", [0.5, 0.5], [0, 90], [600, 70], "LOADING", 56, "Center", AMBER),
         obj("Bar Track", [rect([0.5, 0.5], [648, 40]), image("panel", [0.3, 0.34, 0.42, 1])]),
         obj("Bar", [rect([0.5, 0.5], [640, 32]),
                     image("hud_bar_fill", imageType="Filled", fillMethod="Horizontal", fillAmount=0)]),
@@ -212,7 +221,7 @@ def loading_panel():
 
 def header():
     return obj("Header", [stretch()], [
-        obj("Wallet Plate", [rect([1, 1], [300, 64]), image("hud_banner", [1, 1, 1, 0.95])], [
+        obj("Wallet Plate", [rect([1, 1], [300, 64]), image("hud_plate_wallet", [1, 1, 1, 0.95])], [
             label("Currency", [0.5, 0.5], [0, 0], [280, 60], "", 38, "Center", AMBER),
         ], pos=[-20, -16]),
     ])
@@ -252,6 +261,13 @@ def manager():
     ])
 
 
+def music():
+    return obj("MusicSource", [
+        {"type": "AudioSource", "clip": "title_music", "loop": True, "volume": 0.5, "playOnEnable": False},
+        {"type": "MenuMusic", "musicSource": "MusicSource"},
+    ])
+
+
 def showroom():
     models = [{"name": f"{n} Model", "scale": [scale, scale, scale],
                "components": [{"type": "ShowroomModel", "vehicleTemplate": "PlayerVehicles/" + t, "parts": parts}]}
@@ -276,7 +292,7 @@ def showroom():
 def scene():
     ui = obj("Menu UI", [], [obj("Canvas", [{"type": "Canvas", "sortingOrder": 0}, stretch()], [
         main_panel(), vehicle_panel(), track_panel(), settings_panel(), loading_panel(), header()])])
-    return {"objects": [manager(), *showroom(), ui]}
+    return {"objects": [manager(), music(), *showroom(), ui]}
 
 
 def main():

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 #include <algorithm>
 
+#include "garage/MenuText.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
@@ -51,6 +52,26 @@ void SetShownWidget(const engine::Ref<Widget>& widget, bool shown) {
 }
 
 std::string Money(int amount) { return "$ " + engine::math::FormatN0(amount); }
+
+// What the track panel calls a race type (in English; MenuText has the other languages).
+std::string_view RaceTypeWords(RaceManager::RaceType type) {
+  switch (type) {
+    case RaceManager::RaceType::Circuit:
+      return "Circuit";
+    case RaceManager::RaceType::LapKnockout:
+      return "Lap Knockout";
+    case RaceManager::RaceType::TimeTrial:
+      return "Time Trial";
+    case RaceManager::RaceType::SpeedTrap:
+      return "Speed Trap";
+    case RaceManager::RaceType::Checkpoints:
+      return "Checkpoints";
+  }
+  return "Circuit";
+}
+
+// A track never raced shows the time the race HUD shows before a lap is done.
+constexpr std::string_view kNoTime = "--:--:--";
 
 // Ownership is the scene's flag or the stored one; an owned record is stored as owned.
 void CheckOwned(std::string_view key, bool& unlocked, engine::Store* store) {
@@ -139,6 +160,7 @@ void MenuManager::Describe(engine::Fields& f) {
 // ---- life of the menu --------------------------------------------------------------
 
 void MenuManager::OnStart() {
+  language_ = engine::Device::DeviceLanguage();
   engine::Time::Current().SetTimeScale(1);
   PlayerData::LoadCurrency();
   UpdateUIPanels();
@@ -355,11 +377,12 @@ void MenuManager::UpdateTrackElements() {
   const RaceTracks& t = raceTracks[static_cast<size_t>(trackIndex)];
   if (trackpanelImage) trackpanelImage->SetSprite(t.trackImage);
   SetText(trackNameText, t.trackName);
-  SetText(trackRaceType, engine::EnumName(t.raceType));
+  SetText(trackRaceType, MenuText::Translate(RaceTypeWords(t.raceType), language_));
   SetText(trackLaps, std::to_string(t.laps));
   SetText(trackOpponents, std::to_string(t.opponents));
   engine::Store* store = engine::Store::Current();
-  SetText(trackBestTime, store ? store->GetString("BestTime" + t.sceneName, "") : std::string());
+  std::string best = store ? store->GetString("BestTime" + t.sceneName, "") : std::string();
+  SetText(trackBestTime, best.empty() ? kNoTime : best);
   EnableWidget(trackLockedImage, !t.unlocked);
   if (raceButton) raceButton->interactable = t.unlocked;
 }

@@ -166,6 +166,7 @@ class MenuManager : public engine::Component {
   int raceIndex = 1;
   std::shared_ptr<engine::SceneLoadOperation> async;
   bool togglesBound_ = false;
+  std::string language_;
 };
 
 }  // namespace moltarra

@@ -363,11 +363,11 @@ TEST_F(MenuTest, RaceTypeFollowsOneCounterForTheWholeMenu) {
   menu->ToTrackSelection();
   menu->Next();  // Twisty, a time trial in the scene
   Frames(1);
-  EXPECT_EQ(menu->trackRaceType->text, "TimeTrial");
+  EXPECT_EQ(menu->trackRaceType->text, "Time Trial");
   menu->AddRaceType(1);
   Frames(1);
   EXPECT_EQ(menu->raceTracks[1].raceType, RaceType::LapKnockout) << "counter 1 -> 2, whatever the track had";
-  EXPECT_EQ(menu->trackRaceType->text, "LapKnockout");
+  EXPECT_EQ(menu->trackRaceType->text, "Lap Knockout");
   for (int i = 0; i < 3; ++i) menu->AddRaceType(1);
   Frames(1);
   EXPECT_EQ(menu->raceTracks[1].raceType, RaceType::Checkpoints);
@@ -392,7 +392,7 @@ TEST_F(MenuTest, TrackPanelShowsPictureBestTimeAndOpensTheRaceOnlyForAnOpenTrack
   EXPECT_FALSE(menu->trackLockedImage->enabled());
   menu->Next();
   Frames(1);
-  EXPECT_EQ(menu->trackBestTime->text, "");
+  EXPECT_EQ(menu->trackBestTime->text, "--:--:--") << "never raced: the time the race shows before a lap";
   EXPECT_FALSE(menu->raceButton->interactable);
   EXPECT_TRUE(menu->trackLockedImage->enabled());
   menu->raceButton->Press();
