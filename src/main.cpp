@@ -3,6 +3,7 @@
 #include "platform/core/Engine.h"
 #include "race/BatchRace.h"
 #include "race/PlayerData.h"
+#include "race/SoundManager.h"
 
 namespace {
 
@@ -18,9 +19,11 @@ void StartBatchRace(engine::Engine& engine, const engine::AppOptions& options) {
 }
 
 // The wallet is read from the store as the game starts, so the first reward or purchase of a
-// run adds to the stored balance whichever scene comes first (the title's race or the garage).
+// run adds to the stored balance whichever scene comes first (the title's race or the garage);
+// the player's volume holds from the first sound on, not only once the settings were opened.
 void StartGame(engine::Engine& engine, const engine::AppOptions& options) {
   moltarra::PlayerData::LoadCurrency();
+  moltarra::SoundManager::ApplyStoredVolume();
   StartBatchRace(engine, options);
 }
 

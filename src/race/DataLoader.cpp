@@ -56,6 +56,14 @@ void DataLoader::LoadPlayerVehicle(RaceManager& race, const std::string& path) {
   }
 }
 
+std::optional<std::string> DataLoader::StoredPlayerName() {
+  engine::Store* store = engine::Store::Current();
+  if (!store || !store->Has("PlayerName")) return std::nullopt;
+  std::string name = store->GetString("PlayerName");
+  if (name.find_first_not_of(" \t") == std::string::npos) return std::nullopt;
+  return name;
+}
+
 void DataLoader::LoadRacePreferences() {
   RaceManager* race = RaceManager::Instance();
   engine::Store* store = engine::Store::Current();
@@ -68,8 +76,8 @@ void DataLoader::LoadRacePreferences() {
     spdlog::info("Loading Player Vehicle : {}", vehicle);
     LoadPlayerVehicle(*race, ResourceFolder + vehicle);
   }
-  if (store->Has("PlayerName")) {
-    race->playerName = store->GetString("PlayerName");
+  if (std::optional<std::string> name = StoredPlayerName()) {
+    race->playerName = *name;
     spdlog::info("Loading Player Name : {}", race->playerName);
   }
   if (store->Has("Laps")) {
@@ -78,10 +86,12 @@ void DataLoader::LoadRacePreferences() {
       spdlog::info("Loading Laps : {}", race->totalLaps);
     }
   }
-  if (!store->Has("Opponents")) {
-    race->totalRacers = 1;
-  } else if (auto opponents = StoredCount(*store, "Opponents", 0, kMostOpponents, race->totalRacers - 1)) {
-    race->totalRacers = *opponents + 1;
+  // A player who never chose in the garage races the scene's own field of opponents, as with
+  // every other setting not stored (one racer alone would be no race for a first start).
+  if (store->Has("Opponents")) {
+    if (auto opponents = StoredCount(*store, "Opponents", 0, kMostOpponents, race->totalRacers - 1)) {
+      race->totalRacers = *opponents + 1;
+    }
   }
   if (store->Has("RaceType")) {
     std::string type = store->GetString("RaceType");

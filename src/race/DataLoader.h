@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "platform/core/Component.h"
@@ -17,6 +18,10 @@ class DataLoader : public engine::Component {
   std::string ResourceFolder = "PlayerVehicles/";
 
   void LoadRacePreferences();
+
+  // The name the player gave in the garage's settings. A field left empty (or only spaces)
+  // names nobody: the racer keeps the race's own name for the player.
+  static std::optional<std::string> StoredPlayerName();
 
  private:
   static void LoadPlayerVehicle(RaceManager& race, const std::string& path);

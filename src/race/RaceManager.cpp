@@ -275,9 +275,7 @@ engine::SceneObject* RaceManager::SpawnCopy(engine::SceneObject& original, const
 
 void RaceManager::SetRacerPreferences() {
   if (opponentNamesList.empty()) LoadRacerNames();
-  if (engine::Store* store = engine::Store::Current(); store && store->Has("PlayerName")) {
-    playerName = store->GetString("PlayerName");
-  }
+  if (std::optional<std::string> name = DataLoader::StoredPlayerName()) playerName = *name;
   for (Statistics* racer : engine::FindComponents<Statistics>()) {
     engine::SceneObject& root = racer->object();
     if (!root.HasTag("Player")) {

@@ -1,9 +1,11 @@
 #include "race/SoundManager.h"
 
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
+#include "platform/store/Store.h"
 #include "platform/time/Time.h"
 #include "shell/MainManager.h"
 
@@ -39,6 +41,13 @@ void SoundManager::OnStart() { m_MainManager = MainManager::Instance(); }
 void SoundManager::OnDestroy() {
   if (instance.Get() == this) instance.Reset();
 }
+
+float SoundManager::StoredVolume() {
+  engine::Store* store = engine::Store::Current();
+  return store && store->Has("Sound") ? store->GetFloat("Sound", 1) : 1.0f;
+}
+
+void SoundManager::ApplyStoredVolume() { engine::AudioSystem::Current().SetVolume(StoredVolume()); }
 
 engine::AudioSource& SoundManager::OwnSource() {
   if (auto* source = object().GetComponent<engine::AudioSource>()) return *source;

@@ -50,6 +50,12 @@ class SoundManager : public engine::Component {
   void OnStart() override;
   void OnDestroy() override;
 
+  // The player's volume from the garage's settings ("Sound", 0 to 1; full when never set).
+  static float StoredVolume();
+  // Sets the global output volume to the player's volume: at the start of the game, and
+  // wherever the game turns the sound back up after silencing it.
+  static void ApplyStoredVolume();
+
   // Switches the shell's music source to the race music.
   void StartGame();
   void PlaySound(std::string_view name, bool sound2D);

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/audio/AudioSource.h"
-#include "platform/audio/AudioSystem.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
@@ -12,6 +11,7 @@
 #include "platform/store/Store.h"
 #include "platform/ui/Label2D.h"
 #include "race/RaceManager.h"
+#include "race/SoundManager.h"
 #include "services/MCGameServicesManager.h"
 #include "shell/ShellObjects.h"
 
@@ -173,7 +173,7 @@ void MainManager::ShowReplay(bool viewing) {
 void MainManager::Restart() {
   spdlog::info("Restart Click");
   bRunning = false;
-  engine::AudioSystem::Current().SetVolume(1);
+  SoundManager::ApplyStoredVolume();
   engine::SceneManager::LoadScene("Game");
 }
 

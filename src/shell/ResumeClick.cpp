@@ -2,10 +2,10 @@
 
 #include <spdlog/spdlog.h>
 
-#include "platform/audio/AudioSystem.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "race/RaceManager.h"
+#include "race/SoundManager.h"
 #include "shell/MainManager.h"
 #include "shell/ShellObjects.h"
 
@@ -32,7 +32,7 @@ void ResumeClick::OnClick() {
   SetShown({shell.m_Canvas, shell.m_Minimap, shell.btnPause}, true);
   // Through the race manager, so the HUD leaves a pause card the Escape key may have opened.
   if (RaceManager* race = RaceManager::Instance(); race && race->racePaused) race->PauseRace();
-  engine::AudioSystem::Current().SetVolume(1);
+  SoundManager::ApplyStoredVolume();
 }
 
 }  // namespace moltarra

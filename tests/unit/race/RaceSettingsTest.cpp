@@ -68,11 +68,24 @@ TEST_F(StoredSettingsTest, EveryStoredSettingReachesTheRaceWithItsLogLine) {
   EXPECT_TRUE(log.Contains("Loading Race Type : LapKnockout"));
 }
 
-TEST_F(StoredSettingsTest, NoOpponentsKeyMakesASingleRacerRace) {
+// A first start: nothing chosen in the garage, so the scene's own race is raced, its field
+// of opponents included.
+TEST_F(StoredSettingsTest, WithNothingStoredTheScenesRaceIsRaced) {
   RaceManager& race = CreateRaceManager();
-  EXPECT_EQ(race.totalRacers, 1);
-  EXPECT_EQ(race.totalLaps, 5);  // missing keys leave the scene's values
+  EXPECT_EQ(race.totalRacers, 4);
+  EXPECT_EQ(race.totalLaps, 5);
   EXPECT_EQ(race.playerName, "You");
+  EXPECT_FALSE(log.Contains("Loading"));
+}
+
+TEST_F(StoredSettingsTest, ANameFieldLeftBlankNamesNobody) {
+  for (const char* blank : {"", " ", "  \t "}) {
+    store().SetString("PlayerName", blank);
+    EXPECT_EQ(CreateRaceManager().playerName, "You") << '"' << blank << '"';
+    EXPECT_FALSE(log.Contains("Loading Player Name")) << '"' << blank << '"';
+  }
+  store().SetString("PlayerName", " Ada ");
+  EXPECT_EQ(CreateRaceManager().playerName, " Ada ");
 }
 
 TEST_F(StoredSettingsTest, RaceTypeMustBeOneOfTheExactNames) {

@@ -158,6 +158,15 @@ TEST_F(SpawningTest, OpponentsTakeDistinctNamesFromThePoolAndThePlayerItsName) {
   }
 }
 
+// The race set-up reads the stored name itself, also where the scene loads no settings.
+TEST_F(SpawningTest, ABlankStoredNameLeavesThePlayerTheirDefaultName) {
+  store().SetString("PlayerName", "   ");
+  race().totalRacers = 2;
+  race().SpawnRacers();
+  ASSERT_NE(Player(), nullptr);
+  EXPECT_EQ(Player()->object().name(), "You");
+}
+
 TEST_F(SpawningTest, NameTagsOnlyForOpponentsAndPointersForAll) {
   auto makeMarker = [&]<class Marker>(const char* name, Marker*) {
     engine::SceneObject* marker = engine::CreateObject(name, &Object("Templates").node());

@@ -6,6 +6,7 @@
 #include "platform/render/Texture.h"
 #include "platform/services/GameService.h"
 #include "platform/store/Store.h"
+#include "race/SoundManager.h"
 #include "services/MCGameServicesManager.h"
 #include "shell/PauseClick.h"
 #include "shell/ResumeClick.h"
@@ -113,6 +114,31 @@ TEST_F(TitleFlowTest, StartPauseResumeAndSettingsSwitchWhatIsShown) {
   EXPECT_FALSE(race->racePaused);
   EXPECT_FALSE(Shown(shell->m_Black));
   EXPECT_TRUE(Shown(shell->m_Canvas));
+}
+
+// The volume the player set in the garage holds from the game's start, and the pause, the
+// resume and a restart come back to it rather than to full volume.
+TEST_F(TitleFlowTest, ThePlayersVolumeHoldsFromTheStartAndAfterPauseAndRestart) {
+  store().SetFloat("Sound", 0.4f);
+  moltarra::SoundManager::ApplyStoredVolume();  // as the game's start does
+  EXPECT_FLOAT_EQ(engine::AudioSystem::Current().volume(), 0.4f);
+  BuildTitle();
+  auto* start = shell->btnStart->AddComponent<moltarra::StartClick>();
+  auto* pause = shell->btnPause->AddComponent<moltarra::PauseClick>();
+  auto* resume = shell->btnPlay->AddComponent<moltarra::ResumeClick>();
+  start->OnClick();
+  EXPECT_FLOAT_EQ(engine::AudioSystem::Current().volume(), 0.4f);
+  pause->OnClick();
+  EXPECT_EQ(engine::AudioSystem::Current().volume(), 0.0f);
+  resume->OnClick();
+  EXPECT_FLOAT_EQ(engine::AudioSystem::Current().volume(), 0.4f);
+  pause->OnClick();
+  shell->Restart();
+  EXPECT_FLOAT_EQ(engine::AudioSystem::Current().volume(), 0.4f);
+
+  store().Remove("Sound");
+  moltarra::SoundManager::ApplyStoredVolume();
+  EXPECT_EQ(engine::AudioSystem::Current().volume(), 1.0f) << "never set: full volume";
 }
 
 TEST_F(TitleFlowTest, HundredthsAreTruncatedPartByPart) {
