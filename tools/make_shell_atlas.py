@@ -166,8 +166,10 @@ def knob(text, on):
 
 
 def switch_track(on):
+    # One groove along the whole track: a recess that stopped short of the rounded ends left a
+    # bright cap there that read as a second knob beside the real one.
     image = pill((220, 110), GREEN if on else GREY, border=5, gloss=False)
-    overlay_box(image, [14, 14, 205, 95], 40, (0, 0, 0, 60))
+    overlay_box(image, [12, 12, 207, 97], 43, (0, 0, 0, 60))
     return image
 
 

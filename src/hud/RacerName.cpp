@@ -1,10 +1,13 @@
 #include "hud/RacerName.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshSource.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/TextMesh.h"
 #include "track/Statistics.h"
@@ -12,6 +15,11 @@
 namespace moltarra {
 
 MOLTARRA_COMPONENT(RacerName);
+
+namespace {
+// Room left on each side of the text on a plate that had to widen, in the tag's units.
+constexpr float kPlateMargin = 0.2f;
+}  // namespace
 
 void RacerName::Describe(engine::Fields& f) {
   f.Add("displayFormat", &RacerName::displayFormat)
@@ -21,7 +29,32 @@ void RacerName::Describe(engine::Fields& f) {
       .Add("onlyShowRankAhead", &RacerName::onlyShowRankAhead);
 }
 
-void RacerName::OnStart() { player = engine::FindWithTag("Player"); }
+void RacerName::OnStart() {
+  player = engine::FindWithTag("Player");
+  MeasurePlates();
+}
+
+void RacerName::MeasurePlates() {
+  plates_.clear();
+  for (engine::Node* child : node().children()) {
+    auto* source = child->object().GetComponent<engine::MeshSource>();
+    if (!source || !source->mesh() || !child->object().GetComponent<engine::Renderer>()) continue;
+    const engine::Bounds& bounds = source->mesh()->bounds();
+    const float scaleX = child->localScale().x;
+    plates_.push_back({&child->object(), (bounds.max.x - bounds.min.x) * scaleX, scaleX});
+  }
+}
+
+void RacerName::FitPlates(float textWidth) {
+  for (const Plate& plate : plates_) {
+    engine::SceneObject* object = plate.object.Get();
+    if (!object || !(plate.width > 0)) continue;
+    const float widen = std::max(1.0f, (textWidth + 2 * kPlateMargin) / plate.width);
+    glm::vec3 scale = object->node().localScale();
+    scale.x = plate.scaleX * widen;
+    object->node().SetLocalScale(scale);
+  }
+}
 
 std::string RacerName::FormatLabel(DisplayFormat format, int rank, const std::string& name, float distance) {
   const std::string r = std::to_string(rank);
@@ -71,7 +104,14 @@ bool RacerName::Visible(const engine::SceneObject& racer, float distance) const 
 }
 
 void RacerName::ShowLabel(bool visible, const std::string& text) {
-  if (auto* label = GetComponent<engine::ui::TextMesh>()) label->SetText(text);
+  if (auto* label = GetComponent<engine::ui::TextMesh>()) {
+    label->SetText(text);
+    if (visible) {
+      label->UpdateLayout();
+      FitPlates(label->cache().result().extent.x * label->characterSize /
+                static_cast<float>(std::clamp(label->fontSize, 1, 512)));
+    }
+  }
   for (engine::Node* child : node().children()) {
     if (auto* renderer = child->object().GetComponent<engine::Renderer>()) renderer->SetEnabled(visible);
   }

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -10,7 +11,8 @@ namespace moltarra {
 
 // The floating name tag of an opponent: a 3D text that rides with its racer and shows its
 // position, name and distance while the racer is near the player and still ahead of them.
-// The tag's direct children with renderers (its backing) show only together with the text.
+// The tag's direct children with renderers (its backing) show only together with the text,
+// and a backing plate widens for a text longer than itself.
 class RacerName : public engine::Component {
  public:
   enum class DisplayFormat { Rank = 0, RankAndName = 1, NameAndDistance = 2, RankNameDistance = 3 };
@@ -34,7 +36,16 @@ class RacerName : public engine::Component {
   void FollowTarget(const engine::Node& racer);
   bool Visible(const engine::SceneObject& racer, float distance) const;
   void ShowLabel(bool visible, const std::string& text);
+  void MeasurePlates();
+  void FitPlates(float textWidth);
 
+  // A backing plate: its own width in the tag's units and the x scale it came with.
+  struct Plate {
+    engine::Ref<engine::SceneObject> object;
+    float width = 0;
+    float scaleX = 1;
+  };
+  std::vector<Plate> plates_;
   bool isPlayerAhead_ = false;
   engine::Ref<engine::SceneObject> player;
 };

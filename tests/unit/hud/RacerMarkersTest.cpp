@@ -10,7 +10,10 @@
 #include "platform/core/Node.h"
 #include "platform/math/Rotation.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/MeshSource.h"
+#include "platform/resources/Resources.h"
 #include "platform/ui/TextMesh.h"
 #include "support/RaceTrackFixture.h"
 
@@ -95,6 +98,35 @@ TEST_F(RacerMarkersTest, NameTagShowsOnlyForANearRacerAheadOfThePlayer) {
     EXPECT_EQ(tag.isPlayerAhead(), c.ahead < 0);
   }
   EXPECT_GE(rival.rank, 1);
+}
+
+// The shipped tag: a long name widens the plate behind it so no letter runs past its ends;
+// a short one leaves the plate as it is.
+TEST_F(RacerMarkersTest, TheBackingPlateIsNeverNarrowerThanTheTagsText) {
+  StartRace(2);
+  Statistics& player = *Player();
+  Statistics& rival = Opponent(0);
+  engine::SceneObject* tag = engine::Instantiate(*engine::Resources::LoadTemplate("Markers/RacerName"));
+  tag->GetComponent<RacerName>()->target = &rival.object();
+  engine::Node& plate = *tag->node().Find("Backing");
+  const engine::Bounds& quad = plate.object().GetComponent<engine::MeshSource>()->mesh()->bounds();
+  const float ownWidth = (quad.max.x - quad.min.x) * plate.localScale().x;
+  auto* label = tag->GetComponent<engine::ui::TextMesh>();
+  for (const char* name : {"Alexandria Montgomery-Smythe", "Ada", "Deniz Arslan"}) {
+    rival.object().SetName(name);
+    PlaceAt(player, -60.0f);
+    PlaceAt(rival, -48.0f);
+    Frames(2);
+    ASSERT_NE(label->text.find(name), std::string::npos);
+    label->UpdateLayout();  // as drawing does
+    const float textWidth = label->cache().result().extent.x * label->characterSize / label->fontSize;
+    const float plateWidth = (quad.max.x - quad.min.x) * plate.localScale().x;
+    EXPECT_GT(plateWidth, textWidth) << name;
+    EXPECT_GE(plateWidth, ownWidth - 1e-4f) << name;
+    if (std::string_view(name) == "Ada") {
+      EXPECT_FLOAT_EQ(plateWidth, ownWidth) << "a short text keeps the plate";
+    }
+  }
 }
 
 // Whole metres, cut towards zero; a distance that is not a number (a racer whose

@@ -7,6 +7,7 @@
 #include "platform/core/Node.h"
 #include "platform/input/Input.h"
 #include "platform/resources/SceneManager.h"
+#include "platform/ui/Sprite2D.h"
 #include "platform/ui/SpriteRoot.h"
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
@@ -60,6 +61,21 @@ TEST_F(SettingsVeilTest, ButtonsLeftOnTheTitleUnderTheSettingsCardTakeNoTap) {
   ASSERT_FALSE(Shown("Settings"));
   Tap("btn_score");
   EXPECT_TRUE(log.Contains("Score Click")) << "with the card closed the buttons answer again";
+}
+
+// A tap on a switch moves its knob and turns its whole track grey or green with it.
+TEST_F(SettingsVeilTest, EachSwitchsTrackFollowsItsKnob) {
+  Tap("btn_settings");
+  auto sprite = [](const char* name) { return engine::Find(name)->GetComponent<engine::ui::Sprite2D>()->spriteName; };
+  for (auto [track, knob] : {std::pair{"Music Switch", "toggle_on"}, std::pair{"Sound Switch", "toggle_on2"}}) {
+    EXPECT_EQ(sprite(track), "on_bg@sprite") << track;
+    Tap(track);
+    EXPECT_EQ(sprite(knob), "toggle_off_en") << track;
+    EXPECT_EQ(sprite(track), "off_bg@sprite") << track << ": the track stays green under a grey knob";
+    Tap(track);
+    EXPECT_EQ(sprite(knob), "toggle_on_en") << track;
+    EXPECT_EQ(sprite(track), "on_bg@sprite") << track;
+  }
 }
 
 }  // namespace
