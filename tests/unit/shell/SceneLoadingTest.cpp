@@ -7,9 +7,11 @@
 
 #include "platform/animation/Animator.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Node.h"
 #include "platform/device/Device.h"
 #include "platform/resources/AssetPaths.h"
 #include "platform/resources/SceneManager.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Sprite2D.h"
 #include "platform/ui/SpriteAtlas.h"
 #include "shell/LoadLevel.h"
@@ -121,6 +123,30 @@ TEST_F(SceneLoadingTest, EachJumpLoadsItsSceneAndTheTitleStartsTimeAgain) {
     EXPECT_EQ(engine().time().timeScale(), title ? 1.0f : 0.0f) << jump.scene;
     engine().time().SetTimeScale(1);
   }
+}
+
+// The shipped layout scenes: each loads cleanly, and its bar of buttons leads to each of the
+// other four and back to the game.
+TEST_F(SceneLoadingTest, EachLayoutSceneLoadsAndItsButtonsLeadToTheOthers) {
+  const std::vector<std::pair<const char*, const char*>> buttons = {
+      {"Title", "01_Title"},       {"Play", "02_Play"},           {"Stage", "03_Stage"},
+      {"EndPopup", "04_Endpopup"}, {"Animation", "05_Animation"}, {"Game", "Game"}};
+  for (const auto& [unused, scene] : buttons) {
+    if (std::string(scene) == "Game") continue;
+    for (const auto& [button, target] : buttons) {
+      if (target == scene) continue;
+      Start(scene);
+      EXPECT_TRUE(log.errors().empty()) << scene << ":\n" << log.text();
+      engine::SceneObject* bar = engine::Find("Nav Bar");
+      ASSERT_NE(bar, nullptr) << scene;
+      engine::Node* pressed = bar->node().Find(button);
+      ASSERT_NE(pressed, nullptr) << scene << " has no button to " << target;
+      pressed->object().GetComponent<engine::ui::Button>()->Press();
+      Frames(1);
+      EXPECT_EQ(SceneManager::activeSceneName(), target) << "from " << scene;
+    }
+  }
+  EXPECT_FALSE(log.Contains("[warning]")) << log.text();
 }
 
 }  // namespace
