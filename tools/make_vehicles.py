@@ -118,7 +118,16 @@ MATERIALS = {
     "CarPaintBlue": {"color": [0.1, 0.3, 0.75, 1], "specular": 0.8, "shininess": 80},
     "CarGlass": {"color": [0.1, 0.14, 0.2, 1], "specular": 1.0, "shininess": 120},
     "CarInterior": {"color": [0.15, 0.14, 0.13, 1], "specular": 0.05},
+    # The R's own finish: black livery in the showroom (a race paints the look chosen on the
+    # title over it), a gold frame and gold rims, a blacked-out engine.
+    "BikeLiveryR": {"color": [1, 1, 1, 1], "texture": "vexl-t5", "specular": 0.7, "shininess": 80},
+    "BikeFrameR": {"color": [0.86, 0.62, 0.12, 1], "specular": 0.7, "shininess": 70},
+    "BikeRimR": {"color": [0.9, 0.7, 0.18, 1], "specular": 0.9, "shininess": 90},
+    "BikeEngineR": {"color": [0.09, 0.09, 0.1, 1], "specular": 0.4, "shininess": 40},
 }
+# The Vexl R wears its own finish in place of the Vexl's.
+R_FINISH = {"BikeLivery": "BikeLiveryR", "BikeFrame": "BikeFrameR", "BikeRim": "BikeRimR",
+            "BikeEngine": "BikeEngineR"}
 
 # The ground kinds, by the textures the tracks paint them with: a tyre squeals on the
 # road, drums on the kerbs, swishes on grass and snow and crunches on loose ground,
@@ -218,7 +227,16 @@ def rider():
                      segments=16, rings=10)])])])
 
 
-def motorbike(name, tag, t, controller_extra=None, player=True):
+def repaint(obj, finish):
+    """Swaps the materials of every part of obj's tree by the finish's table."""
+    for component in obj.get("components", []):
+        if "materials" in component:
+            component["materials"] = [finish.get(m, m) for m in component["materials"]]
+    for child in obj.get("children", []):
+        repaint(child, finish)
+
+
+def motorbike(name, tag, t, controller_extra=None, player=True, finish=None):
     r = t["wheelRadius"]
     wheelbase = t["wheelbase"]
     fz, rz = wheelbase / 2, -wheelbase / 2
@@ -299,6 +317,8 @@ def motorbike(name, tag, t, controller_extra=None, player=True):
         audio("Nitro Sound", (0, 0.6, -0.8)),
     ]}
     anchor_references(root)
+    if finish:
+        repaint(root, finish)
     return {"objects": [root]}
 
 
@@ -474,7 +494,7 @@ def main():
     dump("templates/PlayerVehicles/Vexl.json", motorbike("Vexl", "Player", tuned()))
     dump("templates/PlayerVehicles/Vexl R.json", motorbike("Vexl R", "Player", tuned(
         topSpeed=165, engineTorque=1150, boost=4400, maxSteerAngle=26, steerHelper=0.6,
-        brakeForce=3400, engineSound="engine_high", mass=380)))
+        brakeForce=3400, engineSound="engine_high", mass=380), finish=R_FINISH))
     dump("templates/Opponents/Rival.json", motorbike("Rival", "Opponent", tuned(), player=False))
     dump("templates/Opponents/Rival R.json", motorbike("Rival R", "Opponent", tuned(
         topSpeed=160, engineTorque=1100, boost=4200, maxSteerAngle=27), player=False))

@@ -77,6 +77,17 @@ class GarageWindowTest : public moltarra::testing::WindowFixture {
   static bool Blue(glm::vec3 c) { return c.z > 0.6f && c.z > c.x + 0.3f; }
   static bool Green(glm::vec3 c) { return c.y > c.x + 0.1f && c.y > c.z + 0.1f; }
   static bool Dark(glm::vec3 c) { return Brightness(c) < 0.2f; }
+  // Pixels of the Vexl R's gold frame and rims where the showroom's bike stands.
+  static int ShowroomGold(const engine::Image& image) {
+    int gold = 0;
+    for (int y = 110; y < 250; ++y) {
+      for (int x = 320; x < 420; ++x) {
+        const glm::vec3 c = glm::vec3(image.At(x, y)) / 255.0f;
+        gold += c.x > 0.5f && c.y > 0.35f && c.z < 0.3f && c.x - c.z > 0.3f && c.y - c.z > 0.15f;
+      }
+    }
+    return gold;
+  }
 
   testing_support::TempDir data_;
   std::unique_ptr<engine::Store> store_;
@@ -99,6 +110,8 @@ TEST_F(GarageWindowTest, EachPanelIsDrawnAndAnswersThePointer) {
   engine::Image locked = Grab();
   EXPECT_EQ(menu()->vehicleName->text, "Vexl R");
   EXPECT_TRUE(Amber(At(locked, kVehicleLock))) << "the lock over a bike not yet owned";
+  EXPECT_EQ(ShowroomGold(owned), 0) << "the Vexl has no gold on it";
+  EXPECT_GE(ShowroomGold(locked), 8) << "the Vexl R's gold frame and rims do not show";
   Click(kVehicleActionButton);  // buy: 6,000 against 5,000 in the wallet
   EXPECT_EQ(PlayerData::currency, 5000);
   EXPECT_FALSE(menu()->menuVehicles[1].unlocked);
