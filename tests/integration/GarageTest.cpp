@@ -89,7 +89,7 @@ TEST_F(GarageTest, ChosenTrackTypeOpponentsBikeAndNameAreRacedToTheEnd) {
   Press("Track Selection/Race Card/Opponents/Down");
   Press("Track Selection/Race Card/Opponents/Down");
   Frames(1);
-  EXPECT_EQ(menu.trackRaceType->text, "LapKnockout");
+  EXPECT_EQ(menu.trackRaceType->text, "Lap Knockout");
   EXPECT_EQ(menu.trackOpponents->text, "2");
   Press("Track Selection/Race Card/Race Button");
   EXPECT_EQ(menu.menuState, MenuManager::MenuState::Loading);
