@@ -41,6 +41,8 @@ void Collider::OnDisable() {
   if (PhysicsWorld* world = PhysicsWorld::Existing()) world->Remove(*this);
 }
 
+int Collider::TriangleOf(int, int) const { return -1; }
+
 void Collider::ShapeChanged() {
   if (registered_) {
     if (PhysicsWorld* world = PhysicsWorld::Existing()) world->Reshape(*this);
@@ -52,6 +54,7 @@ void Collider::ReleaseShape() {
   if (registered_) {
     if (PhysicsWorld* world = PhysicsWorld::Existing()) world->Remove(*this);
   }
+  pieces_.clear();
   object_.reset();
   shape_.reset();
 }

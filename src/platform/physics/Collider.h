@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -40,6 +41,13 @@ class Collider : public Component {
   void OnEnable() override;
   void OnDisable() override;
 
+  // The mesh triangle a ray met: `piece` is the part of the shape it met (-1 for a shape in
+  // one part), `triangle` the triangle within that part. -1 for shapes without triangles.
+  virtual int TriangleOf(int piece, int triangle) const;
+  // Whether the static shape is a compound whose children are placed in the world each on
+  // its own, so that the broadphase sorts them out one by one.
+  virtual bool PlacedInPieces() const { return false; }
+
  protected:
   // The shape centred on the collider's origin, sized for that scale; `moving` when
   // it will move with a body. Null (after an error line) when the data makes none.
@@ -68,6 +76,8 @@ class Collider : public Component {
   RigidBody* body_ = nullptr;
   std::unique_ptr<btCollisionShape> shape_;
   std::unique_ptr<btCollisionObject> object_;  // its own collision object when static or a trigger
+  // When placed in pieces: one collision object per child of the shape, in its place (object_ stays out).
+  std::vector<std::unique_ptr<btCollisionObject>> pieces_;
   PhysicsProxy proxy_;
   ShapeFrame frame_;  // in its body's node frame, or in the world when static
   glm::vec3 shapeScale_{1.0f};

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -17,6 +18,10 @@ struct CollisionMesh {
 
 // A collider made of a mesh's triangles (static ground, walls), or of their convex
 // hull when `convex` is set. A mesh that moves with a rigid body always acts as its hull.
+// A large static mesh (a whole track's road) is kept in pieces of neighbouring triangles,
+// each a collision object with a tree of its own, so that a wheel's ray or a bike's
+// contacts meet only the pieces they are near instead of walking one tree as large as
+// the track.
 class MeshCollider final : public Collider {
  public:
   MeshCollider();
@@ -30,6 +35,10 @@ class MeshCollider final : public Collider {
   void SetMesh(std::shared_ptr<const CollisionMesh> mesh);
   const std::shared_ptr<const CollisionMesh>& mesh() const { return mesh_; }
   size_t triangleCount() const { return mesh_ ? mesh_->indices.size() / 3 : 0; }
+  // At most this many triangles go in one piece.
+  static constexpr size_t kTrianglesPerPiece = 64;
+  int TriangleOf(int piece, int triangle) const override;
+  bool PlacedInPieces() const override { return !pieceShapes_.empty(); }
 
  protected:
   std::unique_ptr<btCollisionShape> CreateShape(const glm::vec3& scale, bool moving) override;
@@ -37,10 +46,17 @@ class MeshCollider final : public Collider {
  private:
   std::unique_ptr<btCollisionShape> CreateHull(const glm::vec3& scale) const;
   std::unique_ptr<btCollisionShape> CreateTriangles(const glm::vec3& scale);
+  std::unique_ptr<btCollisionShape> CreatePieces(const glm::vec3& scale);
+  std::unique_ptr<btCollisionShape> TriangleTree(btTriangleMesh& triangles, const std::vector<int>& picked,
+                                                 const glm::vec3& scale) const;
 
   bool convex_ = false;
   std::shared_ptr<const CollisionMesh> mesh_;  // shared between copies
   std::unique_ptr<btTriangleMesh> triangles_;  // what the triangle shape reads
+  // A mesh in pieces: each piece's triangles, its tree, and which mesh triangle each of its triangles is.
+  std::vector<std::unique_ptr<btTriangleMesh>> pieceTriangles_;
+  std::vector<std::unique_ptr<btCollisionShape>> pieceShapes_;
+  std::vector<std::vector<int>> pieceMeshTriangles_;
 };
 
 }  // namespace engine

@@ -227,8 +227,9 @@ bool PhysicsWorld::Cast(const glm::vec3& origin, const glm::vec3& direction, flo
   hit.collider = collider;
   hit.object = &collider->object();
   hit.rigidBody = collider->body_;
-  bool triangles = collider->shape_ && collider->shape_->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE;
-  hit.triangleIndex = triangles ? query.shapeIndex : -1;
+  // A static collider placed in pieces names the piece in each piece's user index.
+  int piece = query.child >= 0 ? query.child : query.object->getUserIndex();
+  hit.triangleIndex = collider->TriangleOf(piece, query.triangle);
   return true;
 }
 
@@ -465,6 +466,7 @@ bool PhysicsWorld::Place(Collider& collider) {
 
 void PhysicsWorld::BuildShape(Collider& collider, const glm::vec3& scale, bool moving) {
   if (collider.shape_) retired_.push_back(std::move(collider.shape_));
+  collider.pieces_.clear();
   collider.object_.reset();
   collider.shapeOffset_ = glm::vec3(0.0f);
   collider.shape_ = collider.CreateShape(scale, moving);
@@ -492,9 +494,39 @@ void PhysicsWorld::PlaceObject(Collider& collider) {
   btTransform placed = ToBt(frame.position, frame.rotation);
   object->setWorldTransform(body ? body->NodeTransform() * placed : placed);
   collider.object_ = std::move(object);
-  world_->addCollisionObject(collider.object_.get(), kAllGroups, kAllGroups);
+  collider.pieces_.clear();
+  if (!body && !collider.isTrigger_ && collider.PlacedInPieces()) PlacePieces(collider);
+  for (btCollisionObject* placedObject : WorldObjectsOf(collider)) {
+    world_->addCollisionObject(placedObject, kAllGroups, kAllGroups);
+  }
   collider.placement_ = collider.isTrigger_ ? Collider::Placement::Trigger : Collider::Placement::Static;
   if (body) body->triggers_.push_back(&collider);
+}
+
+// Each child of the compound becomes a static collision object of its own, standing for
+// the same collider; its user index says which child it is.
+void PhysicsWorld::PlacePieces(Collider& collider) {
+  auto* compound = static_cast<btCompoundShape*>(collider.shape_.get());
+  const btTransform& place = collider.object_->getWorldTransform();
+  for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+    auto piece = std::make_unique<btCollisionObject>();
+    piece->setCollisionShape(compound->getChildShape(i));
+    piece->setCollisionFlags(collider.object_->getCollisionFlags());
+    piece->setUserPointer(&collider.proxy_);
+    piece->setUserIndex(i);
+    piece->setWorldTransform(place * compound->getChildTransform(i));
+    collider.pieces_.push_back(std::move(piece));
+  }
+}
+
+std::vector<btCollisionObject*> PhysicsWorld::WorldObjectsOf(Collider& collider) {
+  std::vector<btCollisionObject*> objects;
+  if (collider.pieces_.empty()) {
+    if (collider.object_) objects.push_back(collider.object_.get());
+    return objects;
+  }
+  for (const auto& piece : collider.pieces_) objects.push_back(piece.get());
+  return objects;
 }
 
 RigidBody* PhysicsWorld::Unplace(Collider& collider) {
@@ -502,8 +534,10 @@ RigidBody* PhysicsWorld::Unplace(Collider& collider) {
   switch (collider.placement_) {
     case Collider::Placement::Static:
     case Collider::Placement::Trigger:
-      WakeNeighbours(*collider.object_);
-      world_->removeCollisionObject(collider.object_.get());
+      for (btCollisionObject* placed : WorldObjectsOf(collider)) {
+        WakeNeighbours(*placed);
+        world_->removeCollisionObject(placed);
+      }
       if (collider.body_) std::erase(collider.body_->triggers_, &collider);
       break;
     case Collider::Placement::BodySolid:
@@ -536,10 +570,13 @@ void PhysicsWorld::RefreshLayers() {
 }
 
 void PhysicsWorld::ReAdd(Collider& collider) {
-  WakeNeighbours(*collider.object_);
-  world_->removeCollisionObject(collider.object_.get());
+  auto placed = WorldObjectsOf(collider);
+  for (btCollisionObject* object : placed) {
+    WakeNeighbours(*object);
+    world_->removeCollisionObject(object);
+  }
   collider.proxy_.layer = collider.object().layer();
-  world_->addCollisionObject(collider.object_.get(), kAllGroups, kAllGroups);
+  for (btCollisionObject* object : placed) world_->addCollisionObject(object, kAllGroups, kAllGroups);
 }
 
 void PhysicsWorld::PullNodePoses() {
@@ -574,8 +611,17 @@ void PhysicsWorld::PullStaticPose(Collider& collider) {
   }
   collider.frame_ = ColliderFrame(nodeFrame, collider.center_, collider.shapeOffset_);
   collider.poseVersion_ = collider.node().poseVersion();
-  collider.object_->setWorldTransform(ToBt(collider.frame_.position, collider.frame_.rotation));
-  world_->updateSingleAabb(collider.object_.get());
+  btTransform place = ToBt(collider.frame_.position, collider.frame_.rotation);
+  collider.object_->setWorldTransform(place);
+  if (collider.pieces_.empty()) {
+    world_->updateSingleAabb(collider.object_.get());
+    return;
+  }
+  const auto* compound = static_cast<const btCompoundShape*>(collider.shape_.get());
+  for (size_t i = 0; i < collider.pieces_.size(); ++i) {
+    collider.pieces_[i]->setWorldTransform(place * compound->getChildTransform(static_cast<int>(i)));
+    world_->updateSingleAabb(collider.pieces_[i].get());
+  }
 }
 
 // Colliders below a body may be moved by code relative to it.

@@ -94,6 +94,8 @@ class PhysicsWorld final : public EngineSystem {
   RigidBody* Unplace(Collider& collider);
   void BuildShape(Collider& collider, const glm::vec3& scale, bool moving);
   void PlaceObject(Collider& collider);
+  void PlacePieces(Collider& collider);
+  static std::vector<btCollisionObject*> WorldObjectsOf(Collider& collider);
   void TakeOut(RigidBody& body);
   void WakeNeighbours(btCollisionObject& object);
   void DetachWheel(PhysicsWheel& wheel);

@@ -41,8 +41,8 @@ class Forwarder final : public btCollisionWorld::RayResultCallback {
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
     btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal : place_.getBasis() * result.m_hitNormalLocal;
-    int index = child_ >= 0 ? child_ : (result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1);
-    query_.Record(object_, result.m_hitFraction, normal, index);
+    int triangle = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+    query_.Record(object_, result.m_hitFraction, normal, child_, triangle);
     m_closestHitFraction = query_.fraction;
     return m_closestHitFraction;
   }
@@ -71,12 +71,15 @@ void RayQuery::Run(btBroadphaseInterface& broadphase) {
   broadphase.rayTest(from_, to_, gatherer);
 }
 
-void RayQuery::Record(const btCollisionObject& hitObject, float hitFraction, const btVector3& hitNormal, int index) {
+void RayQuery::Record(const btCollisionObject& hitObject, float hitFraction, const btVector3& hitNormal, int hitChild,
+                      int hitTriangle) {
   if (object ? hitFraction >= fraction : hitFraction > fraction) return;
   fraction = hitFraction;
   normal = hitNormal.length2() > 0 ? hitNormal.normalized() : hitNormal;
   object = &hitObject;
-  shapeIndex = index;
+  child = hitChild;
+  triangle = hitTriangle;
+  shapeIndex = hitChild >= 0 ? hitChild : hitTriangle;
 }
 
 void RayQuery::RunOn(const std::vector<const btCollisionObject*>& candidates) {

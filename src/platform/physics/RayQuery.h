@@ -29,12 +29,17 @@ class RayQuery {
 
   bool hasHit() const { return object != nullptr; }
   // Keeps a hit if it is the closest so far.
-  void Record(const btCollisionObject& hitObject, float hitFraction, const btVector3& hitNormal, int index);
+  // `child` is the compound's child met (-1 for a shape in one part), `triangle` the
+  // triangle of a mesh met (-1 for other shapes).
+  void Record(const btCollisionObject& hitObject, float hitFraction, const btVector3& hitNormal, int child,
+              int triangle = -1);
 
   float fraction = 1;         // along from..to
   btVector3 normal{0, 0, 0};  // world space, facing the ray
   const btCollisionObject* object = nullptr;
   int shapeIndex = -1;  // a compound's child, or a mesh's triangle
+  int child = -1;       // the compound's child met, -1 for a shape in one part
+  int triangle = -1;    // the triangle met within that child's mesh, -1 for other shapes
 
  private:
   class Gatherer;

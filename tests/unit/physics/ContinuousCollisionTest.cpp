@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "PhysicsTestHelpers.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/physics/RigidBody.h"
 
 namespace {
@@ -17,6 +20,30 @@ class ContinuousCollisionTest : public physics_test::PhysicsTest {
     engine::SceneObject* wall = engine::CreateObject("Wall");
     wall->node().SetPosition({0, 1, 10});
     wall->AddComponent<engine::BoxCollider>()->SetSize({10, 4, wallThickness});
+    return Shoot(continuous, speed);
+  }
+
+  // A barrier as the track builder makes one: a long mesh of 1 m sections (faces front and
+  // back, and a top), far more triangles than one piece of a mesh collider holds.
+  void BuildMeshWall() {
+    std::vector<glm::vec3> vertices;
+    std::vector<uint32_t> indices;
+    for (int i = 0; i < 60; ++i) {
+      float x0 = static_cast<float>(i) - 30, x1 = x0 + 1;
+      for (float z : {9.9f, 10.1f}) {
+        auto base = static_cast<uint32_t>(vertices.size());
+        vertices.insert(vertices.end(), {{x0, -1, z}, {x1, -1, z}, {x1, 3, z}, {x0, 3, z}});
+        indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+      }
+      auto front = static_cast<uint32_t>(vertices.size() - 8), back = front + 4;
+      indices.insert(indices.end(), {front + 3, front + 2, back + 2, front + 3, back + 2, back + 3});
+    }
+    engine::SceneObject* wall = engine::CreateObject("Mesh Wall");
+    wall->AddComponent<engine::MeshCollider>()->SetMesh(vertices, indices);
+    ASSERT_GT(indices.size() / 3, 2 * engine::MeshCollider::kTrianglesPerPiece);
+  }
+
+  engine::RigidBody* Shoot(bool continuous, float speed) {
     engine::SceneObject* shot = engine::CreateObject("Shot");
     for (float z : {-0.4f, 0.4f}) {
       engine::SceneObject* part = engine::CreateObject("Part", &shot->node());
@@ -38,6 +65,25 @@ TEST_F(ContinuousCollisionTest, AFastBodyStopsAtAThinWallInsteadOfPassingThrough
   engine::RigidBody* body = Throw(true, 90);  // 1.8 m a step against a 0.2 m wall
   Steps(30);
   EXPECT_LT(body->position().z, 10);
+}
+
+// The wall's pieces stop a fast body as a wall in one piece does, and a slow one is held
+// by its contacts; the body stays off the wall wherever along it it arrives.
+TEST_F(ContinuousCollisionTest, AMeshWallInPiecesStopsFastAndSlowBodies) {
+  BuildMeshWall();
+  for (float x : {-20.0f, 0.3f, 17.5f}) {
+    for (float speed : {90.0f, 8.0f}) {
+      engine::RigidBody* body = Shoot(true, speed);
+      body->node().SetPosition({x, 1, 0});
+      Steps(1);
+      body->SetVelocity({0, 0, speed});
+      Steps(speed > 50 ? 30 : 120);
+      EXPECT_LT(body->position().z, 9.9f) << "x " << x << ", " << speed << " m/s";
+      EXPECT_GT(body->position().z, 8) << "x " << x << ", " << speed << " m/s";
+      engine::Destroy(&body->object());
+      Steps(1);
+    }
+  }
 }
 
 TEST_F(ContinuousCollisionTest, WithoutItTheSameBodyTunnels) {

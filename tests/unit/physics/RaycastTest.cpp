@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "PhysicsTestHelpers.h"
 #include "platform/core/Layers.h"
@@ -205,6 +206,66 @@ TEST_F(RaycastTest, RaysAmongANeighbourhoodMeetWhatTheWorldsRaysMeet) {
   EXPECT_TRUE(around.HoldsBodies()) << "the skipped rider leaves the own box";
   around.Gather({0, 0.5f, 40}, 8, 0xffffffffu, nullptr);
   EXPECT_FALSE(around.HoldsBodies());
+}
+
+// A mesh much larger than one piece of a mesh collider: a rolling grid of 24 by 24 quads.
+// Whatever piece a ray meets, it names the mesh's own triangle and its height; moving the
+// object, changing its layer or switching the collider off takes every piece along.
+TEST_F(RaycastTest, ALargeMeshInPiecesNamesItsTrianglesAndMovesAsOne) {
+  constexpr int kQuads = 24;
+  std::vector<glm::vec3> vertices;
+  for (int i = 0; i <= kQuads; ++i) {
+    for (int j = 0; j <= kQuads; ++j) {
+      float x = static_cast<float>(j) - 12, z = static_cast<float>(i) + 100;
+      vertices.push_back({x, 0.5f * std::sin(x * 0.3f) + 0.3f * std::cos(z * 0.2f), z});
+    }
+  }
+  std::vector<uint32_t> indices;
+  for (uint32_t i = 0; i < kQuads; ++i) {
+    for (uint32_t j = 0; j < kQuads; ++j) {
+      uint32_t a = i * (kQuads + 1) + j, b = a + 1, c = a + kQuads + 1, d = c + 1;
+      indices.insert(indices.end(), {a, c, b, b, c, d});
+    }
+  }
+  ASSERT_GT(indices.size() / 3, 4 * engine::MeshCollider::kTrianglesPerPiece);
+  SceneObject* ground = engine::CreateObject("Rolling Ground");
+  ground->SetLayer(engine::Layers::Index("Track"));
+  auto* mesh = ground->AddComponent<engine::MeshCollider>();
+  mesh->SetMesh(vertices, indices);
+
+  uint32_t track = engine::Layers::Mask({"Track"});
+  auto castDown = [&](const glm::vec3& at, uint32_t mask, RayHit& hit) {
+    return PhysicsWorld::Current().Raycast(at + glm::vec3(0, 10, 0), {0, -1, 0}, 20, mask, hit);
+  };
+  auto centreOf = [&](size_t t) {
+    return (vertices[indices[3 * t]] + vertices[indices[3 * t + 1]] + vertices[indices[3 * t + 2]]) / 3.0f;
+  };
+  for (size_t t = 0; t < indices.size() / 3; ++t) {
+    glm::vec3 centre = centreOf(t);
+    RayHit hit;
+    ASSERT_TRUE(castDown(centre, track, hit)) << "triangle " << t;
+    EXPECT_EQ(hit.triangleIndex, static_cast<int>(t));
+    EXPECT_EQ(hit.collider, mesh);
+    EXPECT_NEAR(hit.point.y, centre.y, 1e-3f) << "triangle " << t;
+    EXPECT_GT(hit.normal.y, 0.8f);
+  }
+
+  // Inside the first and the last triangle, which lie in pieces far apart.
+  glm::vec3 first = centreOf(0), last = centreOf(indices.size() / 3 - 1);
+  RayHit hit;
+  ground->node().SetPosition({0, 2, 0});
+  ASSERT_TRUE(castDown(first, track, hit));
+  EXPECT_NEAR(hit.point.y, first.y + 2, 1e-3f);
+  ASSERT_TRUE(castDown(last, track, hit)) << "the far corner's piece moved as well";
+  EXPECT_NEAR(hit.point.y, last.y + 2, 1e-3f);
+
+  ground->SetLayer(engine::Layers::Index("Default"));
+  EXPECT_FALSE(castDown(last, track, hit));
+  EXPECT_TRUE(castDown(last, engine::Layers::Mask({"Default"}), hit));
+
+  mesh->SetEnabled(false);
+  EXPECT_FALSE(castDown(first, 0xffffffffu, hit));
+  EXPECT_FALSE(castDown(last, 0xffffffffu, hit));
 }
 
 TEST_F(RaycastTest, AZeroDirectionOrReachMeetsNothing) {
