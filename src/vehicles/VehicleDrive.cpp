@@ -67,6 +67,8 @@ int SlipstreamRacersSeen(const engine::Node& vehicle, const engine::RigidBody& b
   int seen = 0;
   for (float angle : angles) {
     glm::vec3 direction = engine::math::AngleAxis(angle, vehicle.up()) * vehicle.forward();
+    // Whatever the ray meets first, it is no racer unless the ray meets some vehicle at all.
+    if (!near.MayMeetBody(origin, direction, length)) continue;
     engine::RayHit hit;
     if (!near.CastRay(origin, direction, length, hit)) continue;
     if (!hit.collider) continue;

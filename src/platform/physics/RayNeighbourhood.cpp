@@ -16,6 +16,11 @@ void RayNeighbourhood::Gather(const glm::vec3& centre, float radius, uint32_t la
   layerMask_ = layerMask;
   ignore_ = ignore;
   world_->GatherRayCandidates(*this);
+  bodyCandidates_.clear();
+  for (const btCollisionObject* candidate : candidates_) {
+    const PhysicsProxy* proxy = ProxyOf(candidate);
+    if (proxy && proxy->body) bodyCandidates_.push_back(candidate);
+  }
 }
 
 bool RayNeighbourhood::Contains(const glm::vec3& point) const {
@@ -35,12 +40,16 @@ bool RayNeighbourhood::CastRay(const glm::vec3& origin, const glm::vec3& directi
   return world_->CastRayAmong(candidates_, origin, direction, maxDistance, layerMask_, ignore_, hit);
 }
 
-bool RayNeighbourhood::HoldsBodies() const {
-  for (const btCollisionObject* candidate : candidates_) {
-    const PhysicsProxy* proxy = ProxyOf(candidate);
-    if (proxy && proxy->body) return true;
-  }
-  return false;
+bool RayNeighbourhood::HoldsBodies() const { return !bodyCandidates_.empty(); }
+
+bool RayNeighbourhood::MayMeetBody(const glm::vec3& origin, const glm::vec3& direction, float maxDistance) const {
+  if (!world_ || bodyCandidates_.empty()) return false;
+  float length = glm::length(direction);
+  bool inside =
+      length > 1e-6f && maxDistance > 0 && Contains(origin) && Contains(origin + direction / length * maxDistance);
+  if (!inside) return true;
+  RayHit hit;
+  return world_->CastRayAmong(bodyCandidates_, origin, direction, maxDistance, layerMask_, ignore_, hit);
 }
 
 }  // namespace engine

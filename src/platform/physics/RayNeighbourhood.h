@@ -24,6 +24,9 @@ class RayNeighbourhood {
   bool CastRay(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RayHit& hit) const;
   // Whether any collider found moves with a rigid body (a vehicle, say).
   bool HoldsBodies() const;
+  // False only when the ray surely meets no collider that moves with a rigid body: a test
+  // over those alone, far cheaper than the whole ray when only a vehicle's hit matters.
+  bool MayMeetBody(const glm::vec3& origin, const glm::vec3& direction, float maxDistance) const;
 
  private:
   friend class PhysicsWorld;
@@ -35,6 +38,7 @@ class RayNeighbourhood {
   uint32_t layerMask_ = 0;
   const RigidBody* ignore_ = nullptr;
   std::vector<const btCollisionObject*> candidates_;
+  std::vector<const btCollisionObject*> bodyCandidates_;  // those of the candidates that move with a body
 };
 
 }  // namespace engine

@@ -268,6 +268,38 @@ TEST_F(RaycastTest, ALargeMeshInPiecesNamesItsTrianglesAndMovesAsOne) {
   EXPECT_FALSE(castDown(last, 0xffffffffu, hit));
 }
 
+// A ray may meet a body only where one is in its way: static boxes and walls do not count,
+// nor the skipped body; a ray reaching out of the neighbourhood cannot be ruled out.
+TEST_F(RaycastTest, ANeighbourhoodRulesOutRaysThatMeetNoBody) {
+  SceneObject* moving = engine::CreateObject("Moving");
+  moving->node().SetPosition({3, 0, 5});
+  moving->AddComponent<engine::SphereCollider>();
+  auto* body = moving->AddComponent<engine::RigidBody>();
+  body->SetUseGravity(false);
+  engine().Tick(engine::Time::kFixedStepTime);
+
+  struct RayCase {
+    glm::vec3 origin, direction;
+    float reach;
+    bool mayMeet;
+  };
+  const RayCase cases[] = {
+      {{3, 0, 0}, {0, 0, 1}, 8, true},    // straight at the body
+      {{0, 0, 0}, {0, 0, 1}, 8, false},   // at the static box and the wall only
+      {{3, 0, 0}, {0, 0, -1}, 8, false},  // away from it
+      {{3, 0, 0}, {0, 0, 1}, 3, false},   // short of it
+      {{0, 0, 0}, {0, 0, 1}, 30, true},   // out of the neighbourhood: not ruled out
+  };
+  engine::RayNeighbourhood around;
+  around.Gather({0, 0, 0}, 8, 0xffffffffu, nullptr);
+  for (const RayCase& ray : cases) {
+    EXPECT_EQ(around.MayMeetBody(ray.origin, ray.direction, ray.reach), ray.mayMeet)
+        << ray.origin.x << " towards z " << ray.direction.z << " for " << ray.reach << " m";
+  }
+  around.Gather({0, 0, 0}, 8, 0xffffffffu, body);
+  EXPECT_FALSE(around.MayMeetBody({3, 0, 0}, {0, 0, 1}, 8)) << "the skipped body";
+}
+
 TEST_F(RaycastTest, AZeroDirectionOrReachMeetsNothing) {
   RayHit hit;
   EXPECT_FALSE(PhysicsWorld::Current().Raycast({0, 0, 0}, {0, 0, 0}, 100, 0xffffffffu, hit));
