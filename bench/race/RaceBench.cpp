@@ -20,6 +20,7 @@
 #include "platform/resources/AssetPaths.h"
 #include "platform/resources/SceneFile.h"
 #include "platform/store/Store.h"
+#include "platform/time/Time.h"
 #include "race/RaceManager.h"
 #include "support/WholeRace.h"
 #include "track/Statistics.h"
@@ -97,21 +98,26 @@ void RaceFrames(const std::filesystem::path& dataDir) {
   }
 }
 
-// Six computer racers, three laps of the shipped circuit, headless, on one core: racer-seconds
+// Six computer racers, three laps of the shipped circuit, headless at one frame per physics
+// step, on one core: racer-seconds
 // of race simulated per wall-clock second (the goal is at least 4000), and the peak memory.
 void WholeRaces(const std::filesystem::path& dataDir, int firstSeed, int lastSeed) {
   cpu_set_t one;
   CPU_ZERO(&one);
   CPU_SET(sched_getcpu(), &one);
   sched_setaffinity(0, sizeof(one), &one);
-  std::printf("Whole races, six computer racers, three laps, headless on one core:\n");
+  std::printf("Whole races, six computer racers, three laps, headless (one frame per physics step) on one core:\n");
   double racerSeconds = 0, wall = 0;
   for (int seed = firstSeed; seed <= lastSeed; ++seed) {
     engine::Store store(dataDir / ("whole" + std::to_string(seed) + ".db"));
     engine::Store::SetCurrent(&store);
     {
       engine::Engine engine(static_cast<uint64_t>(seed));
-      auto outcome = testing_support::RunWholeRace(engine, testing_support::WholeRaceSettings{});
+      // Headless, one frame per physics step (as `moltarra --headless --frame-time 0.02`):
+      // nobody watches, so drawing frames between the steps would buy nothing.
+      testing_support::WholeRaceSettings settings;
+      settings.frameTime = engine::Time::kFixedStepTime;
+      auto outcome = testing_support::RunWholeRace(engine, settings);
       double sum = 0;
       for (const auto& racer : outcome.racers) sum += racer.raceTime;
       std::printf("  seed %d: %.3f racer-seconds in %.2f s (%s)\n", seed, sum, outcome.wallSeconds,
