@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -152,16 +151,29 @@ void RaceAtQuality(const std::string& scene, const std::string& quality, double 
               run.cpuSeconds / run.wallSeconds);
 }
 
+// The seconds in the log's "First frame drawn N s after start" line, or an empty text. A plain
+// search: this program's other figures need no pattern matching.
+std::string FirstFrameSeconds(const std::string& log) {
+  const std::string before = "First frame drawn ", after = " s after start";
+  for (size_t at = log.find(before); at != std::string::npos; at = log.find(before, at + 1)) {
+    const size_t start = at + before.size();
+    const size_t end = log.find_first_not_of("0123456789.", start);
+    if (end != start && end != std::string::npos && log.compare(end, after.size(), after) == 0) {
+      return log.substr(start, end - start);
+    }
+  }
+  return "";
+}
+
 void StartUp(const fs::path& dir) {
   // Straight to the title: a player's start shows the splash first (bench_startup times both).
   Run run = RunProgram({"--scene", "Game", "--frames", "1", "--max-fps", "0", "--data-dir", dir.string()});
-  std::smatch found;
-  std::string log = ReadFile(dir / "moltarra.log");
-  if (std::regex_search(log, found, std::regex(R"(First frame drawn ([0-9.]+) s after start)"))) {
+  const std::string seconds = FirstFrameSeconds(ReadFile(dir / "moltarra.log"));
+  if (!seconds.empty()) {
     std::printf(
         "start-up: first title frame drawn %s s after start; the whole run of one frame %.2f s "
         "(goal <= 0.5 s)\n",
-        found[1].str().c_str(), run.wallSeconds);
+        seconds.c_str(), run.wallSeconds);
   } else {
     std::printf("start-up: no first frame in the log (status %d)\n", run.status);
   }

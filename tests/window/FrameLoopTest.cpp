@@ -2,10 +2,10 @@
 // Xvfb in test runs), with its frame statistics and its frame limiter.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -22,6 +22,15 @@ std::string ReadFile(const std::filesystem::path& file) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// The counts of the log's "Frame statistics of the run: N frames (M drawn)" line; false when the
+// log has no such line.
+bool ReadFrameCounts(const std::string& log, int& frames, int& drawn) {
+  const std::string line = "Frame statistics of the run: ";
+  const size_t at = log.find(line);
+  return at != std::string::npos &&
+         std::sscanf(log.c_str() + at + line.size(), "%d frames (%d drawn)", &frames, &drawn) == 2;
 }
 
 class FrameLoopTest : public ::testing::Test {
@@ -65,10 +74,10 @@ TEST_F(FrameLoopTest, AWindowedRaceReportsItsFrameTimesAndWhereTheyWent) {
 
 TEST_F(FrameLoopTest, TheLimiterHoldsALightSceneToTheAskedRate) {
   ASSERT_EQ(RunGame("--scene EngineSmoke --seconds 2 --max-fps 20" + data_), 0);
-  std::smatch found;
   std::string log = ReadFile(dir_.path() / "moltarra.log");
-  ASSERT_TRUE(std::regex_search(log, found, std::regex("Frame statistics of the run: (\\d+) frames"))) << log;
-  EXPECT_LE(std::stoi(found[1]), 2 * 20 + 3);  // without the limiter it draws hundreds
+  int frames = 0, drawn = 0;
+  ASSERT_TRUE(ReadFrameCounts(log, frames, drawn)) << log;
+  EXPECT_LE(frames, 2 * 20 + 3);  // without the limiter it draws hundreds
 }
 
 TEST_F(FrameLoopTest, AScreenshotIsSavedThoughFramesGoStraightToTheWindow) {
@@ -125,13 +134,9 @@ TEST_F(FrameLoopTest, TheSoundSystemPrintsNothingOnTheConsoleAndTheLogSaysOnceWh
 // not drawn, though every one is counted.
 TEST_F(FrameLoopTest, AStillTitleStopsDrawing) {
   ASSERT_EQ(RunGame("--scene Game --seconds 4" + data_), 0);
-  std::smatch found;
   std::string log = ReadFile(dir_.path() / "moltarra.log");
-  ASSERT_TRUE(
-      std::regex_search(log, found, std::regex("Frame statistics of the run: (\\d+) frames \\((\\d+) drawn\\)")))
-      << log;
-  const int frames = std::stoi(found[1]);
-  const int drawn = std::stoi(found[2]);
+  int frames = 0, drawn = 0;
+  ASSERT_TRUE(ReadFrameCounts(log, frames, drawn)) << log;
   EXPECT_GE(drawn, 1);
   EXPECT_LT(drawn * 4, frames) << log;
 }
