@@ -16,8 +16,9 @@ load() { cut -d' ' -f1-3 /proc/loadavg; }
 # system; much less sensitive to the machine's load than the wall time), the units it compiled
 # and the programs it linked.
 timed_build() {
-  local label=$1 log times before
+  local label=$1 log times before logged=0
   log=$(mktemp)
+  [ -f "$BUILD/.ninja_log" ] && logged=$(wc -l <"$BUILD/.ninja_log")
   times=$(mktemp)
   before=$(load)
   TIMEFORMAT='%R %U %S'
@@ -27,6 +28,13 @@ timed_build() {
     "$label" "$wall" "$(echo "$user + $sys" | bc)" "$(grep -c 'Building C' "$log" || true)" \
     "$(grep -c 'Linking' "$log" || true)" "$before"
   rm -f "$log" "$times"
+  # With Ninja: the longest chain and the same steps replayed on a few core counts from the
+  # times just logged, which the machine's load affects less than the wall time above.
+  if [ -f "$BUILD/.ninja_log" ] && command -v python3 >/dev/null 2>&1; then
+    local steps="$BUILD/ninja-log-${label// /-}"
+    { echo "# ninja log v5"; tail -n +$((logged + 1)) "$BUILD/.ninja_log" | grep -v '^#'; } >"$steps"
+    tools/build-schedule.py "$BUILD" --log "$steps" --jobs 3 15 --top 3 | sed 's/^/    /'
+  fi
 }
 
 rm -rf "$BUILD"
