@@ -110,6 +110,30 @@ TEST_F(CameraViewTest, ASimpleInsetIsDrawnEverySecondFrameAndShownFromTheNext) {
   ExpectColour(MeanColour(Grab(), {kWidth * 3 / 5, 10}), {1, 0, 0}, "a new size is drawn at once");
 }
 
+// The inset's picture lands in its rectangle pixel for pixel as the same view drawn straight
+// into the frame: not turned, mirrored, shifted or blurred on its way in.
+TEST_F(CameraViewTest, ASimpleInsetShowsWhatTheSameViewDrawnStraightInShows) {
+  FlatQuad({98.5f, 1.5f, 10}, {1, 0, 0, 1}, 2.0f);    // upper left
+  FlatQuad({101.5f, -1.0f, 10}, {0, 1, 0, 1}, 3.0f);  // lower right
+  FlatQuad({100.8f, 0.3f, 9}, {1, 1, 1, 1}, 0.5f);    // a small spot right of centre
+  auto* inset = MakeCamera({100, 0, 0}, {100, 0, 1}, "Inset");
+  inset->rect = {0.61f, 0.53f, 0.29f, 0.37f};  // an odd place and size
+  inset->backgroundColor = {0, 0, 1, 1};
+  inset->depth = 1.0f;
+
+  Tick();
+  const Image straight = Grab();
+  inset->simpleView = true;
+  Tick();
+  const Image picture = Grab();
+  ASSERT_EQ(picture.width, straight.width);
+  ASSERT_EQ(picture.height, straight.height);
+  int differing = 0;
+  for (size_t i = 0; i < picture.rgba.size(); ++i) differing += picture.rgba[i] != straight.rgba[i];
+  EXPECT_EQ(differing, 0) << "colour values that differ from the view drawn straight in";
+  ExpectColour(MeanColour(picture, PixelOf(*inset, {98.5f, 1.5f, 10}, picture), 1), {1, 0, 0}, "the red quad");
+}
+
 TEST_F(CameraViewTest, DepthOnlyCameraKeepsWhatWasDrawnBeforeIt) {
   FlatQuad({0, 0, 10}, {0, 1, 0, 1}, 30.0f);  // fills the main view
   auto* overlay = MakeCamera({100, 0, 0}, {100, 0, 1}, "Overlay");

@@ -188,22 +188,40 @@ float DistanceTo(const Bounds& box, const glm::vec3& point) {
   return glm::length(outside);
 }
 
+enum class ColourStore { Renderbuffer, Texture };
+
 // A framebuffer with a colour and a depth-stencil buffer of `size`, made or resized as needed.
+// A colour texture can be drawn from (a picture drawn into the frame later).
 bool EnsureColourDepthTarget(uint32_t& frameBuffer, uint32_t& colour, uint32_t& depth, glm::ivec2& madeSize,
-                             glm::ivec2 size) {
+                             glm::ivec2 size, ColourStore store = ColourStore::Renderbuffer) {
   size = glm::max(size, glm::ivec2(1));
   if (frameBuffer && size == madeSize) return true;
   if (!frameBuffer) {
     glGenFramebuffers(1, &frameBuffer);
-    glGenRenderbuffers(1, &colour);
+    if (store == ColourStore::Texture) {
+      glGenTextures(1, &colour);
+    } else {
+      glGenRenderbuffers(1, &colour);
+    }
     glGenRenderbuffers(1, &depth);
   }
-  glBindRenderbuffer(GL_RENDERBUFFER, colour);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+  glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+  if (store == ColourStore::Texture) {
+    glBindTexture(GL_TEXTURE_2D, colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Drawn texel for pixel into a place of its own size.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+  } else {
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+  }
   glBindRenderbuffer(GL_RENDERBUFFER, depth);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
-  glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
   madeSize = size;
   return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -228,6 +246,7 @@ GlRenderer::~GlRenderer() {
   glDeleteBuffers(1, &particleVertices_);
   glDeleteBuffers(1, &particleIndices_);
   glDeleteQueries(2, pixelQueries_);
+  glDeleteVertexArrays(1, &pictureArray_);
   for (auto& [camera, pictures] : insets_) DeleteInsetPictures(pictures);
 }
 
@@ -237,6 +256,9 @@ bool GlRenderer::Initialise(std::string& error) {
   if (!particles_.Build("particles", shaders::kParticleVertex, shaders::kParticleFragment, "", error)) return false;
   particles_.Use();
   particles_.Set("uMainTex", kMainUnit);
+  if (!picture_.Build("picture", shaders::kPictureVertex, shaders::kPictureFragment, "", error)) return false;
+  picture_.Use();
+  picture_.Set("uPicture", kMainUnit);
   // Build the fullest common surface now, so a broken shader shows at start-up.
   uint32_t full = kLit | kTextured | kShadows | kSpecular;
   auto& variant = surfaces_[full];
@@ -252,6 +274,7 @@ bool GlRenderer::Initialise(std::string& error) {
   glGenVertexArrays(1, &particleArray_);
   glGenBuffers(1, &particleVertices_);
   glGenBuffers(1, &particleIndices_);
+  glGenVertexArrays(1, &pictureArray_);
   return true;
 }
 
@@ -746,7 +769,8 @@ void GlRenderer::RenderCamera(const Camera& camera, const SceneFrame& frame,
     // meanwhile, so copying it never waits for the rasteriser.
     const int into = newest.drawnFrame == 0 ? pictures.newest : 1 - pictures.newest;
     InsetPicture& picture = pictures.buffers[into];
-    if (EnsureColourDepthTarget(picture.frameBuffer, picture.colour, picture.depth, picture.size, size)) {
+    if (EnsureColourDepthTarget(picture.frameBuffer, picture.colour, picture.depth, picture.size, size,
+                                ColourStore::Texture)) {
       DrawView(camera, frame, worldDrawers, picture.frameBuffer, glm::ivec4(0, 0, size), size);
       picture.drawnFrame = frameNumber_;
       pictures.newest = into;
@@ -758,18 +782,33 @@ void GlRenderer::RenderCamera(const Camera& camera, const SceneFrame& frame,
   const bool otherIsEarlier = other.drawnFrame != 0 && other.drawnFrame < frameNumber_;
   const InsetPicture& picture = newestNow.drawnFrame == frameNumber_ && otherIsEarlier ? other : newestNow;
   if (picture.drawnFrame == 0) return;
-  glDisable(GL_SCISSOR_TEST);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.frameBuffer);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneTarget_);
-  glBlitFramebuffer(0, 0, size.x, size.y, rect.x, rect.y, rect.x + rect.z, rect.y + rect.w, GL_COLOR_BUFFER_BIT,
-                    GL_NEAREST);
+  DrawPicture(picture.colour, rect);
+}
+
+void GlRenderer::DrawPicture(uint32_t texture, glm::ivec4 rect) {
+  // A draw, not a blit: a software rasteriser copies a blit's pixels on this thread, and only
+  // once everything drawn into the target so far is finished, so a blit into the frame waits
+  // in mid-frame for the whole main view to be shaded. A draw just joins the frame's work.
   glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_);
+  glViewport(rect.x, rect.y, rect.z, rect.w);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  picture_.Use();
+  glActiveTexture(GL_TEXTURE0 + kMainUnit);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glBindVertexArray(pictureArray_);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
 }
 
 void GlRenderer::DeleteInsetPictures(InsetPictures& pictures) {
   for (InsetPicture& picture : pictures.buffers) {
     glDeleteFramebuffers(1, &picture.frameBuffer);
-    glDeleteRenderbuffers(1, &picture.colour);
+    glDeleteTextures(1, &picture.colour);
     glDeleteRenderbuffers(1, &picture.depth);
   }
 }

@@ -100,7 +100,7 @@ class GlRenderer {
     uint64_t stamp = 0;
   };
 
-  // An inset camera's own picture.
+  // An inset camera's own picture (its colour a texture, drawn into the frame).
   struct InsetPicture {
     uint32_t frameBuffer = 0, colour = 0, depth = 0;
     glm::ivec2 size{0, 0};
@@ -113,6 +113,8 @@ class GlRenderer {
     uint64_t usedFrame = 0;
   };
   void DeleteInsetPictures(InsetPictures& pictures);
+  // Draws a finished picture into `rect` of the cameras' target.
+  void DrawPicture(uint32_t texture, glm::ivec4 rect);
   // One camera's view into `rect` of the framebuffer `target` (of `targetSize`).
   void DrawView(const Camera& camera, const SceneFrame& frame,
                 const std::function<void(const WorldDrawContext&)>& worldDrawers, uint32_t target, glm::ivec4 rect,
@@ -165,6 +167,8 @@ class GlRenderer {
   ShaderProgram depth_;
   ShaderProgram depthParts_;  // for meshes packed from parts
   ShaderProgram particles_;
+  ShaderProgram picture_;
+  uint32_t pictureArray_ = 0;  // no vertex data: the picture's shader makes its corners
 
   uint32_t frameBuffer_ = 0, colourBuffer_ = 0, depthBuffer_ = 0;
   glm::ivec2 frameSize_{1, 1};      // the frame being drawn

@@ -286,4 +286,25 @@ void main() {
 }
 )GLSL";
 
+const char* const kPictureVertex = R"GLSL(
+out vec2 vUv;
+
+void main() {
+  // Four vertices as a strip: the viewport's corners.
+  vec2 corner = vec2(float(gl_VertexID % 2), float(gl_VertexID / 2));
+  vUv = corner;
+  gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)GLSL";
+
+const char* const kPictureFragment = R"GLSL(
+in vec2 vUv;
+
+uniform sampler2D uPicture;
+
+layout(location = 0) out vec4 fragColor;
+
+void main() { fragColor = vec4(texture(uPicture, vUv).rgb, 1.0); }
+)GLSL";
+
 }  // namespace engine::shaders

@@ -10,5 +10,7 @@ extern const char* const kDepthVertex;
 extern const char* const kDepthFragment;
 extern const char* const kParticleVertex;
 extern const char* const kParticleFragment;
+extern const char* const kPictureVertex;  // a finished picture over the whole viewport, no vertex data
+extern const char* const kPictureFragment;
 
 }  // namespace engine::shaders
