@@ -141,7 +141,10 @@ void RaceManager::OnDestroy() {
 }
 
 void RaceManager::OnFrame() {
-  if (!raceCompleted && engine::Input::Current().GetKeyDown(engine::Key::Escape)) PauseRace();
+  if (raceCompleted || !engine::Input::Current().GetKeyDown(engine::Key::Escape)) return;
+  // Before the race is set up (the title of "Game": no player's racer yet) there is nothing to
+  // pause: a pause taken there would stop the title and be left over for the race to come.
+  if (engine::FindWithTag("Player")) PauseRace();
 }
 
 // ---- set-up ------------------------------------------------------------------------

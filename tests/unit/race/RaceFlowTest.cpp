@@ -137,6 +137,8 @@ TEST_F(RaceFlowTest, PauseFreezesTheCountdownWhereItStood) {
 }
 
 TEST_F(RaceFlowTest, EscapePausesUntilThePlayerHasFinished) {
+  race().StartGame();  // the racers on the grid: before that there is no race to pause
+  Frames(1);
   auto press = [&] {
     engine::Input::Current().LoadScriptText("0f key press Escape");
     Frames(3);

@@ -28,11 +28,13 @@ class PauseKeyTest : public testing_support::EngineTest {
     engine::Input::Current();
     Frames(3);
     root = engine::Find("Title UI")->GetComponent<engine::ui::SpriteRoot>();
-    Tap("btn_start");
-    Frames(30);
     shell = moltarra::MainManager::Instance();
     race = moltarra::RaceManager::Instance();
     hud = moltarra::RaceUI::Instance();
+  }
+  void StartTheRace() {
+    Tap("btn_start");
+    Frames(30);
   }
 
   void Tap(const char* name) {
@@ -68,6 +70,7 @@ class PauseKeyTest : public testing_support::EngineTest {
 };
 
 TEST_F(PauseKeyTest, EscapeOverThePauseButtonsOverlayResumesAsItsPlayButtonDoes) {
+  StartTheRace();
   Tap("pause");
   ASSERT_TRUE(race->racePaused);
   ASSERT_EQ(TimeScale(), 0.0f);
@@ -77,6 +80,7 @@ TEST_F(PauseKeyTest, EscapeOverThePauseButtonsOverlayResumesAsItsPlayButtonDoes)
 }
 
 TEST_F(PauseKeyTest, ThePlayButtonResumesARacePausedWithEscapeInOneTap) {
+  StartTheRace();
   PressEscape();
   ASSERT_TRUE(race->racePaused);
   ASSERT_TRUE(hud->pausePanel->activeOwn());
@@ -87,6 +91,19 @@ TEST_F(PauseKeyTest, ThePlayButtonResumesARacePausedWithEscapeInOneTap) {
   PressEscape();
   EXPECT_TRUE(race->racePaused) << "the next Escape pauses again";
   EXPECT_EQ(TimeScale(), 0.0f);
+}
+
+// On the title there is no race to pause yet: Escape there neither stops the title's time
+// nor leaves a pause behind for the race the start button begins.
+TEST_F(PauseKeyTest, EscapeOnTheTitlePausesNothing) {
+  PressEscape();
+  EXPECT_FALSE(race->racePaused);
+  EXPECT_EQ(TimeScale(), 1.0f);
+  StartTheRace();
+  ExpectRacing();
+  PressEscape();
+  EXPECT_TRUE(race->racePaused) << "the first Escape in the race pauses it";
+  EXPECT_TRUE(hud->pausePanel->activeOwn());
 }
 
 }  // namespace
