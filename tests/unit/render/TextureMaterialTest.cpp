@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "RenderFixture.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
@@ -49,6 +52,28 @@ TEST_F(TextureTest, MissingOrBrokenTexturesGiveTheStandInWithOneErrorEach) {
   EXPECT_EQ(check.At(0, 0), glm::u8vec4(255, 0, 255, 255));
   EXPECT_EQ(check.At(8, 0), glm::u8vec4(0, 0, 0, 255));
   EXPECT_EQ(check.At(8, 8), glm::u8vec4(255, 0, 255, 255));
+}
+
+// Picture files from outside may carry an empty data chunk before the real ones; the reader
+// must take the picture as it is and never trip over the empty chunk.
+TEST_F(TextureTest, AnEmptyDataChunkBeforeThePictureLeavesItWhole) {
+  Image image(3, 2, {10, 20, 30, 255});
+  image.Set(2, 1, {200, 100, 50, 255});
+  WritePng("textures/plain.png", image);
+  std::ifstream in(assets_ / "textures/plain.png", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t firstData = bytes.find("IDAT");
+  ASSERT_NE(firstData, std::string::npos);
+  // Length 0, type "IDAT", no data, and the chunk's check sum.
+  const std::string emptyChunk("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12);
+  bytes.insert(firstData - 4, emptyChunk);
+
+  Image decoded;
+  std::string error;
+  ASSERT_TRUE(Image::Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), decoded, error)) << error;
+  EXPECT_EQ(decoded.width, 3);
+  EXPECT_EQ(decoded.height, 2);
+  EXPECT_EQ(decoded.At(2, 1), glm::u8vec4(200, 100, 50, 255));
 }
 
 TEST_F(TextureTest, TryLoadIsQuietAndEmptyForMissingTextures) {
