@@ -45,14 +45,7 @@ class GarageTest : public testing_support::EngineTest {
 
   // Presses the button of the object at `path` (names from the menu's canvas down).
   static void Press(std::string_view path) {
-    engine::Node* node = &engine::Find("Canvas")->node();
-    size_t start = 0;
-    while (node && start <= path.size()) {
-      size_t end = path.find('/', start);
-      if (end == std::string_view::npos) end = path.size();
-      node = node->Find(std::string(path.substr(start, end - start)));
-      start = end + 1;
-    }
+    engine::Node* node = engine::Find("Canvas")->node().Find(path);
     ASSERT_NE(node, nullptr) << path;
     auto* button = node->object().GetComponent<engine::ui::Button>();
     ASSERT_NE(button, nullptr) << path;

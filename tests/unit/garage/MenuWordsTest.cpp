@@ -32,14 +32,8 @@ class MenuWordsTest : public testing_support::EngineTest {
   }
 
   static std::string TextAt(std::string_view path) {
-    engine::Node* node = engine::Find("Canvas") ? &engine::Find("Canvas")->node() : nullptr;
-    size_t start = 0;
-    while (node && start <= path.size()) {
-      size_t end = path.find('/', start);
-      if (end == std::string_view::npos) end = path.size();
-      node = node->Find(std::string(path.substr(start, end - start)));
-      start = end + 1;
-    }
+    engine::SceneObject* canvas = engine::Find("Canvas");
+    engine::Node* node = canvas ? canvas->node().Find(path) : nullptr;
     auto* text = node ? node->object().GetComponent<engine::ui::Text>() : nullptr;
     return text ? text->text : "(no text at " + std::string(path) + ")";
   }
