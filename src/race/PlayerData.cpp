@@ -2,6 +2,10 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "platform/core/ComponentRegistry.h"
 #include "platform/store/Store.h"
 
@@ -16,6 +20,12 @@ engine::Store* StoreOrComplain() {
   engine::Store* store = engine::Store::Current();
   if (!store) spdlog::error("The wallet has no settings store to keep the balance in");
   return store;
+}
+
+// A balance at the top of the wallet's range stays there instead of turning into a debt.
+int Saturated(int64_t balance) {
+  return static_cast<int>(
+      std::clamp<int64_t>(balance, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 }  // namespace
 
@@ -34,12 +44,12 @@ void PlayerData::SaveCurrency() {
 }
 
 void PlayerData::AddCurrency(int amount) {
-  currency += amount;
+  currency = Saturated(int64_t{currency} + amount);
   SaveCurrency();
 }
 
 void PlayerData::DeductCurrency(int amount) {
-  if (currency > 0) currency -= amount;
+  if (currency > 0) currency = Saturated(int64_t{currency} - amount);
   SaveCurrency();
 }
 

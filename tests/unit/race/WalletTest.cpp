@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "race/PlayerData.h"
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
@@ -37,6 +39,25 @@ TEST_F(WalletTest, DeductingIsNotCheckedButAnEmptyWalletStaysAsItIs) {
     EXPECT_EQ(PlayerData::currency, c.result) << c.balance << " - " << c.amount;
     EXPECT_EQ(store().GetInt("Currency"), c.result);
   }
+}
+
+TEST_F(WalletTest, AFullWalletStaysFullInsteadOfTurningIntoADebt) {
+  constexpr int kMost = std::numeric_limits<int>::max();
+  constexpr int kLeast = std::numeric_limits<int>::min();
+  struct Case {
+    int balance, added, result;
+  };
+  // A stored balance near the top (a damaged or edited store) and a race's reward on top of it.
+  for (const Case& c : std::vector<Case>{{kMost - 500, 1000, kMost}, {kMost, 1, kMost}, {kLeast, -1, kLeast}}) {
+    PlayerData::currency = c.balance;
+    PlayerData::AddCurrency(c.added);
+    EXPECT_EQ(PlayerData::currency, c.result) << c.balance << " + " << c.added;
+    EXPECT_EQ(store().GetInt("Currency"), c.result);
+  }
+  // A price below zero pays the buyer; it still cannot wrap the wallet round.
+  PlayerData::currency = kMost - 10;
+  PlayerData::DeductCurrency(-100);
+  EXPECT_EQ(PlayerData::currency, kMost);
 }
 
 TEST_F(WalletTest, UnlockStoresOneUnderExactlyThatName) {
