@@ -334,7 +334,8 @@ void MenuManager::BuyVehicle() {
 }
 
 void MenuManager::SelectVehicle() {
-  SaveVehicleIndex(playerVehicleIndex);
+  // The select button shows only for a vehicle the player owns; a call that comes anyway keeps the old choice.
+  if (OwnsVehicle(playerVehicleIndex)) SaveVehicleIndex(playerVehicleIndex);
   Back();
 }
 
@@ -347,7 +348,26 @@ void MenuManager::SaveVehicleIndex(int index) {
 
 int MenuManager::LoadVehicleIndex() const {
   engine::Store* store = engine::Store::Current();
-  return store ? store->GetInt("PlayerVehicleIndex", 0) : 0;
+  const int stored = store ? store->GetInt("PlayerVehicleIndex", 0) : 0;
+  if (menuVehicles.empty() || OwnsVehicle(stored)) return stored;
+  // A choice that names no vehicle of the player's (a damaged store, or a garage with other vehicles
+  // than the one that stored it) would race a vehicle nobody paid for.
+  const int owned = FirstOwnedVehicle();
+  spdlog::warn("The stored vehicle choice {} is not a vehicle you own; the garage takes the {}", stored,
+               menuVehicles[static_cast<size_t>(owned)].name);
+  return owned;
+}
+
+bool MenuManager::OwnsVehicle(int index) const {
+  return index >= 0 && index < static_cast<int>(menuVehicles.size()) &&
+         menuVehicles[static_cast<size_t>(index)].unlocked;
+}
+
+int MenuManager::FirstOwnedVehicle() const {
+  for (int i = 0; i < static_cast<int>(menuVehicles.size()); ++i) {
+    if (OwnsVehicle(i)) return i;
+  }
+  return 0;
 }
 
 // ---- tracks ------------------------------------------------------------------------

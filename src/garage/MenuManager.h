@@ -141,6 +141,8 @@ class MenuManager : public engine::Component {
   static std::string LoadPercentage(float progress);
 
  private:
+  bool OwnsVehicle(int index) const;
+  int FirstOwnedVehicle() const;
   void ClampSelections();
   void UpdateVehicleElements();
   void UpdateTrackElements();

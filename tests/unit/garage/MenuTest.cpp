@@ -216,6 +216,7 @@ TEST_F(MenuTest, ShowroomTurnsTheBrowsedVehicleAndRestsTheOthers) {
 }
 
 TEST_F(MenuTest, SelectingStoresTheBrowsedVehicleAndItIsBrowsedNextTime) {
+  store().SetInt("Bike R", 1);
   BuildMenu();
   menu->ToVehicleSelection();
   menu->Next();
@@ -402,6 +403,7 @@ TEST_F(MenuTest, TrackPanelShowsPictureBestTimeAndOpensTheRaceOnlyForAnOpenTrack
 }
 
 TEST_F(MenuTest, LoadingStoresTheRaceSettingsAndTheChosenVehicle) {
+  store().SetInt("Freebie", 1);
   BuildMenu();
   store().SetInt("PlayerVehicleIndex", 0);
   menu->ToVehicleSelection();
@@ -448,6 +450,43 @@ TEST_F(MenuTest, BrowsingWithoutSelectingLoadsTheStoredVehicle) {
   menu->ToTrackSelection();
   menu->LoadTrack();
   EXPECT_EQ(store().GetString("PlayerVehicle"), "Bike");
+}
+
+TEST_F(MenuTest, AStoredChoiceOfAVehicleNotOwnedIsNeverRaced) {
+  struct Case {
+    int stored;
+    const char* what;
+  };
+  // Bike R is on sale, 7 names no vehicle (the last one, the free bike, is not owned either).
+  for (const Case& c : {Case{1, "a vehicle on sale"}, Case{7, "past the last vehicle"}, Case{-3, "below the first"}}) {
+    store().SetInt("PlayerVehicleIndex", c.stored);
+    testing_support::LogCapture log;
+    BuildMenu();
+    EXPECT_EQ(menu->browsedVehicle(), 0) << c.what;
+    EXPECT_EQ(menu->menuVehicles[0].vehicle->activeOwn(), true) << c.what;
+    menu->ToVehicleSelection();
+    Frames(1);
+    EXPECT_EQ(menu->vehicleName->text, "Bike") << c.what;
+    menu->Back();
+    menu->ToTrackSelection();
+    Frames(1);
+    menu->LoadTrack();
+    EXPECT_EQ(store().GetString("PlayerVehicle"), "Bike") << c.what;
+    if (c.stored != -3) {
+      EXPECT_TRUE(log.Contains("is not a vehicle you own")) << c.what << log.text();
+    }
+    ClearScene();
+  }
+
+  // Selecting a vehicle not owned (its select button is hidden) keeps the choice stored before.
+  store().SetInt("PlayerVehicleIndex", 0);
+  BuildMenu();
+  menu->ToVehicleSelection();
+  menu->Next();
+  Frames(1);
+  menu->SelectVehicle();
+  EXPECT_EQ(store().GetInt("PlayerVehicleIndex"), 0);
+  EXPECT_EQ(menu->browsedVehicle(), 0);
 }
 
 TEST_F(MenuTest, LoadingWithoutAPanelShowsNoPanel) {
