@@ -473,7 +473,7 @@ void MenuManager::ToggleTilt(bool) { SetToggles(false); }
 void MenuManager::LoadPreferenceValues() {
   engine::Store* store = engine::Store::Current();
   if (!store) return;
-  if (soundVolumeSlider) soundVolumeSlider->SetValueWithoutNotify(store->Has("Sound") ? store->GetFloat("Sound") : 1);
+  if (soundVolumeSlider) soundVolumeSlider->SetValueWithoutNotify(SoundManager::StoredVolume());
   if (store->Has("PlayerName") && playerNameField) playerNameField->SetText(store->GetString("PlayerName"));
   if (!store->Has("MobileControlType")) {
     store->SetString("MobileControlType", "Touch");

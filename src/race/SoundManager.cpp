@@ -1,5 +1,8 @@
 #include "race/SoundManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/ComponentRegistry.h"
@@ -44,7 +47,9 @@ void SoundManager::OnDestroy() {
 
 float SoundManager::StoredVolume() {
   engine::Store* store = engine::Store::Current();
-  return store && store->Has("Sound") ? store->GetFloat("Sound", 1) : 1.0f;
+  const float stored = store && store->Has("Sound") ? store->GetFloat("Sound", 1) : 1.0f;
+  // A volume that is not a number (a damaged store) is taken as never set.
+  return std::isnan(stored) ? 1.0f : std::clamp(stored, 0.0f, 1.0f);
 }
 
 void SoundManager::ApplyStoredVolume() { engine::AudioSystem::Current().SetVolume(StoredVolume()); }

@@ -50,7 +50,7 @@ class SoundManager : public engine::Component {
   void OnStart() override;
   void OnDestroy() override;
 
-  // The player's volume from the garage's settings ("Sound", 0 to 1; full when never set).
+  // The player's volume from the garage's settings ("Sound", 0 to 1; full when never set or not a number).
   static float StoredVolume();
   // Sets the global output volume to the player's volume: at the start of the game, and
   // wherever the game turns the sound back up after silencing it.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <memory>
 
 #include "garage/MenuManager.h"
@@ -514,6 +515,27 @@ TEST_F(MenuTest, FirstStartStoresTouchSteeringAndFullVolume) {
   EXPECT_TRUE(menu->touchToggle->isOn);
   EXPECT_FALSE(menu->tiltToggle->isOn);
   EXPECT_EQ(menu->playerNameField->text, "You");
+}
+
+TEST_F(MenuTest, AStoredVolumeThatIsNoVolumeIsHeardAndShownAsAVolume) {
+  struct Case {
+    float stored, heard;
+  };
+  // Not a number (the store keeps a NaN as a null) reads as never set: full volume.
+  for (const Case& c :
+       {Case{std::numeric_limits<float>::quiet_NaN(), 1}, Case{7, 1}, Case{-2, 0}, Case{0.25f, 0.25f}}) {
+    store().SetFloat("Sound", c.stored);
+    moltarra::SoundManager::ApplyStoredVolume();
+    EXPECT_FLOAT_EQ(engine::AudioListener::volume(), c.heard) << "at the start, " << c.stored;
+    BuildMenu();
+    menu->ToSettings();
+    Frames(1);
+    EXPECT_FLOAT_EQ(menu->soundVolumeSlider->value, c.heard) << c.stored;
+    EXPECT_FLOAT_EQ(engine::AudioListener::volume(), c.heard) << "in the settings, " << c.stored;
+    menu->Back();
+    EXPECT_FLOAT_EQ(store().GetFloat("Sound"), c.heard) << c.stored;
+    ClearScene();
+  }
 }
 
 TEST_F(MenuTest, StoredSettingsAreShownAndLeavingTheSettingsStoresThem) {
