@@ -417,8 +417,10 @@ void RaceManager::KnockoutRacer(engine::SceneObject& racer) {
   if (RankManager* ranking = RankManager::Instance()) ranking->RefreshRacerCount();
   ChangeLayer(racer.node(), "IgnoreCollision");
   racer.SetName(racer.name() + "(K.O)");
-  if (auto* car = racer.GetComponent<Car_Controller>()) car->topSpeed = 25;
-  // Out of the race, the computer no longer slows down for the bends.
+  // Out of the race, the racer cruises on at a gentle pace that needs no slowing for the
+  // bends; a bike is held to it as a car is, or it would take every bend flat out and fall.
+  if (auto* car = racer.GetComponent<Car_Controller>()) car->topSpeed = kKnockedOutTopSpeed;
+  if (auto* bike = racer.GetComponent<Motorbike_Controller>()) bike->topSpeed = kKnockedOutTopSpeed;
   if (auto* driver = racer.GetComponent<OpponentControl>()) driver->cautionSpeed = 1;
 }
 
@@ -458,7 +460,9 @@ engine::Coroutine RaceManager::Respawn(engine::Ref<engine::SceneObject> racer, e
   // Two racers put back at the same node ride off from the same spot; solid again inside
   // each other they lock together and are stuck again. A racer stays a ghost until it is clear.
   while (racer && AnotherRacerWithin(*racer, kRespawnClearance)) co_await engine::Wait(kRespawnClearanceCheck);
-  if (racer) ChangeLayer(racer->node(), "Default");
+  // A knocked-out racer stays out of the others' way for good.
+  Statistics* statistics = racer ? racer->GetComponent<Statistics>() : nullptr;
+  if (racer && !(statistics && statistics->knockedOut)) ChangeLayer(racer->node(), "Default");
 }
 
 // ---- ghost copy --------------------------------------------------------------------

@@ -95,6 +95,8 @@ class RaceManager : public engine::Component {
   void StartRace();
   void EndRace(int rank);
   void KnockoutRacer(engine::SceneObject& racer);
+  // The pace, in mph, at which a knocked-out racer rides on.
+  static constexpr float kKnockedOutTopSpeed = 25;
   engine::Coroutine Respawn(engine::Ref<engine::SceneObject> racer, engine::Ref<engine::SceneObject> node,
                             float ignoreCollisionTime);
   // How long a racer put back on the track ignores the others, unless one is still close.

@@ -244,6 +244,13 @@ void Statistics::RegisterCheckpoint(Checkpoint::CheckpointType type, float timeA
 void Statistics::NewLap() {
   RaceManager* race = RaceManager::Instance();
   if (!race) return;
+  if (knockedOut || finishedRace) {
+    // Out of the race, the racer rides on under the computer: its laps count for nothing,
+    // decide no knockout and set no best time.
+    std::fill(passednodes.begin(), passednodes.end(), 0);
+    std::fill(passedcheckpoints.begin(), passedcheckpoints.end(), 0);
+    return;
+  }
   // Positions are handed out twice a second; a pass in the last moments before the line
   // must still decide who finishes ahead and who is knocked out.
   if (RankManager* ranking = RankManager::Instance()) ranking->SetCarRank();
@@ -284,7 +291,7 @@ void Statistics::NewLap() {
   } else if (lap < race->totalLaps) {
     lap += 1;
     if (lap == race->totalLaps && isPlayer() && race->showRaceInfoMessages) ShowRaceInfo("Final Lap!", 2);
-  } else if (!knockedOut && !finishedRace) {
+  } else {
     FinishRace();
   }
 

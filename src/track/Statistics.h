@@ -66,9 +66,12 @@ class Statistics : public engine::Component {
   void StartAgainstBestLap(float time);
   float reviveTimer() const { return reviveTimer_; }
   float registerDistance() const { return registerDistance_; }
-  // How often the race has put this racer back on the track (the race report counts them).
+  // How often the race has put this racer back on the track while it raced (the race
+  // report counts them); a racer that finished or was knocked out is still put back.
   int respawns() const { return respawns_; }
-  void CountRespawn() { ++respawns_; }
+  void CountRespawn() {
+    if (!knockedOut && !finishedRace) ++respawns_;
+  }
 
  private:
   // The racer's speed as its vehicle controller shows it (whole miles per hour); from the

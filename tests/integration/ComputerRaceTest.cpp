@@ -101,6 +101,13 @@ TEST_F(ComputerRaceTest, KnockoutRaceEndsWithOneRacerAfterFiveLaps) {
   for (size_t i = 0; i < outcome.knockouts.size(); ++i) {
     EXPECT_EQ(outcome.knockouts[i].second, 6 - static_cast<int>(i)) << outcome.knockouts[i].first;
   }
+  // Knocked out as the k-th, on a lap the leader had not yet completed k times: the racer
+  // rides on, but its lap counter stays where the knockout found it.
+  for (const RacerOutcome& racer : outcome.racers) {
+    if (racer.knockedOut) {
+      EXPECT_LE(racer.lap, racer.order) << racer.name;
+    }
+  }
   // The last knockout comes in the frame the winner completes the fifth lap, so the winner
   // is the one racer never knocked out, and nobody stayed in the race after it.
   auto standing = std::count_if(outcome.racers.begin(), outcome.racers.end(),

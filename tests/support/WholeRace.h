@@ -172,6 +172,7 @@ inline WholeRaceOutcome RunWholeRace(engine::Engine& engine, const WholeRaceSett
     if (!racer) continue;
     RacerOutcome r = ended.count(racer) ? ended[racer] : note(*racer);
     r.rank = racer->rank;
+    r.lap = racer->lap;  // a racer that left the race may ride on
     r.respawns = respawns[racer];
     r.name = racer->object().name();
     if (firstCheckpoint.count(racer)) r.firstCheckpointAt = firstCheckpoint[racer];

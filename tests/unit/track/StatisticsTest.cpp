@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/Layers.h"
 #include "platform/core/Node.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/RigidBody.h"
@@ -284,6 +285,45 @@ TEST_F(KnockoutTest, SecondToLastCompletingALapKnocksOutTheLast) {
   racers[1]->NewLap();
   EXPECT_TRUE(racers[2]->knockedOut);
   EXPECT_EQ(ranking().currentRacers, 2);
+}
+
+TEST_F(KnockoutTest, AKnockedOutRacerRidesOnWithoutCountingLapsOrRespawns) {
+  Statistics& out = *racers[3];
+  race().KnockoutRacer(out.object());
+  ASSERT_TRUE(out.knockedOut);
+
+  // Its line crossings count no lap, and as the new second to last it would have knocked
+  // out the racer ranked last among those still racing.
+  for (int crossing = 0; crossing < 3; ++crossing) out.NewLap();
+  EXPECT_EQ(out.lap, 1);
+  EXPECT_EQ(ranking().currentRacers, 3);
+  for (Statistics* racer : racers) EXPECT_EQ(racer->knockedOut, racer == &out) << racer->object().name();
+
+  // Put back on the track, it is not counted as a racer's respawn and stays a ghost.
+  race().RespawnRacer(out.object(), Object("Track/Path/003"), 3);
+  EXPECT_EQ(out.respawns(), 0);
+  EXPECT_EQ(out.node().position(), Object("Track/Path/003").node().position() + glm::vec3(0, 2, 0));
+  race().RespawnRacer(racers[0]->object(), Object("Track/Path/010"), 3);
+  EXPECT_EQ(racers[0]->respawns(), 1);
+  Seconds(4);
+  const int ignore = engine::Layers::Index("IgnoreCollision");
+  for (engine::Node* part : out.node().children()) EXPECT_EQ(part->object().layer(), ignore);
+  for (engine::Node* part : racers[0]->node().children()) EXPECT_EQ(part->object().layer(), 0);
+}
+
+TEST_F(StatisticsTest, LapsRiddenAfterTheFinishLeaveTheBestTimeAlone) {
+  Statistics& player = StartAlone(RaceType::Circuit);
+  race().totalLaps = 1;
+  Ride(player, -5, lap() + 2, 30);
+  ASSERT_TRUE(player.finishedRace);
+  const std::string suffix = "TestTrack";
+  const float best = store().GetFloat("BestTimeFloat" + suffix);
+  ASSERT_GT(best, 10.0f);
+  // The computer rides the player's bike on; its laps are nobody's times.
+  Ride(player, lap() + 2, 2 * lap() + 2, 30);
+  EXPECT_EQ(store().GetFloat("BestTimeFloat" + suffix), best);
+  EXPECT_EQ(store().GetString("BestTime" + suffix), RaceManager::FormatTime(best));
+  EXPECT_EQ(player.lap, 1);
 }
 
 }  // namespace
