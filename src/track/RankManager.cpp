@@ -24,6 +24,18 @@ bool KeyLess(float x, float y) {
   return x < y;
 }
 
+// Ascending by distance: a racer still racing is behind every finished one, and of two
+// finished racers the later one is behind. A progress point runs up to a few metres ahead
+// of its racer, so it cannot decide a close finish; the order across the line does.
+bool CompletionLess(const RankManager::Ranker& x, const RankManager::Ranker& y) {
+  if (x.finishPlace != y.finishPlace) {
+    if (x.finishPlace == 0) return true;
+    if (y.finishPlace == 0) return false;
+    return x.finishPlace > y.finishPlace;
+  }
+  return KeyLess(x.raceCompletion, y.raceCompletion);
+}
+
 }  // namespace
 
 void RankManager::Describe(engine::Fields& f) {
@@ -82,15 +94,28 @@ void RankManager::UpdateTable() {
     int rank = stats ? stats->rank : 0;
     entry.raceCompletion = tracker->raceCompletion + static_cast<float>(rank) / -1000.0f;
     entry.speedRecord = stats ? stats->speedRecord : 0.0f;
+    entry.finishPlace = FinishPlace(tracker->object());
   }
   RaceManager* race = RaceManager::Instance();
   bool bySpeed = race && race->_raceType == RaceManager::RaceType::SpeedTrap;
   auto first = racerRanks.begin();
   auto last = first + static_cast<std::ptrdiff_t>(racing);
   std::stable_sort(first, last, [bySpeed](const Ranker& x, const Ranker& y) {
-    return bySpeed ? KeyLess(x.speedRecord, y.speedRecord) : KeyLess(x.raceCompletion, y.raceCompletion);
+    return bySpeed ? KeyLess(x.speedRecord, y.speedRecord) : CompletionLess(x, y);
   });
   std::reverse(first, last);
+}
+
+void RankManager::RecordFinish(engine::SceneObject& racer) {
+  if (FinishPlace(racer) == 0) finishers_.emplace_back(&racer);
+  UpdateTable();
+}
+
+int RankManager::FinishPlace(const engine::SceneObject& racer) const {
+  for (size_t i = 0; i < finishers_.size(); ++i) {
+    if (finishers_[i].Get() == &racer) return static_cast<int>(i) + 1;
+  }
+  return 0;
 }
 
 void RankManager::SetCarRank() {

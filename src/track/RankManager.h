@@ -17,6 +17,7 @@ class RankManager : public engine::Component {
     engine::Ref<engine::SceneObject> racer;
     float raceCompletion = 0;  // the racer's completion minus rank / 1000
     float speedRecord = 0;
+    int finishPlace = 0;  // 1 for the first racer across the finish, ...; 0 while racing
   };
 
   static constexpr int kMaxRacers = 100;
@@ -39,10 +40,16 @@ class RankManager : public engine::Component {
 
   void RefreshRacerCount();
   void SetCarRank();
+  // A racer crossed the line to finish: it is placed behind those who finished before it
+  // and ahead of everybody still racing, and the table is sorted again at once.
+  void RecordFinish(engine::SceneObject& racer);
 
  private:
+  int FinishPlace(const engine::SceneObject& racer) const;
   bool InRace(const Ranker& entry) const;
   void UpdateTable();
+
+  std::vector<engine::Ref<engine::SceneObject>> finishers_;  // in the order they finished
 };
 
 }  // namespace moltarra

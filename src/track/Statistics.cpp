@@ -253,7 +253,11 @@ void Statistics::NewLap() {
   }
   // Positions are handed out twice a second; a pass in the last moments before the line
   // must still decide who finishes ahead and who is knocked out.
-  if (RankManager* ranking = RankManager::Instance()) ranking->SetCarRank();
+  const bool finishing = race->_raceType != RaceType::TimeTrial && lap >= race->totalLaps;
+  if (RankManager* ranking = RankManager::Instance()) {
+    if (finishing) ranking->RecordFinish(object());
+    ranking->SetCarRank();
+  }
   if (isPlayer()) CheckForBestTime();
 
   if (race->_raceType == RaceType::LapKnockout) {

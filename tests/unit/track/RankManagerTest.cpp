@@ -129,4 +129,46 @@ TEST_F(RankManagerTest, RacerLeavingFromTheMiddleKeepsOneRowAtTheBottom) {
   EXPECT_EQ(racers[1]->rank, 2);  // the last position it was given
 }
 
+// Two racers cross the finish line within a metre of each other. The progress point rests a
+// few metres ahead of its racer, so at the line the second one's point can be the further on.
+TEST_F(RankManagerTest, FinishedRacersKeepTheOrderTheyCrossedTheLine) {
+  race().totalLaps = 1;
+  Set(0, 99.8f, 2);   // crosses first
+  Set(1, 100.0f, 1);  // its point ahead, crosses second
+  Set(2, 97, 3);
+  Set(3, 95, 4);
+  Seconds(0.7);
+  ASSERT_EQ(Table().front(), racers[1]);
+  racers[0]->NewLap();
+  EXPECT_TRUE(racers[0]->finishedRace);
+  EXPECT_EQ(racers[0]->rank, 1);
+  EXPECT_EQ(racers[1]->rank, 2);
+  Set(1, 100.3f, 2);
+  racers[1]->NewLap();
+  EXPECT_EQ(racers[1]->rank, 2);
+  // Riding on, the finishers stay ahead in their order, and of those still racing.
+  Set(0, 101, 1);
+  Set(1, 104, 2);
+  Set(2, 103, 3);
+  Seconds(1);
+  EXPECT_EQ(Table(), (std::vector<Statistics*>{racers[0], racers[1], racers[2], racers[3]}));
+  EXPECT_EQ(racers[1]->rank, 2);
+  EXPECT_EQ(racers[2]->rank, 3);
+}
+
+TEST_F(RankManagerTest, InASpeedTrapRaceTheSpeedsStillDecideAfterTheFinish) {
+  race()._raceType = RaceManager::RaceType::SpeedTrap;
+  race().totalLaps = 1;
+  racers[0]->speedRecord = 150;
+  racers[1]->speedRecord = 260;
+  Set(0, 99.9f, 1);
+  Set(1, 99.0f, 2);
+  Seconds(0.7);
+  racers[0]->NewLap();
+  racers[1]->NewLap();
+  Seconds(0.6);
+  EXPECT_EQ(racers[1]->rank, 1);
+  EXPECT_EQ(racers[0]->rank, 2);
+}
+
 }  // namespace
