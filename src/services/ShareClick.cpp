@@ -34,9 +34,12 @@ void ShareClick::OnClick() {
 void ShareClick::ShareScreenShotOnSocialNetwork() {
   MainManager& shell = m_MainManager ? *m_MainManager : *MainManager::Instance();
   const std::string time = RaceManager::FormatTime(shell.totalTimeCounter);
+  const RaceManager* race = RaceManager::Instance();
+  const bool knockedOut = race && race->raceKO && !shell.strShareKnockout.empty();
+  const std::string& sentence = knockedOut ? shell.strShareKnockout : shell.strShare;
   const std::string& link = engine::services::GameService::Current().config().storeAddress;
   engine::Ref<ShareClick> self(this);
-  engine::services::ShareSheet::Current().Share(ShareText(shell.strShare, time, link),
+  engine::services::ShareSheet::Current().Share(ShareText(sentence, time, link),
                                                 [self](engine::services::ShareResult result) {
                                                   if (self) self->FinishedSharing(result);
                                                 });

@@ -67,6 +67,7 @@ struct ShellTexts {
   const char* tryAgain;
   const char* you;
   const char* share;
+  const char* shareKnockout;  // a race the player did not complete
   const char* scoreLabel;
   const char* highscoreLabel;
   const char* shareSprite;
@@ -85,6 +86,7 @@ constexpr ShellTexts kEnglish{"SCORE",
                               "Try Again!",
                               "You",
                               "I completed race in [POINT] at Moltarra! [LINK]",
+                              "I was knocked out after [POINT] at Moltarra! [LINK]",
                               "SCORE",
                               "HIGHSCORE !",
                               "share_en"};
@@ -101,10 +103,12 @@ constexpr ShellTexts kTurkish{"SKOR",
                               "Tekrar Dene!",
                               "Sen",
                               "Moltarra oyununda [POINT] ile yarışı tamamladım! [LINK]",
+                              "Moltarra oyununda [POINT] sonra elendim! [LINK]",
                               "SKOR",
                               "YUKSEK SKOR !",
                               "share_tr"};
 constexpr const char* kJapaneseShare = "Moltarraで、タイム [POINT]で完走しました。 [LINK]";
+constexpr const char* kJapaneseShareKnockout = "Moltarraで、[POINT]走ってノックアウトされました。 [LINK]";
 
 void WriteTexts(MainManager& shell, const ShellTexts& texts) {
   shell.strScore = texts.score;
@@ -120,6 +124,7 @@ void WriteTexts(MainManager& shell, const ShellTexts& texts) {
   shell.strTryAgain = texts.tryAgain;
   shell.strYou = texts.you;
   shell.strShare = texts.share;
+  shell.strShareKnockout = texts.shareKnockout;
   SetLabel("Label - Score Text", texts.scoreLabel);
   SetLabel("Label - Highscore", texts.highscoreLabel);
   SetSprite("03_play", texts.shareSprite);
@@ -221,6 +226,7 @@ void GameScript::DoLocalization() {
   if (language == "Japanese") {
     shell.bForJapan = true;
     shell.strShare = kJapaneseShare;
+    shell.strShareKnockout = kJapaneseShareKnockout;
     SwapArtwork("Japanese", "ja");
   } else if (language == "Turkish") {
     WriteTexts(shell, kTurkish);

@@ -35,6 +35,7 @@ void MainManager::Describe(engine::Fields& f) {
   f.Add("strScore", &MainManager::strScore)
       .Add("strBestScore", &MainManager::strBestScore)
       .Add("strShare", &MainManager::strShare)
+      .Add("strShareKnockout", &MainManager::strShareKnockout)
       .Add("strKnockout", &MainManager::strKnockout)
       .Add("strCompleted", &MainManager::strCompleted)
       .Add("strLap", &MainManager::strLap)

@@ -45,6 +45,7 @@ class MainManager : public engine::Component {
   // Localized texts.
   std::string strScore, strBestScore, strShare, strKnockout, strCompleted, strLap, strPos, strTime, strBestTime,
       strWrongWay, strGo, strTryAgain, strYou;
+  std::string strShareKnockout;  // the share sentence after a knockout: the race was not completed
   bool bForJapan = false;
 
   // The title scene's objects, bound by name by the title set-up.

@@ -70,6 +70,29 @@ TEST_F(ShareTest, TheSentenceInTheDevicesLanguageIsWrittenBesideThePictureAndPut
   }
 }
 
+TEST_F(ShareTest, AfterAKnockoutTheSentenceDoesNotClaimTheRaceWasCompleted) {
+  struct Case {
+    const char* language;
+    std::string expected;  // with the link left out
+  };
+  const Case cases[] = {
+      {"English", "I was knocked out after 02:05:10 at Moltarra! "},
+      {"Japanese", "Moltarraで、02:05:10走ってノックアウトされました。 "},
+      {"Turkish", "Moltarra oyununda 02:05:10 sonra elendim! "},
+  };
+  BuildTitle();
+  race->raceKO = true;
+  shell->totalTimeCounter = 125.1f;
+  moltarra::ShareClick* button = ShareButton();
+  for (const Case& c : cases) {
+    engine::Device::SetLanguageOverride(c.language);
+    script->DoLocalization();
+    button->OnClick();
+    Frames(2);
+    EXPECT_EQ(engine::Device::clipboardText(), c.expected + Link()) << c.language;
+  }
+}
+
 TEST_F(ShareTest, EachShareKeepsItsOwnFiles) {
   BuildTitle();
   moltarra::ShareClick* button = ShareButton();
