@@ -242,6 +242,7 @@ def hud():
         "wrongwayText": base + "Wrong Way",
         "rewardText": "HUD/Canvas/Race Complete Panel/Card/Reward",
         "raceStandings": standings,
+        "positionsPanel": base + "Positions",
         "currentSpeed": base + "Speedometer/Speed",
         "currentGear": base + "Speedometer/Gear",
         "nitroBar": base + "Nitro/Nitro Bar",

@@ -91,6 +91,7 @@ void RaceUI::Describe(engine::Fields& f) {
       .Add("wrongwayText", &RaceUI::wrongwayText)
       .Add("rewardText", &RaceUI::rewardText)
       .Add("raceStandings", &RaceUI::raceStandings)
+      .Add("positionsPanel", &RaceUI::positionsPanel)
       .Add("menuScene", &RaceUI::menuScene)
       .Add("currentSpeed", &RaceUI::currentSpeed)
       .Add("currentGear", &RaceUI::currentGear)
@@ -216,15 +217,23 @@ void RaceUI::UpdateRaceLabels(const RaceManager& race) {
   }
   if (race._raceType == RaceType::TimeTrial) {
     SetLabel(wrongwayText, wrongWay);
+    ShowPositionsPanel(false);
     return;
   }
   SetLabel(wrongwayText, me.goingWrongway ? texts.strWrongWay : "");
   UpdateRacePanelPositions(race._raceType == RaceType::SpeedTrap);
 }
 
+void RaceUI::ShowPositionsPanel(bool shown) {
+  engine::SceneObject* panel = positionsPanel.Get();
+  if (panel && panel->activeOwn() != shown) panel->SetActive(shown);
+}
+
 void RaceUI::UpdateRacePanelPositions(bool withSpeeds) {
   const RankManager* ranking = RankManager::Instance();
-  if (raceStandings.empty() || !ranking || ranking->totalRacers <= 1) return;
+  const bool listed = !raceStandings.empty() && ranking && ranking->totalRacers > 1;
+  ShowPositionsPanel(listed);
+  if (!listed) return;
   const size_t places =
       std::min({static_cast<size_t>(ranking->totalRacers), raceStandings.size(), ranking->racerRanks.size()});
   for (size_t i = 0; i < places; ++i) {

@@ -55,6 +55,9 @@ class RaceUI : public engine::Component {
   engine::Ref<engine::ui::Text> wrongwayText;
   engine::Ref<engine::ui::Text> rewardText;
   std::vector<RaceStandings> raceStandings;
+  // The plate behind the live position list: hidden while there is no list to show (a
+  // time trial, a race alone).
+  engine::Ref<engine::SceneObject> positionsPanel;
   std::string menuScene = "Menu";
   engine::Ref<engine::ui::Text> currentSpeed;
   engine::Ref<engine::ui::Text> currentGear;
@@ -102,6 +105,7 @@ class RaceUI : public engine::Component {
  private:
   void UpdateRaceLabels(const RaceManager& race);
   void UpdateRacePanelPositions(bool withSpeeds);
+  void ShowPositionsPanel(bool shown);
   void VehicleGUI();
   void SetFadeAlpha(float alpha);
   bool Running() const;

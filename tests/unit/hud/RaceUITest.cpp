@@ -120,6 +120,28 @@ TEST_F(RaceUITest, OneRacerLeavesThePositionListEmpty) {
   EXPECT_EQ(Place(0), "");
 }
 
+// The plate behind the live list is shown only where there is a list: never an empty box.
+struct PositionsPlateCase {
+  RaceType type;
+  int racers;
+  bool shown;
+};
+class PositionsPlateTest : public RaceUITest, public testing::WithParamInterface<PositionsPlateCase> {};
+
+TEST_P(PositionsPlateTest, ThePlateShowsOnlyWithAListOnIt) {
+  StartRace(GetParam().type, GetParam().racers);
+  Seconds(1);
+  ASSERT_TRUE(hud().positionsPanel);
+  EXPECT_EQ(Shown(hud().positionsPanel), GetParam().shown);
+  EXPECT_EQ(Place(0).empty(), !GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(RaceTypes, PositionsPlateTest,
+                         testing::Values(PositionsPlateCase{RaceType::TimeTrial, 1, false},
+                                         PositionsPlateCase{RaceType::Circuit, 1, false},
+                                         PositionsPlateCase{RaceType::Circuit, 4, true},
+                                         PositionsPlateCase{RaceType::Checkpoints, 3, true}));
+
 TEST_F(RaceUITest, SpeedTrapListsCarryTheSummedTrapSpeeds) {
   StartRace(RaceType::SpeedTrap, 2);
   for (Statistics* racer : Racers()) racer->speedRecord = racer->isPlayer() ? 87 : 120;
