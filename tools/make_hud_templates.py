@@ -53,8 +53,11 @@ def text(value, size, align="Left", color=None, font=BOLD):
             "color": color or WHITE, "wrap": False}
 
 
-def label(name, anchor, pos, size, value, font_size, align="Left", color=None, pivot=None):
-    return obj(name, [rect(anchor, None, size, pivot), text(value, font_size, align, color)], pos=pos)
+def label(name, anchor, pos, size, value, font_size, align="Left", color=None, pivot=None, ellipsis=False):
+    t = text(value, font_size, align, color)
+    if ellipsis:
+        t["ellipsis"] = True  # racer names may be longer than the row
+    return obj(name, [rect(anchor, None, size, pivot), t], pos=pos)
 
 
 def blinking(label_obj):
@@ -101,7 +104,8 @@ def race_panel():
         obj("Player Arrow", [rect([0.5, 0.5], None, [30, 36]), image("hud_minimap_player")]),
     ], pos=[16, -324])
     positions = obj("Positions", [rect([1, 1], None, [300, 240]), image("hud_plate_list")],
-                    [label("Place %d" % (i + 1), [0, 1], [24, -10 - 37 * i], [270, 36], "", 28) for i in range(ROWS)],
+                    [label("Place %d" % (i + 1), [0, 1], [24, -10 - 37 * i], [270, 36], "", 28, ellipsis=True)
+                     for i in range(ROWS)],
                     pos=[-16, -124])
     frame_rate = label("Frame Rate", [1, 1], [-16, -372], [300, 36], "", 28, "Right", SOFT)
     frame_rate["components"].append({"type": "FramerateCounter"})
@@ -190,7 +194,7 @@ def standings_rows():
     for i in range(ROWS):
         y = -104 - 38 * i
         rows += [label("Pos %d" % (i + 1), [0, 1], [36, y], [50, 36], "", 28, "Right", AMBER),
-                 label("Name %d" % (i + 1), [0, 1], [104, y], [260, 36], "", 28),
+                 label("Name %d" % (i + 1), [0, 1], [104, y], [260, 36], "", 28, ellipsis=True),
                  label("Time %d" % (i + 1), [0, 1], [370, y], [160, 36], "", 28, "Right", SOFT)]
     return rows
 

@@ -10,6 +10,7 @@
 #include "platform/render/MeshSource.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/TextMesh.h"
+#include "platform/ui/Utf8.h"
 #include "track/Statistics.h"
 
 namespace moltarra {
@@ -56,6 +57,16 @@ void RacerName::FitPlates(float textWidth) {
   }
 }
 
+std::string RacerName::TagName(const std::string& name) {
+  if (engine::ui::utf8::Length(name) <= kTagNameLetters) return name;
+  std::string shortened;
+  size_t pos = 0;
+  for (size_t letter = 0; letter + 1 < kTagNameLetters && pos < name.size(); ++letter)
+    engine::ui::utf8::Append(shortened, engine::ui::utf8::Next(name, pos));
+  while (!shortened.empty() && shortened.back() == ' ') shortened.pop_back();
+  return shortened + "\u2026";
+}
+
 std::string RacerName::FormatLabel(DisplayFormat format, int rank, const std::string& name, float distance) {
   const std::string r = std::to_string(rank);
   const float whole = std::trunc(distance);
@@ -85,7 +96,7 @@ void RacerName::OnFrame() {
   isPlayerAhead_ = player->node().ToLocalPoint(racer->node().position()).z < 0;
   const bool visible = Visible(*racer, dist);
   const auto* stats = racer->GetComponent<Statistics>();
-  ShowLabel(visible, visible ? FormatLabel(displayFormat, stats ? stats->rank : 0, racer->name(), dist) : "");
+  ShowLabel(visible, visible ? FormatLabel(displayFormat, stats ? stats->rank : 0, TagName(racer->name()), dist) : "");
 }
 
 void RacerName::FollowTarget(const engine::Node& racer) {

@@ -31,6 +31,10 @@ class RacerName : public engine::Component {
   bool isPlayerAhead() const { return isPlayerAhead_; }
   // The tag's text for a racer in position rank with that name, distance metres away.
   static std::string FormatLabel(DisplayFormat format, int rank, const std::string& name, float distance);
+  // A racer's name as its tag shows it: a name longer than a player may type (16 letters)
+  // is cut short with an ellipsis, so the tag stays about the size of its racer.
+  static constexpr size_t kTagNameLetters = 16;
+  static std::string TagName(const std::string& name);
 
  private:
   void FollowTarget(const engine::Node& racer);

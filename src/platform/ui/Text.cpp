@@ -17,6 +17,7 @@ void Text::Describe(Fields& f) {
       .Add("fontSize", &Text::fontSize)
       .Add("alignment", &Text::alignment)
       .Add("wrap", &Text::wrap)
+      .Add("ellipsis", &Text::ellipsis)
       .Add("lineSpacing", &Text::lineSpacing);
 }
 
@@ -28,6 +29,7 @@ void Text::UpdateLayout(const UiRect& rect, float pixelsPerUnit) {
   request.box = rect.size() * pixelsPerUnit;
   request.anchor = alignment;
   request.wrap = wrap;
+  request.ellipsis = ellipsis;
   request.lineSpacing = lineSpacing;
   cache_.Update(request);
 }

@@ -16,7 +16,8 @@ class Text : public UiVisual {
   std::string font = "DejaVuSans";
   int fontSize = 14;
   TextAlign alignment = TextAlign::TopLeft;
-  bool wrap = true;  // wrap lines at the rectangle's width; else they run on
+  bool wrap = true;       // wrap lines at the rectangle's width; else they run on
+  bool ellipsis = false;  // a line wider than the rectangle is cut short and ends in "…"
   float lineSpacing = 1.0f;
 
   Text() { catchesPointer = false; }

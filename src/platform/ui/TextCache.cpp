@@ -13,7 +13,7 @@ bool TextCache::Update(const Request& r) {
     generation_ = 0;
   }
   if (generation_ == generation && pixels_ == r.pixelSize && box_ == r.box && anchor_ == r.anchor && wrap_ == r.wrap &&
-      spacing_ == r.lineSpacing && text_ == *r.text) {
+      ellipsis_ == r.ellipsis && spacing_ == r.lineSpacing && text_ == *r.text) {
     return false;
   }
   TextLayoutSettings settings;
@@ -21,6 +21,7 @@ bool TextCache::Update(const Request& r) {
   settings.pixelSize = r.pixelSize;
   settings.boxSize = r.box;
   settings.wrap = r.wrap;
+  settings.ellipsis = r.ellipsis;
   settings.anchor = r.anchor;
   settings.lineSpacing = r.lineSpacing;
   result_ = LayoutText(*r.text, settings, glyphs_);
@@ -29,6 +30,7 @@ bool TextCache::Update(const Request& r) {
   box_ = r.box;
   anchor_ = r.anchor;
   wrap_ = r.wrap;
+  ellipsis_ = r.ellipsis;
   spacing_ = r.lineSpacing;
   generation_ = GlyphAtlas::Shared().generation();
   ++layoutCount_;

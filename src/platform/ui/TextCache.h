@@ -19,6 +19,7 @@ class TextCache {
     glm::vec2 box{0.0f};
     TextAlign anchor = TextAlign::TopLeft;
     bool wrap = true;
+    bool ellipsis = false;
     float lineSpacing = 1.0f;
   };
   // Lays out again if anything differs from last time; true when it did.
@@ -35,6 +36,7 @@ class TextCache {
   glm::vec2 box_{-1.0f};
   TextAlign anchor_ = TextAlign::TopLeft;
   bool wrap_ = true;
+  bool ellipsis_ = false;
   float spacing_ = 1.0f;
   uint64_t generation_ = 0;
   std::vector<GlyphQuad> glyphs_;

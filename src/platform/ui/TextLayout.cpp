@@ -99,6 +99,29 @@ float TrimmedWidth(std::string_view text, const Line& line, const TextLayoutSett
   return std::max(0.0f, width);
 }
 
+constexpr char32_t kEllipsis = U'\u2026';
+
+// Where a line too wide for the box is cut so that it and an ellipsis fit; width becomes
+// the shortened line's, the ellipsis included.
+size_t CutToFit(std::string_view text, const Line& line, const TextLayoutSettings& s, GlyphAtlas& atlas, float& width) {
+  const float dots = atlas.Get(*s.font, kEllipsis, s.pixelSize).advance;
+  const float room = s.boxSize.x - dots;
+  float pen = 0;
+  size_t end = line.begin;
+  for (size_t pos = line.begin; pos < line.end;) {
+    const float advance = atlas.Get(*s.font, utf8::Next(text, pos), s.pixelSize).advance;
+    if (pen + advance > room) break;
+    pen += advance;
+    end = pos;
+  }
+  while (end > line.begin && text[end - 1] == ' ') {
+    --end;
+    pen -= atlas.Get(*s.font, ' ', s.pixelSize).advance;
+  }
+  width = std::max(0.0f, pen) + dots;
+  return end;
+}
+
 TextLayoutResult LayoutOnce(std::string_view text, const TextLayoutSettings& s, std::vector<GlyphQuad>& out) {
   GlyphAtlas& atlas = GlyphAtlas::Shared();
   TextLayoutResult result;
@@ -116,13 +139,15 @@ TextLayoutResult LayoutOnce(std::string_view text, const TextLayoutSettings& s, 
   if (row == 2) top = height;
   float baseline = std::round(top - m.ascent);
   for (const Line& line : lines) {
-    const float width = TrimmedWidth(text, line, s, atlas);
+    float width = TrimmedWidth(text, line, s, atlas);
+    size_t end = line.end;
+    const bool cut = s.ellipsis && s.boxSize.x > 0 && width > s.boxSize.x;
+    if (cut) end = CutToFit(text, line, s, atlas, width);
     result.extent.x = std::max(result.extent.x, width);
     float pen = 0;
     if (column == 1) pen = std::round((s.boxSize.x - width) * 0.5f);
     if (column == 2) pen = std::round(s.boxSize.x - width);
-    for (size_t pos = line.begin; pos < line.end;) {
-      const char32_t c = utf8::Next(text, pos);
+    auto place = [&](char32_t c) {
       const Glyph& g = atlas.Get(*s.font, c, s.pixelSize);
       result.anyMissingGlyph |= g.missing;
       if (g.size.x > 0) {
@@ -134,7 +159,9 @@ TextLayoutResult LayoutOnce(std::string_view text, const TextLayoutSettings& s, 
         out.push_back(q);
       }
       pen += g.advance;
-    }
+    };
+    for (size_t pos = line.begin; pos < end;) place(utf8::Next(text, pos));
+    if (cut) place(kEllipsis);
     baseline -= m.lineHeight;
   }
   result.extent.y = height;

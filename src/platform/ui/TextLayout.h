@@ -24,6 +24,7 @@ struct TextLayoutSettings {
   int pixelSize = 14;
   glm::vec2 boxSize{0.0f};  // pixels; the width wraps when wrap is set
   bool wrap = true;
+  bool ellipsis = false;  // a line wider than the box is cut short and ends in "…"
   TextAlign anchor = TextAlign::TopLeft;
   float lineSpacing = 1.0f;
 };

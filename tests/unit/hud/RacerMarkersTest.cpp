@@ -117,7 +117,7 @@ TEST_F(RacerMarkersTest, TheBackingPlateIsNeverNarrowerThanTheTagsText) {
     PlaceAt(player, -60.0f);
     PlaceAt(rival, -48.0f);
     Frames(2);
-    ASSERT_NE(label->text.find(name), std::string::npos);
+    ASSERT_NE(label->text.find(RacerName::TagName(name)), std::string::npos);
     label->UpdateLayout();  // as drawing does
     const float textWidth = label->cache().result().extent.x * label->characterSize / label->fontSize;
     const float plateWidth = (quad.max.x - quad.min.x) * plate.localScale().x;
@@ -127,6 +127,22 @@ TEST_F(RacerMarkersTest, TheBackingPlateIsNeverNarrowerThanTheTagsText) {
       EXPECT_FLOAT_EQ(plateWidth, ownWidth) << "a short text keeps the plate";
     }
   }
+}
+
+// Up to 16 letters a name is shown whole (a player's own name fits); a longer one is cut
+// at a whole letter, without a space before the ellipsis.
+TEST(RacerNameText, LongNamesAreCutShortWithAnEllipsis) {
+  const struct {
+    const char* name;
+    const char* shown;
+  } cases[] = {{"Ada", "Ada"},
+               {"Sixteen Letters!", "Sixteen Letters!"},
+               {"Alexandria Montgomery-Smythe", "Alexandria Mont\u2026"},
+               {"Genevieve Castellano", "Genevieve Caste\u2026"},
+               {"Alexandria Şükrü Öztürk", "Alexandria Şükr\u2026"},
+               {"Anna Maria     Lopez-Ortega", "Anna Maria\u2026"},
+               {"ノックアウトされたレーサーの名前です", "ノックアウトされたレーサーの名\u2026"}};
+  for (const auto& c : cases) EXPECT_EQ(RacerName::TagName(c.name), c.shown) << c.name;
 }
 
 // Whole metres, cut towards zero; a distance that is not a number (a racer whose

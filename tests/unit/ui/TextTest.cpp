@@ -100,6 +100,39 @@ TEST(TextLayoutTest, AlignmentPlacesTheTextInItsBox) {
   EXPECT_LT(lowerRight.min.y, 10);
 }
 
+TEST(TextLayoutTest, ALineTooWideForItsBoxEndsInAnEllipsisAtTheEdge) {
+  std::vector<GlyphQuad> glyphs;
+  TextLayoutSettings s;
+  s.font = FontLibrary::Get().Default();
+  s.pixelSize = 20;
+  s.boxSize = {150, 40};
+  s.wrap = false;
+  s.ellipsis = true;
+  auto right = [&] {
+    float x = 0;
+    for (const GlyphQuad& g : glyphs) x = std::max(x, g.max.x);
+    return x;
+  };
+  const std::string fits = "Pia Ferran";
+  TextLayoutResult whole = LayoutText(fits, s, glyphs);
+  EXPECT_EQ(glyphs.size(), 9u);  // nothing cut from a text that fits
+  for (const std::string text :
+       {"1.  Genevieve Castellano-Whitford", "1.  Genevieve      Castellano", "完走タイムで完走タイムで完走"}) {
+    TextLayoutResult cut = LayoutText(text, s, glyphs);
+    EXPECT_LE(cut.extent.x, 150) << text;
+    EXPECT_GT(cut.extent.x, 120) << text;  // cut at the edge, not earlier
+    EXPECT_LE(right(), 150) << text;
+    EXPECT_FALSE(cut.anyMissingGlyph) << text;
+  }
+  // Right-aligned, the cut line still starts inside the box.
+  s.anchor = TextAlign::TopRight;
+  LayoutText("1.  Genevieve Castellano-Whitford", s, glyphs);
+  EXPECT_GE(glyphs.front().min.x, 0);
+  s.ellipsis = false;
+  EXPECT_GT(LayoutText("1.  Genevieve Castellano-Whitford", s, glyphs).extent.x, 150);
+  EXPECT_GT(whole.extent.x, 0);
+}
+
 using TextWidgetTest = UiTest;
 
 TEST_F(TextWidgetTest, UnchangedTextIsNotLaidOutAgain) {
