@@ -230,16 +230,21 @@ nlohmann::json BatchRace::Report() const {
   return report;
 }
 
+std::string BatchRace::StandingsLine(const Statistics& racer) {
+  const bool out = racer.finishedRace || racer.knockedOut;
+  const std::string time = out && !racer.totalRaceTime.empty() ? racer.totalRaceTime : "--:--:--";
+  char line[256];
+  std::snprintf(line, sizeof line, "%3d. %-20s lap %d  %s  %s%s", racer.rank, racer.object().name().c_str(), racer.lap,
+                time.c_str(), RacerState(racer).c_str(), racer.isPlayer() ? "  (you)" : "");
+  return line;
+}
+
 void BatchRace::Finish(const std::string& how, bool goOn) {
   finished_ = true;
   double elapsed = engine::Time::Current().time() - startTime_;
   if (races > 1) std::printf("Race %d of %d: ", racesFinished() + 1, races);
   std::printf("%s after %.1f s\n", how.c_str(), elapsed);
-  for (const Statistics* s : RacersByRank()) {
-    std::printf("%3d. %-20s lap %d  %s  %s%s\n", s->rank, s->object().name().c_str(), s->lap,
-                s->totalRaceTime.empty() ? "--:--:--" : s->totalRaceTime.c_str(), RacerState(*s).c_str(),
-                s->isPlayer() ? "  (you)" : "");
-  }
+  for (const Statistics* s : RacersByRank()) std::printf("%s\n", StandingsLine(*s).c_str());
   std::fflush(stdout);
   reports_.push_back(Report());
   if (goOn && racesFinished() < races) {

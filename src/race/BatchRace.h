@@ -31,6 +31,9 @@ class BatchRace : public engine::Component {
 
   // The race's outcome so far, as the report file holds it.
   std::string ReportJson() const;
+  // A racer's line of the printed standings. A racer still racing has no time yet: its
+  // clock is the race's own so far, not a result.
+  static std::string StandingsLine(const Statistics& racer);
   int racesFinished() const { return static_cast<int>(reports_.size()); }
 
  private:

@@ -40,4 +40,29 @@ TEST_F(BatchRaceTest, RacersFinishingInOneFrameFinishInTheirRankOrder) {
   for (const auto& [rank, order] : orderByRank) EXPECT_EQ(order, rank) << "the racer ranked " << rank;
 }
 
+// The printed standings: a finished or knocked-out racer shows the time it ended on; one
+// still riding shows no time, since the clock beside it is only the race's so far.
+TEST_F(BatchRaceTest, StandingsShowATimeOnlyForRacersWhoseRaceIsOver) {
+  race().totalRacers = 3;
+  race().StartGame();
+  Seconds(race().countdownDelay + race().countdownFrom + 3);
+  std::vector<Statistics*> racers = Racers();
+  ASSERT_EQ(racers.size(), 3u);
+  racers[0]->finishedRace = true;
+  racers[1]->knockedOut = true;
+  Seconds(1);  // the finished and knocked-out clocks stop, the other runs on
+  ASSERT_NE(racers[2]->totalRaceTime, racers[0]->totalRaceTime);
+  const struct {
+    Statistics* racer;
+    std::string time;
+    std::string state;
+  } cases[] = {{racers[0], racers[0]->totalRaceTime, "finished"},
+               {racers[1], racers[1]->totalRaceTime, "knocked out"},
+               {racers[2], "--:--:--", "racing"}};
+  for (const auto& c : cases) {
+    const std::string line = moltarra::BatchRace::StandingsLine(*c.racer);
+    EXPECT_NE(line.find("  " + c.time + "  " + c.state), std::string::npos) << line;
+  }
+}
+
 }  // namespace
