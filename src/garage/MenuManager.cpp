@@ -73,10 +73,12 @@ std::string_view RaceTypeWords(RaceManager::RaceType type) {
 // A track never raced shows the time the race HUD shows before a lap is done.
 constexpr std::string_view kNoTime = "--:--:--";
 
-// Ownership is the scene's flag or the stored one; an owned record is stored as owned.
+// Ownership is the scene's flag or the stored one; an owned record is stored as owned. Only a 1
+// is ever stored under an ownership key, so a value there that the store cannot read (a damaged
+// file) still says owned, and is written again as 1.
 void CheckOwned(std::string_view key, bool& unlocked, engine::Store* store) {
   if (!store) return;
-  if (unlocked) store->SetInt(key, 1);
+  if (unlocked || store->HoldsUnreadable(key)) store->SetInt(key, 1);
   unlocked = store->GetInt(key, 0) != 0;
 }
 

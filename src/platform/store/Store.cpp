@@ -62,6 +62,8 @@ const T* Store::Find(std::string_view key) const {
 
 bool Store::Has(std::string_view key) const { return values_.find(key) != values_.end(); }
 
+bool Store::HoldsUnreadable(std::string_view key) const { return unreadableKeys_.find(key) != unreadableKeys_.end(); }
+
 int Store::GetInt(std::string_view key, int defaultValue) const {
   const int* value = Find<int>(key);
   return value ? *value : defaultValue;
@@ -96,6 +98,10 @@ void Store::Set(std::string_view key, StoreValue value) {
 void Store::Remove(std::string_view key) {
   const auto found = values_.find(key);
   if (found == values_.end()) {
+    // An unreadable value under the key leaves the file with the next save.
+    if (HoldsUnreadable(key)) {
+      MarkDirty(key);
+    }
     return;
   }
   values_.erase(found);
@@ -105,10 +111,14 @@ void Store::Remove(std::string_view key) {
 void Store::Clear() {
   values_.clear();
   dirtyKeys_.clear();
+  unreadableKeys_.clear();
   clearAll_ = true;
 }
 
 void Store::MarkDirty(std::string_view key) {
+  if (const auto unreadable = unreadableKeys_.find(key); unreadable != unreadableKeys_.end()) {
+    unreadableKeys_.erase(unreadable);
+  }
   if (dirtyKeys_.find(key) == dirtyKeys_.end()) {
     dirtyKeys_.emplace(key);
   }
@@ -170,8 +180,11 @@ StoreDatabase::OpenOutcome Store::OpenDatabase() {
   values_.clear();
   StoreDatabase::OpenOutcome outcome = database_.Open(
       file_, [this](std::string key, StoreValue value) { values_.insert_or_assign(std::move(key), std::move(value)); });
+  unreadableKeys_.clear();
   if (outcome.result != StoreDatabase::OpenResult::Ready) {
     values_.clear();
+  } else {
+    unreadableKeys_.insert(database_.unreadableKeys().begin(), database_.unreadableKeys().end());
   }
   return outcome;
 }

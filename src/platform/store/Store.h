@@ -29,6 +29,9 @@ class Store {
   Store& operator=(const Store&) = delete;
 
   bool Has(std::string_view key) const;
+  // True while the file holds a value under the key that could not be read (it reads as
+  // absent); storing a value under the key, removing it or clearing the store ends that.
+  bool HoldsUnreadable(std::string_view key) const;
   int GetInt(std::string_view key, int defaultValue = 0) const;
   float GetFloat(std::string_view key, float defaultValue = 0.f) const;
   std::string GetString(std::string_view key, std::string defaultValue = "") const;
@@ -73,6 +76,7 @@ class Store {
   StoreDatabase database_;
   ValueMap values_;
   KeySet dirtyKeys_;
+  KeySet unreadableKeys_;
   bool clearAll_ = false;
 };
 

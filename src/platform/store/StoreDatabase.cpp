@@ -97,6 +97,7 @@ StoreDatabase::~StoreDatabase() { Close(); }
 
 StoreDatabase::OpenOutcome StoreDatabase::Open(const std::filesystem::path& file, const RowVisitor& onRow) {
   Close();
+  unreadableKeys_.clear();
   const int flags = MarkedReadOnly(file) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   sqlite3* opened = nullptr;
   const int code = sqlite3_open_v2(file.c_str(), &opened, flags, nullptr);
@@ -219,6 +220,7 @@ StoreDatabase::OpenOutcome StoreDatabase::LoadRows(const RowVisitor& onRow) {
       onRow(std::move(key), std::move(*value));
     } else {
       spdlog::error("Settings store: \"{}\" {}; the game uses its default until it stores a new value", key, problem);
+      unreadableKeys_.push_back(std::move(key));
     }
   }
   return code == SQLITE_DONE ? OpenOutcome{OpenResult::Ready, {}} : Failure(code);

@@ -50,6 +50,8 @@ class StoreDatabase {
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
   bool IsReadOnly() const { return readOnly_; }
+  // The keys of the rows the last Open could not read (they stay in the file).
+  const std::vector<std::string>& unreadableKeys() const { return unreadableKeys_; }
 
   // Writes all changes in one transaction (after deleting every row when
   // clearAll is set). On failure nothing is written and error says why.
@@ -78,6 +80,7 @@ class StoreDatabase {
   };
   std::unique_ptr<sqlite3, ConnectionCloser> db_;
   bool readOnly_ = false;
+  std::vector<std::string> unreadableKeys_;
   Statement begin_;
   Statement commit_;
   Statement rollback_;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <array>
 #include <limits>
@@ -309,6 +310,43 @@ TEST_F(MenuTest, PurchaseAndOwnershipSurviveARestart) {
   EXPECT_EQ(PlayerData::currency, 3500);
   EXPECT_TRUE(menu->menuVehicles[1].unlocked);
   EXPECT_FALSE(menu->menuVehicles[2].unlocked);
+  engine::Store::SetCurrent(&store());
+}
+
+TEST_F(MenuTest, AVehicleOrTrackWhoseStoredKeyIsDamagedStaysOwned) {
+  // A store file of a player who bought Bike R and opened Twisty, both keys damaged since.
+  const std::filesystem::path file = tempDir() / "damaged.db";
+  {
+    engine::Store saved(file);
+    saved.SetInt("Bike R", 1);
+    saved.SetInt("Twisty", 1);
+    saved.SetInt("Currency", 700);
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db,
+                         "UPDATE settings SET value = 'yes' WHERE key = 'Bike R';"
+                         "UPDATE settings SET kind = 9 WHERE key = 'Twisty';",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  testing_support::LogCapture log;
+  auto damaged = std::make_unique<engine::Store>(file);
+  engine::Store::SetCurrent(damaged.get());
+  BuildMenu();
+  EXPECT_TRUE(menu->menuVehicles[1].unlocked);
+  EXPECT_TRUE(menu->raceTracks[1].unlocked);
+  EXPECT_FALSE(menu->menuVehicles[2].unlocked) << "a key never stored is not owned";
+  EXPECT_EQ(PlayerData::currency, 700);
+  ClearScene();
+  damaged.reset();
+
+  log.Clear();
+  engine::Store reopened(file);
+  EXPECT_TRUE(log.errors().empty()) << "both keys are whole again: " << log.text();
+  EXPECT_EQ(reopened.GetInt("Bike R"), 1);
+  EXPECT_EQ(reopened.GetInt("Twisty"), 1);
   engine::Store::SetCurrent(&store());
 }
 

@@ -254,6 +254,41 @@ TEST(WrongTypesInTheStore, EachGivesOneLineAndStaysInTheFileUntilTheGameWritesTh
   EXPECT_EQ(store.GetInt("Laps"), 4);
 }
 
+TEST(WrongTypesInTheStore, TheStoreTellsWhichKeysHoldAValueItCouldNotRead) {
+  TempDir dir;
+  const fs::path file = dir.path() / "settings.db";
+  SaveOneInt(file, "Laps", 3);
+  WriteRawRows(file,
+               "INSERT OR REPLACE INTO settings VALUES('Hatch', 0, 'yes');"
+               "INSERT OR REPLACE INTO settings VALUES('Coupe', 0, 1.5);"
+               "INSERT OR REPLACE INTO settings VALUES('Twisty', 9, 1);");
+  {
+    LogCapture log;
+    Store store(file);
+    for (const char* key : {"Hatch", "Coupe", "Twisty"}) {
+      EXPECT_TRUE(store.HoldsUnreadable(key)) << key;
+      EXPECT_FALSE(store.Has(key)) << key;
+    }
+    EXPECT_FALSE(store.HoldsUnreadable("Laps"));
+    EXPECT_FALSE(store.HoldsUnreadable("Nothing"));
+    store.SetInt("Hatch", 1);
+    store.Remove("Coupe");
+    EXPECT_FALSE(store.HoldsUnreadable("Hatch"));
+    EXPECT_FALSE(store.HoldsUnreadable("Coupe"));
+    EXPECT_TRUE(store.Save());
+  }
+  {
+    LogCapture log;
+    Store store(file);
+    EXPECT_EQ(store.GetInt("Hatch"), 1);
+    EXPECT_FALSE(store.HoldsUnreadable("Coupe")) << "removed from the file";
+    EXPECT_EQ(log.errors().size(), 1u) << log.text();
+    EXPECT_TRUE(store.HoldsUnreadable("Twisty"));
+    store.Clear();
+    EXPECT_FALSE(store.HoldsUnreadable("Twisty"));
+  }
+}
+
 TEST(ReadOnlyStoreFile, IsReadWithOneLineAndNeverWritten) {
   TempDir dir;
   const fs::path file = dir.path() / "settings.db";
