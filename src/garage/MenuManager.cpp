@@ -10,7 +10,6 @@
 #include "platform/core/Node.h"
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"
-#include "platform/math/Formats.h"
 #include "platform/resources/SceneManager.h"
 #include "platform/store/Store.h"
 #include "platform/ui/Button.h"
@@ -50,8 +49,6 @@ template <class Widget>
 void SetShownWidget(const engine::Ref<Widget>& widget, bool shown) {
   if (widget) widget->object().SetActive(shown);
 }
-
-std::string Money(int amount) { return "$ " + engine::math::FormatN0(amount); }
 
 // What the track panel calls a race type (in English; MenuText has the other languages).
 std::string_view RaceTypeWords(RaceManager::RaceType type) {
@@ -174,7 +171,7 @@ void MenuManager::OnStart() {
 
 void MenuManager::OnFrame() {
   ClampSelections();
-  SetText(currency, Money(PlayerData::currency));
+  SetText(currency, MenuText::Money(PlayerData::currency, language_));
   UpdateUIElements();
   ReadNavigationKeys();
   TurnShowroom();
@@ -317,7 +314,7 @@ void MenuManager::UpdateVehicleElements() {
   SetShownWidget(selectButton, v.unlocked);
   SetShownWidget(buyButton, !v.unlocked);
   EnableWidget(vehicleLockedImage, !v.unlocked);
-  SetText(vehiclePrice, v.unlocked ? std::string() : Money(v.price));
+  SetText(vehiclePrice, v.unlocked ? std::string() : MenuText::Money(v.price, language_));
 }
 
 void MenuManager::BuyVehicle() {

@@ -4,6 +4,7 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/device/Device.h"
+#include "platform/math/Formats.h"
 #include "platform/ui/Text.h"
 
 namespace moltarra {
@@ -63,6 +64,11 @@ std::string MenuText::Translate(std::string_view english, std::string_view langu
   }
   spdlog::warn("The garage has no {} words for \"{}\"", language, english);
   return std::string(english);
+}
+
+std::string MenuText::Money(int amount, std::string_view language) {
+  // Of the garage's languages only Turkish groups thousands with a dot.
+  return "$ " + engine::math::FormatN0(amount, language == "Turkish" ? '.' : ',');
 }
 
 void MenuText::OnStart() {

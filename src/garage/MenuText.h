@@ -18,6 +18,8 @@ class MenuText : public engine::Component {
 
   // The garage's words for `english` in `language` (a system language name).
   static std::string Translate(std::string_view english, std::string_view language);
+  // An amount of money as the garage shows it in `language`: "$ 1,500", on a Turkish device "$ 1.500".
+  static std::string Money(int amount, std::string_view language);
 };
 
 }  // namespace moltarra

@@ -49,17 +49,18 @@ std::string ScaledRoundedDigits(double magnitude, int decimals) {
   return firstNonZero == std::string::npos ? "0" : kept.substr(firstNonZero);
 }
 
-std::string GroupThousands(const std::string& digits) {
+std::string GroupThousands(const std::string& digits, char separator) {
   std::string grouped;
   const size_t length = digits.size();
   for (size_t i = 0; i < length; ++i) {
-    if (i > 0 && (length - i) % 3 == 0) grouped += ',';
+    if (i > 0 && (length - i) % 3 == 0) grouped += separator;
     grouped += digits[i];
   }
   return grouped;
 }
 
-std::string FormatNumber(double value, int decimals, bool groupThousands) {
+// thousandsSeparator: the mark between thousands, or '\0' for none.
+std::string FormatNumber(double value, int decimals, char thousandsSeparator) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value < 0.0 ? "-Infinity" : "Infinity";
   decimals = std::clamp(decimals, 0, kMaxDecimals);
@@ -69,7 +70,7 @@ std::string FormatNumber(double value, int decimals, bool groupThousands) {
     digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
   }
   std::string whole = digits.substr(0, digits.size() - static_cast<size_t>(decimals));
-  if (groupThousands) whole = GroupThousands(whole);
+  if (thousandsSeparator != '\0') whole = GroupThousands(whole, thousandsSeparator);
   std::string text = negative ? "-" + whole : whole;
   if (decimals > 0) text += "." + digits.substr(digits.size() - static_cast<size_t>(decimals));
   return text;
@@ -98,11 +99,13 @@ std::string FormatTwoDigits(int value) { return FormatZeroPadded(value, 2); }
 
 std::string FormatThreeDigits(int value) { return FormatZeroPadded(value, 3); }
 
-std::string FormatFixed(double value, int decimals) { return FormatNumber(value, decimals, false); }
+std::string FormatFixed(double value, int decimals) { return FormatNumber(value, decimals, '\0'); }
 
-std::string FormatF1(double value) { return FormatNumber(value, 1, false); }
+std::string FormatF1(double value) { return FormatNumber(value, 1, '\0'); }
 
-std::string FormatN0(double value) { return FormatNumber(value, 0, true); }
+std::string FormatN0(double value) { return FormatNumber(value, 0, ','); }
+
+std::string FormatN0(double value, char thousandsSeparator) { return FormatNumber(value, 0, thousandsSeparator); }
 
 std::string FormatDecimal(float value) {
   if (std::isnan(value)) return "NaN";

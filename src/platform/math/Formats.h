@@ -23,6 +23,8 @@ std::string FormatF1(double value);
 // "N0": a whole number with ',' between thousands, rounded as FormatFixed
 // (1234567 -> "1,234,567", -1500 -> "-1,500", 1500.5 -> "1,501").
 std::string FormatN0(double value);
+// "N0" with the given mark between thousands, as a device's number format has it ("1.500").
+std::string FormatN0(double value, char thousandsSeparator);
 
 // A float in plain decimal with the fewest digits that read back as the same
 // float: 0.5 -> "0.5", 2 -> "2", 1.25 -> "1.25".

@@ -60,12 +60,14 @@ TEST_F(MenuWordsTest, EveryPanelReadsInTheLanguageAndEachTextFitsItsBox) {
     const char* vehiclesButton;
     const char* typeCaption;
     const char* knockout;
+    const char* wallet;
+    const char* price;  // of the Vexl R
   };
   const Case cases[] = {
-      {"English", "VEHICLES", "TYPE", "Lap Knockout"},
-      {"German", "VEHICLES", "TYPE", "Lap Knockout"},  // no garage words of its own: English
-      {"Japanese", "マシン", "種類", "ノックアウト"},
-      {"Turkish", "ARAÇLAR", "TÜR", "Eleme"},
+      {"English", "VEHICLES", "TYPE", "Lap Knockout", "$ 5,000", "$ 6,000"},
+      {"German", "VEHICLES", "TYPE", "Lap Knockout", "$ 5,000", "$ 6,000"},  // no garage words of its own: English
+      {"Japanese", "マシン", "種類", "ノックアウト", "$ 5,000", "$ 6,000"},
+      {"Turkish", "ARAÇLAR", "TÜR", "Eleme", "$ 5.000", "$ 6.000"},
   };
   for (const Case& c : cases) {
     testing_support::LogCapture log;
@@ -74,10 +76,15 @@ TEST_F(MenuWordsTest, EveryPanelReadsInTheLanguageAndEachTextFitsItsBox) {
     EXPECT_EQ(TextAt("Main Panel/Main Card/Vehicles Button/Label"), c.vehiclesButton) << language;
     ExpectShownTextsFit(language + " main panel");
 
+    EXPECT_EQ(menu.currency->text, c.wallet) << language;
+
     menu.ToVehicleSelection();
     for (size_t i = 0; i < menu.menuVehicles.size(); ++i) {
       Frames(1);
       ExpectShownTextsFit(language + " vehicle " + menu.menuVehicles[i].name);
+      if (i == 1) {
+        EXPECT_EQ(menu.vehiclePrice->text, c.price) << language;
+      }
       menu.Next();
     }
     menu.Back();

@@ -43,6 +43,8 @@ TEST(Formats, N0GroupsThousandsAndDropsDecimals) {
                {2147483647, "2,147,483,647"},
                {NAN, "NaN"}};
   for (const auto& c : cases) EXPECT_EQ(FormatN0(c.value), c.text) << c.value;
+  EXPECT_EQ(FormatN0(-1234567, '.'), "-1.234.567");
+  EXPECT_EQ(FormatN0(999, '.'), "999");
 }
 
 TEST(Formats, F1RoundsAsWrittenWithHalvesAwayFromZero) {
