@@ -177,12 +177,21 @@ void MenuManager::OnFrame() {
   TurnShowroom();
 }
 
+MenuManager::RaceTracks& MenuManager::ShownTrack() {
+  return raceTracks[static_cast<size_t>(std::clamp(trackIndex, 0, static_cast<int>(raceTracks.size()) - 1))];
+}
+
+MenuManager::MenuVehicle& MenuManager::ShownVehicle() {
+  return menuVehicles[static_cast<size_t>(
+      std::clamp(playerVehicleIndex, 0, static_cast<int>(menuVehicles.size()) - 1))];
+}
+
 void MenuManager::ClampSelections() {
   playerVehicleIndex = std::clamp(playerVehicleIndex, 0, std::max(0, static_cast<int>(menuVehicles.size()) - 1));
   trackIndex = std::clamp(trackIndex, 0, std::max(0, static_cast<int>(raceTracks.size()) - 1));
   raceIndex = std::clamp(raceIndex, 1, kRaceTypes);
   if (raceTracks.empty()) return;
-  RaceTracks& track = raceTracks[static_cast<size_t>(trackIndex)];
+  RaceTracks& track = ShownTrack();
   track.opponents = std::clamp(track.opponents, 0, kMostOpponents);
   track.laps = std::clamp(track.laps, kFewestLaps, kMostLaps);
 }
@@ -305,7 +314,7 @@ void MenuManager::InitializeVehicles() {
 
 void MenuManager::UpdateVehicleElements() {
   if (menuVehicles.empty()) return;
-  const MenuVehicle& v = menuVehicles[static_cast<size_t>(playerVehicleIndex)];
+  const MenuVehicle& v = ShownVehicle();
   SetText(vehicleName, v.name);
   SetFill(topSpeed_StatBar, v.topSpeed / 100.0f);
   SetFill(acceleration_StatBar, v.acceleration / 100.0f);
@@ -319,8 +328,7 @@ void MenuManager::UpdateVehicleElements() {
 
 void MenuManager::BuyVehicle() {
   if (menuVehicles.empty()) return;
-  const MenuVehicle& v =
-      menuVehicles[static_cast<size_t>(std::clamp(playerVehicleIndex, 0, static_cast<int>(menuVehicles.size()) - 1))];
+  const MenuVehicle& v = ShownVehicle();
   // The buy button is hidden for an owned vehicle; a call that comes anyway charges nothing.
   if (v.unlocked) return;
   if (PlayerData::currency < v.price) {
@@ -373,19 +381,19 @@ int MenuManager::FirstOwnedVehicle() const {
 
 void MenuManager::AddLaps(int index) {
   PlayButtonSFX();
-  if (!raceTracks.empty()) raceTracks[static_cast<size_t>(trackIndex)].laps += index;
+  if (!raceTracks.empty()) ShownTrack().laps += index;
 }
 
 void MenuManager::AddOpponent(int index) {
   PlayButtonSFX();
-  if (!raceTracks.empty()) raceTracks[static_cast<size_t>(trackIndex)].opponents += index;
+  if (!raceTracks.empty()) ShownTrack().opponents += index;
 }
 
 void MenuManager::AddRaceType(int index) {
   PlayButtonSFX();
   raceIndex += index;
   if (raceIndex < 1 || raceIndex > kRaceTypes || raceTracks.empty()) return;
-  raceTracks[static_cast<size_t>(trackIndex)].raceType = static_cast<RaceManager::RaceType>(raceIndex - 1);
+  ShownTrack().raceType = static_cast<RaceManager::RaceType>(raceIndex - 1);
 }
 
 void MenuManager::UpdateTrackElements() {
@@ -393,7 +401,7 @@ void MenuManager::UpdateTrackElements() {
   SetShown(vehicleSelection, false);
   SetShown(trackSelection, true);
   if (raceTracks.empty()) return;
-  const RaceTracks& t = raceTracks[static_cast<size_t>(trackIndex)];
+  const RaceTracks& t = ShownTrack();
   if (trackpanelImage) trackpanelImage->SetSprite(t.trackImage);
   SetText(trackNameText, t.trackName);
   SetText(trackRaceType, MenuText::Translate(RaceTypeWords(t.raceType), language_));
@@ -409,7 +417,7 @@ void MenuManager::UpdateTrackElements() {
 void MenuManager::LoadTrack() {
   if (raceTracks.empty() || menuState == MenuState::Loading) return;
   // A closed track cannot be raced, whoever presses the button.
-  const RaceTracks& track = raceTracks[static_cast<size_t>(trackIndex)];
+  const RaceTracks& track = ShownTrack();
   if (!track.unlocked) return;
   // Without its race scene the loading bar would wait for ever: the player stays on the track.
   if (!engine::SceneManager::SceneExists(track.sceneName)) {
@@ -420,7 +428,7 @@ void MenuManager::LoadTrack() {
   UpdateUIPanels();
   if (engine::Store* store = engine::Store::Current()) {
     if (!menuVehicles.empty()) {
-      store->SetString("PlayerVehicle", menuVehicles[static_cast<size_t>(playerVehicleIndex)].resourceName);
+      store->SetString("PlayerVehicle", ShownVehicle().resourceName);
     }
     store->SetString("RaceType", engine::EnumName(track.raceType));
     store->SetInt("Opponents", track.opponents);
@@ -435,7 +443,7 @@ std::string MenuManager::LoadPercentage(float progress) {
 }
 
 engine::Coroutine MenuManager::LoadLevelWithBar() {
-  async = engine::SceneManager::LoadSceneInBackground(raceTracks[static_cast<size_t>(trackIndex)].sceneName);
+  async = engine::SceneManager::LoadSceneInBackground(ShownTrack().sceneName);
   while (!async->isDone()) {
     SetFill(loadPercentageBar, async->progress());
     SetText(loadPercentageText, LoadPercentage(async->progress()));

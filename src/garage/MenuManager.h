@@ -141,6 +141,11 @@ class MenuManager : public engine::Component {
   static std::string LoadPercentage(float progress);
 
  private:
+  // The records the panels show, for a list that is not empty: the index clamped as each frame
+  // clamps it, since a button can be pressed after an arrow key stepped past an end and before
+  // the next frame's clamp.
+  RaceTracks& ShownTrack();
+  MenuVehicle& ShownVehicle();
   bool OwnsVehicle(int index) const;
   int FirstOwnedVehicle() const;
   void ClampSelections();

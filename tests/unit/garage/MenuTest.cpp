@@ -398,6 +398,37 @@ TEST_F(MenuTest, LapsAndOpponentsStayWithinTheirBoundsPerTrack) {
   EXPECT_EQ(menu->raceTracks[1].laps, 3) << "the other track keeps its own counts";
 }
 
+TEST_F(MenuTest, APressRightAfterAStepPastEitherEndActsOnTheTrackShown) {
+  // The arrow keys step in the menu's frame; the panel's buttons are pressed at the start of the
+  // next one, before the frame's clamp brings the index back.
+  BuildMenu();
+  menu->raceTracks[1].unlocked = true;
+  menu->ToTrackSelection();
+  menu->Next();
+  Frames(1);
+  menu->Next();  // past the last track
+  menu->AddLaps(1);
+  menu->AddOpponent(-1);
+  menu->AddRaceType(1);
+  EXPECT_EQ(menu->raceTracks[1].laps, 4);
+  EXPECT_EQ(menu->raceTracks[1].opponents, 3);
+  EXPECT_EQ(menu->raceTracks[1].raceType, RaceType::LapKnockout);
+  menu->LoadTrack();
+  EXPECT_EQ(store().GetInt("Laps"), 4);
+  EXPECT_EQ(store().GetInt("Opponents"), 3);
+  Frames(1);
+  ClearScene();
+
+  BuildMenu();
+  menu->ToTrackSelection();
+  menu->Prev();  // before the first track
+  menu->AddLaps(1);
+  EXPECT_EQ(menu->raceTracks[0].laps, 4);
+  menu->Prev();
+  menu->LoadTrack();
+  EXPECT_EQ(store().GetInt("Laps"), 4);
+}
+
 TEST_F(MenuTest, RaceTypeFollowsOneCounterForTheWholeMenu) {
   BuildMenu();
   menu->ToTrackSelection();
