@@ -1,5 +1,7 @@
 #include "platform/render/FrameSignature.h"
 
+#include <cstring>
+
 #include "platform/core/Node.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GlRenderer.h"
@@ -47,7 +49,9 @@ void SignMaterial(FrameSignature& s, const Material* material) {
   s.Add(material->shininess);
 }
 
-void SignDraw(FrameSignature& s, const DrawItem& item) {
+// `rowsSigned`: the part matrices that the draw before already added (the draws of one
+// packed mesh, one per material, share them).
+void SignDraw(FrameSignature& s, const DrawItem& item, const glm::vec4* rowsSigned) {
   s.Add(item.mesh);
   s.Add(item.mesh ? item.mesh->version() : 0);
   s.Add(item.subMesh);
@@ -56,7 +60,10 @@ void SignDraw(FrameSignature& s, const DrawItem& item) {
   s.Add(item.layer);
   s.Add(item.castShadows);
   s.Add(item.receiveShadows);
-  if (item.partRows) s.AddBytes(item.partRows, sizeof(glm::vec4) * 3 * static_cast<size_t>(item.partCount));
+  s.Add(item.partRows);
+  s.Add(item.partCount);
+  if (item.partRows && item.partRows != rowsSigned)
+    s.AddBytes(item.partRows, sizeof(glm::vec4) * 3 * static_cast<size_t>(item.partCount));
 }
 
 void SignLight(FrameSignature& s, const Light& light) {
@@ -83,23 +90,41 @@ void SignEnvironment(FrameSignature& s, const Environment& environment) {
   s.Add(environment.fogDensity);
 }
 
+// One step of the fingerprint: for a fixed word the step is a bijection of the state, so a
+// change in any one word always reaches the final value.
+uint64_t Mix(uint64_t hash, uint64_t word) {
+  hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+  return hash ^ (hash >> 32);
+}
+
 }  // namespace
 
+// Eight bytes a step: a frame's signature covers a few hundred kilobytes (every draw's
+// matrices, the vehicles' part matrices), which a byte at a time took half a millisecond.
 void FrameSignature::AddBytes(const void* data, size_t size) {
   const auto* bytes = static_cast<const unsigned char*>(data);
   uint64_t hash = hash_;
-  for (size_t i = 0; i < size; ++i) {
-    hash ^= bytes[i];
-    hash *= 1099511628211ull;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    hash = Mix(hash, word);
   }
-  hash_ = hash;
+  uint64_t tail = 0;
+  if (size > i) std::memcpy(&tail, bytes + i, size - i);
+  // The length goes in with the last bytes, so a zero byte more or less still shows.
+  hash_ = Mix(Mix(hash, tail), size);
 }
 
 void SignScene(FrameSignature& s, const SceneFrame& frame, const std::vector<Camera*>& cameras) {
   static uint64_t particleFrames = 0;
   for (const Camera* camera : cameras) SignCamera(s, *camera);
   s.Add(frame.draws.items().size());
-  for (const DrawItem& item : frame.draws.items()) SignDraw(s, item);
+  const glm::vec4* rowsSigned = nullptr;
+  for (const DrawItem& item : frame.draws.items()) {
+    SignDraw(s, item, rowsSigned);
+    rowsSigned = item.partRows;
+  }
   for (const Terrain* terrain : frame.terrains) {
     s.Add(terrain);
     s.Add(terrain->data().get());

@@ -23,7 +23,7 @@ class FrameSignature {
   uint64_t value() const { return hash_; }
 
  private:
-  uint64_t hash_ = 14695981039346656037ull;  // FNV-1a
+  uint64_t hash_ = 14695981039346656037ull;
 };
 
 // Adds what the cameras see of a collected scene: the cameras' poses and settings, each
