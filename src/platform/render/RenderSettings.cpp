@@ -1,7 +1,7 @@
 #include "platform/render/RenderSettings.h"
 
 #include "platform/core/ComponentRegistry.h"
-#include "platform/core/Engine.h"
+#include "platform/render/RenderSystem.h"
 
 namespace engine {
 
@@ -19,12 +19,17 @@ Environment RenderSettings::environment() const {
   return {ambientColor, ambientIntensity, fogMode, fogColor, fogStart, fogEnd, fogDensity};
 }
 
+void RenderSettings::OnEnable() { RenderSystem::Current().Add(*this); }
+
+void RenderSettings::OnDisable() {
+  if (RenderSystem* system = RenderSystem::Existing()) system->Remove(*this);
+}
+
+// Asked every frame: the settings join the render system rather than be searched for
+// among every component of the scenes.
 Environment RenderSettings::Current() {
-  if (Engine::HasCurrent()) {
-    for (RenderSettings* settings : FindComponents<RenderSettings>()) {
-      if (settings->isLive()) return settings->environment();
-    }
-  }
+  const RenderSystem* system = RenderSystem::Existing();
+  if (system && !system->renderSettings().empty()) return system->renderSettings().front()->environment();
   return {};
 }
 

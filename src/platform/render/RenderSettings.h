@@ -18,13 +18,15 @@ struct Environment {
   float fogDensity = 0.01f;  // exponential fogs
 };
 
-// The scene's ambient light and fog. The first active one counts; without one the
-// defaults of Environment hold (a soft sky-blue ambient, no fog).
+// The scene's ambient light and fog. The first enabled one on an active object counts;
+// without one the defaults of Environment hold (a soft sky-blue ambient, no fog).
 class RenderSettings : public Component {
  public:
   static void Describe(Fields& f);
   static Environment Current();
   Environment environment() const;
+  void OnEnable() override;
+  void OnDisable() override;
 
   glm::vec3 ambientColor = Environment{}.ambientColor;
   float ambientIntensity = Environment{}.ambientIntensity;

@@ -63,6 +63,8 @@ void RenderSystem::Add(Light& light) { Join(lights_, light); }
 void RenderSystem::Remove(Light& light) { Leave(lights_, light); }
 void RenderSystem::Add(Camera& camera) { Join(cameras_, camera); }
 void RenderSystem::Remove(Camera& camera) { Leave(cameras_, camera); }
+void RenderSystem::Add(RenderSettings& settings) { Join(renderSettings_, settings); }
+void RenderSystem::Remove(RenderSettings& settings) { Leave(renderSettings_, settings); }
 
 void RenderSystem::CollectScene() {
   SceneFrame& frame = *frame_;

@@ -19,6 +19,7 @@ class GlRenderer;
 class Light;
 class ParticleEmitter;
 class Renderer;
+class RenderSettings;
 class Terrain;
 struct SceneFrame;
 
@@ -79,7 +80,7 @@ class RenderSystem : public EngineSystem {
   RenderSystem();
   ~RenderSystem() override;
 
-  // What draws: renderers, terrains, emitters, lights and cameras join while they are
+  // What draws: renderers, terrains, emitters, lights, cameras and render settings join while they are
   // enabled on active objects (from their enable hook) and leave when disabled, in
   // the order they joined.
   void Add(Renderer& renderer);
@@ -92,11 +93,14 @@ class RenderSystem : public EngineSystem {
   void Remove(Light& light);
   void Add(Camera& camera);
   void Remove(Camera& camera);
+  void Add(RenderSettings& settings);
+  void Remove(RenderSettings& settings);
   const std::vector<Renderer*>& renderers() const { return renderers_; }
   const std::vector<Terrain*>& terrains() const { return terrains_; }
   const std::vector<ParticleEmitter*>& emitters() const { return emitters_; }
   const std::vector<Light*>& lights() const { return lights_; }
   const std::vector<Camera*>& cameras() const { return cameras_; }
+  const std::vector<RenderSettings*>& renderSettings() const { return renderSettings_; }
 
   void SetWindow(Window* window);
   Window* window() const { return window_; }
@@ -177,6 +181,7 @@ class RenderSystem : public EngineSystem {
   std::vector<ParticleEmitter*> emitters_;
   std::vector<Light*> lights_;
   std::vector<Camera*> cameras_;
+  std::vector<RenderSettings*> renderSettings_;
   std::unique_ptr<SceneFrame> frame_;  // kept between frames for its storage
 };
 

@@ -1,5 +1,5 @@
 // The renderer finds what it draws by registration: renderers, terrains, emitters,
-// lights and cameras join while they are enabled on active objects and leave otherwise.
+// lights, cameras and render settings join while they are enabled on active objects and leave otherwise.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "platform/render/MeshShapes.h"
 #include "platform/render/MeshSource.h"
 #include "platform/render/ParticleEmitter.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Terrain.h"
 
@@ -30,6 +31,7 @@ struct Drawables {
   engine::ParticleEmitter* emitter;
   engine::Light* light;
   engine::Camera* camera;
+  engine::RenderSettings* settings;
 };
 
 Drawables MakeDrawables(engine::Node* parent = nullptr) {
@@ -40,7 +42,8 @@ Drawables MakeDrawables(engine::Node* parent = nullptr) {
           object->AddComponent<engine::Terrain>(),
           object->AddComponent<engine::ParticleEmitter>(),
           object->AddComponent<engine::Light>(),
-          object->AddComponent<engine::Camera>()};
+          object->AddComponent<engine::Camera>(),
+          object->AddComponent<engine::RenderSettings>()};
 }
 
 void ExpectRegistered(const Drawables& d, bool registered) {
@@ -50,35 +53,42 @@ void ExpectRegistered(const Drawables& d, bool registered) {
   EXPECT_EQ(Holds(system.emitters(), d.emitter), registered);
   EXPECT_EQ(Holds(system.lights(), d.light), registered);
   EXPECT_EQ(Holds(system.cameras(), d.camera), registered);
+  EXPECT_EQ(Holds(system.renderSettings(), d.settings), registered);
 }
 
 TEST(RenderRegistration, FollowsEnablingDeactivationAndDestruction) {
   engine::Engine engine(1);
   auto* parent = engine::CreateObject("Parent");
   Drawables d = MakeDrawables(&parent->node());
+  d.settings->fogMode = engine::FogMode::Linear;
   engine.Tick(1.0f / 60.0f);
   ExpectRegistered(d, true);
+  EXPECT_EQ(engine::RenderSettings::Current().fogMode, engine::FogMode::Linear);
 
   parent->SetActive(false);  // deactivating an ancestor takes the whole tree out
   ExpectRegistered(d, false);
   EXPECT_EQ(engine::Camera::Main(), nullptr);
   EXPECT_EQ(engine::Terrain::Active(), nullptr);
+  EXPECT_EQ(engine::RenderSettings::Current().fogMode, engine::FogMode::None);  // the defaults again
   parent->SetActive(true);
   ExpectRegistered(d, true);
 
   d.camera->SetEnabled(false);
   d.renderer->SetEnabled(false);
+  d.settings->SetEnabled(false);
+  EXPECT_EQ(engine::RenderSettings::Current().fogMode, engine::FogMode::None);
   EXPECT_FALSE(Holds(engine::RenderSystem::Current().cameras(), d.camera));
   EXPECT_FALSE(Holds<engine::Renderer>(engine::RenderSystem::Current().renderers(), d.renderer));
   EXPECT_TRUE(Holds(engine::RenderSystem::Current().lights(), d.light));
   d.camera->SetEnabled(true);
   d.renderer->SetEnabled(true);
+  d.settings->SetEnabled(true);
 
   engine::Destroy(parent);
   engine.Tick(1.0f / 60.0f);
   const auto& system = engine::RenderSystem::Current();
   EXPECT_TRUE(system.renderers().empty() && system.terrains().empty() && system.emitters().empty() &&
-              system.lights().empty() && system.cameras().empty());
+              system.lights().empty() && system.cameras().empty() && system.renderSettings().empty());
 }
 
 TEST(RenderRegistration, TemplatesStayOutAndTheirCopiesJoin) {
