@@ -182,9 +182,11 @@ void MeshGroupRenderer::CollectDraws(DrawList& list) {
   if (!packed_ || PartsChanged()) PackParts();
   rows_.assign(parts_.size() * 3, glm::vec4(0.0f));
   partMatrix_.resize(parts_.size());
+  partLive_.assign(parts_.size(), 0);
   for (size_t p = 0; p < parts_.size(); ++p) {
     const Part& part = parts_[p];
     if (!part.renderer || !part.renderer->isLive()) continue;  // a zero matrix draws nothing
+    partLive_[p] = 1;
     if (part.loose) {
       part.renderer->AddOwnDraws(list);
       continue;
@@ -197,8 +199,8 @@ void MeshGroupRenderer::CollectDraws(DrawList& list) {
       const Slot& slot = pack.slots[s];
       DrawItem item;
       for (auto [part, subMesh] : slot.pieces) {
+        if (!partLive_[pack.firstPart + part]) continue;
         const Part& owner = parts_[pack.firstPart + part];
-        if (!owner.renderer->isLive()) continue;
         const Bounds box = owner.mesh->subMeshBounds(subMesh).Transformed(partMatrix_[pack.firstPart + part]);
         item.bounds.Encapsulate(box);
         item.largestPartRadius = std::max(item.largestPartRadius, glm::length(box.extents()));

@@ -74,6 +74,7 @@ class MeshGroupRenderer : public Renderer {
   std::vector<Pack> packs_;
   std::vector<glm::vec4> rows_;        // three per part: its matrix this frame
   std::vector<glm::mat4> partMatrix_;  // this frame's, for the boxes
+  std::vector<char> partLive_;         // this frame's: each part's renderer enabled on an active object
 };
 
 }  // namespace engine
