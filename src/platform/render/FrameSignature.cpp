@@ -1,7 +1,5 @@
 #include "platform/render/FrameSignature.h"
 
-#include <cstring>
-
 #include "platform/core/Node.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GlRenderer.h"
@@ -90,31 +88,7 @@ void SignEnvironment(FrameSignature& s, const Environment& environment) {
   s.Add(environment.fogDensity);
 }
 
-// One step of the fingerprint: for a fixed word the step is a bijection of the state, so a
-// change in any one word always reaches the final value.
-uint64_t Mix(uint64_t hash, uint64_t word) {
-  hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
-  return hash ^ (hash >> 32);
-}
-
 }  // namespace
-
-// Eight bytes a step: a frame's signature covers a few hundred kilobytes (every draw's
-// matrices, the vehicles' part matrices), which a byte at a time took half a millisecond.
-void FrameSignature::AddBytes(const void* data, size_t size) {
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  uint64_t hash = hash_;
-  size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes + i, 8);
-    hash = Mix(hash, word);
-  }
-  uint64_t tail = 0;
-  if (size > i) std::memcpy(&tail, bytes + i, size - i);
-  // The length goes in with the last bytes, so a zero byte more or less still shows.
-  hash_ = Mix(Mix(hash, tail), size);
-}
 
 void SignScene(FrameSignature& s, const SceneFrame& frame, const std::vector<Camera*>& cameras) {
   static uint64_t particleFrames = 0;
