@@ -175,7 +175,14 @@ void MainManager::Restart() {
   spdlog::info("Restart Click");
   bRunning = false;
   SoundManager::ApplyStoredVolume();
-  engine::SceneManager::LoadScene("Game");
+  engine::SceneManager::LoadScene(RestartScene());
+}
+
+// The race the player raced: a track scene from the garage starts its own race again; the
+// title's race scene "Game" comes back to its title.
+std::string MainManager::RestartScene() {
+  const std::string& active = engine::SceneManager::activeSceneName();
+  return RaceManager::Instance() && !active.empty() ? active : std::string("Game");
 }
 
 int64_t MainManager::Hundredths(float time) {

@@ -35,6 +35,8 @@ class MainManager : public engine::Component {
   void HideLater();
   // Back to the title: the scene "Game" loads again.
   void Restart();
+  // The scene a restart loads.
+  static std::string RestartScene();
   // The replay opened from the result card plays over the whole screen with the HUD's
   // replay panel; when it closes, the card comes back.
   void ShowReplay(bool viewing);

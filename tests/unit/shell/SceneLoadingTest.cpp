@@ -14,7 +14,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Sprite2D.h"
 #include "platform/ui/SpriteAtlas.h"
+#include "race/RaceManager.h"
 #include "shell/LoadLevel.h"
+#include "shell/MainManager.h"
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
 
@@ -127,6 +129,22 @@ TEST_F(SceneLoadingTest, EachJumpLoadsItsSceneAndTheTitleStartsTimeAgain) {
 
 // The shipped layout scenes: each loads cleanly, and its bar of buttons leads to each of the
 // other four and back to the game.
+// The result card's restart races the race the player raced: a track scene from the garage
+// starts its own race again, the title's race scene comes back to its title.
+TEST_F(SceneLoadingTest, RestartReloadsTheSceneThatWasRaced) {
+  for (const char* scene : {"Harbour", "Game"}) {
+    SCOPED_TRACE(scene);
+    Start(scene);
+    moltarra::MainManager::Instance()->Restart();
+    Frames(3);
+    EXPECT_EQ(SceneManager::activeSceneName(), scene);
+    moltarra::RaceManager* race = moltarra::RaceManager::Instance();
+    ASSERT_NE(race, nullptr);
+    // A track scene's race is set up at once; on "Game" the title waits for its start button.
+    EXPECT_EQ(race->racersPlaced() > 0, std::string_view(scene) == "Harbour");
+  }
+}
+
 TEST_F(SceneLoadingTest, EachLayoutSceneLoadsAndItsButtonsLeadToTheOthers) {
   const std::vector<std::pair<const char*, const char*>> buttons = {
       {"Title", "01_Title"},       {"Play", "02_Play"},           {"Stage", "03_Stage"},
