@@ -3,7 +3,7 @@
 shell's artwork with a bar of buttons to the other four and back to the game:
 
     01_Title      the title screen's layout: logo, start (on to the play screen), side buttons
-    02_Play       the race screen's layout: the banner, the dial and the touch buttons
+    02_Play       the race screen's layout: the banner, the dial, the touch buttons and the pause card
     03_Stage      the stage choice: the four tracks, each leading on to the play screen
     04_Endpopup   the result card with its entrance, its turning rays and its two stars
     05_Animation  the shell's moving pieces: the sweeping bars, the loading wheel and stars
@@ -92,11 +92,24 @@ def title_layout():
     ]
 
 
+def pause_popup():
+    """The race screen's pause: its button opens the pause card over a veil that fades in, and
+    time stands still; the card's play button closes it and time runs again."""
+    button = tappable(sprite("pause", "icon_pause", (570, 290), 12), f"{ROOT}/pause", "PopupOpen")
+    button["components"].append({"type": "ButtonPause", "popUp": f"{ROOT}/Pause Popup", "fadeImage": f"{ROOT}/Veil"})
+    veil = sprite("Veil", "popup_veil", (0, 0), 30, (2560, 1440), color=[0, 0, 0, 0])
+    card = node("Pause Popup", (0, 20), [{"type": "Sprite2D", "depth": 31, "spriteName": "popup_bg"}], [
+        label("Paused", "PAUSED", (0, 110), 56, 40, GOLD),
+        tappable(sprite("btn_play", "icon_play", (0, -90), 40, (110, 110)), f"{ROOT}/pause", "PopupClose"),
+    ], active=False)
+    return [button, veil, card]
+
+
 def play_layout():
     return [
         sprite("Race Info", "hud_banner", (0, 300), 10),
         label("Race Info Text", "Lap 1/3    Pos 1/4", (20, 300), 30),
-        jump(sprite("pause", "icon_pause", (570, 290), 12), "LoadEndpopup"),
+        *pause_popup(),
         sprite("Dial", "hud_dial", (0, -140), 10),
         sprite("Needle", "hud_needle", (0, -140), 11, pivot=[1, 0.5]),
         sprite("Steer Left", "btn_left", (-560, -170), 12),

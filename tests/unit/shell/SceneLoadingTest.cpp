@@ -145,6 +145,34 @@ TEST_F(SceneLoadingTest, RestartReloadsTheSceneThatWasRaced) {
   }
 }
 
+// The race screen's layout pauses with its own pause card: the veil fades in over a fifth of
+// a second and then time stands still; the card's play button lets time run again.
+TEST_F(SceneLoadingTest, ThePlayLayoutsPauseButtonOpensThePauseCardAndStopsTime) {
+  Start("02_Play");
+  auto press = [](const char* path) {
+    engine::SceneObject* root = engine::Find("Layout UI");
+    engine::Node* button = root ? root->node().Find(path) : nullptr;
+    ASSERT_NE(button, nullptr) << path;
+    button->object().GetComponent<engine::ui::Button>()->Press();
+  };
+  engine::Node& ui = engine::Find("Layout UI")->node();
+  engine::SceneObject& card = ui.Find("Pause Popup")->object();
+  auto* veil = ui.Find("Veil")->object().GetComponent<engine::ui::Sprite2D>();
+  EXPECT_FALSE(card.activeOwn());
+  EXPECT_EQ(veil->color.w, 0.0f);
+  press("pause");
+  EXPECT_TRUE(card.activeOwn());
+  Frames(20);
+  EXPECT_EQ(veil->color, glm::vec4(1.0f));
+  EXPECT_EQ(engine().time().timeScale(), 0.0f);
+  EXPECT_EQ(SceneManager::activeSceneName(), "02_Play");
+  press("Pause Popup/btn_play");
+  EXPECT_EQ(engine().time().timeScale(), 1.0f);
+  EXPECT_FALSE(card.activeOwn());
+  Frames(20);
+  EXPECT_EQ(veil->color.w, 0.0f);
+}
+
 TEST_F(SceneLoadingTest, EachLayoutSceneLoadsAndItsButtonsLeadToTheOthers) {
   const std::vector<std::pair<const char*, const char*>> buttons = {
       {"Title", "01_Title"},       {"Play", "02_Play"},           {"Stage", "03_Stage"},
