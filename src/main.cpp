@@ -30,6 +30,6 @@ void StartGame(engine::Engine& engine, const engine::AppOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  engine::SetGameHooks({"Game", "Splash", StartGame});
+  engine::SetGameHooks({"Game", "Splash", StartGame, "Moltarra", "a motorbike racing game", "moltarra"});
   return engine::RunApplication(argc, argv);
 }

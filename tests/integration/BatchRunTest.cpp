@@ -33,6 +33,11 @@ TEST(BatchRunTest, HeadlessAutopilotRunStartsTheRaceAndReportsEveryRacer) {
   EXPECT_EQ(players, 1);
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "moltarra.log"));
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "settings.db"));
+  // The game names itself to the engine: its log, its first and last lines.
+  std::ifstream logFile(dir.path() / "moltarra.log");
+  std::string first;
+  std::getline(logFile, first);
+  EXPECT_NE(first.find("Moltarra starting: seed 7"), std::string::npos) << first;
 }
 
 // Seconds at which the captured sound rises above a quiet floor after a silence.

@@ -27,13 +27,16 @@ GameHooks& Hooks() {
   return hooks;
 }
 
-std::filesystem::path DefaultDataDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "moltarra";
+std::filesystem::path DefaultDataDir(const std::string& folder) {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / folder;
   if (const char* home = std::getenv("HOME"); home && *home) {
-    return std::filesystem::path(home) / ".local" / "share" / "moltarra";
+    return std::filesystem::path(home) / ".local" / "share" / folder;
   }
-  return std::filesystem::current_path() / "moltarra-data";
+  return std::filesystem::current_path() / (folder + "-data");
 }
+
+// The start of the program's own lines on the error output.
+std::string ErrorPrefix() { return Hooks().folder + ": "; }
 
 void DescribeCommandLine(CLI::App& cli, AppOptions& options) {
   cli.add_flag("--headless", options.headless, "Run without a window or sound device, as fast as possible");
@@ -84,11 +87,11 @@ void DescribeCommandLine(CLI::App& cli, AppOptions& options) {
 bool StartInputAndSound(const AppOptions& options) {
   Input::Current();  // made before the UI, so widgets see this frame's pointer events
   if (!options.script.empty() && !Input::Current().LoadScript(options.script)) {
-    std::cerr << "moltarra: cannot read the input script " << options.script << "\n";
+    std::cerr << ErrorPrefix() << "cannot read the input script " << options.script << "\n";
     return false;
   }
   if (!options.audioCapture.empty() && !AudioSystem::Current().StartCapture(options.audioCapture)) {
-    std::cerr << "moltarra: cannot write the sound capture " << options.audioCapture << "\n";
+    std::cerr << ErrorPrefix() << "cannot write the sound capture " << options.audioCapture << "\n";
     return false;
   }
   return true;
@@ -122,10 +125,11 @@ std::string StartingScene(const GameHooks& hooks, const AppOptions& options) {
 int RunApplication(int argc, char** argv) {
   AppOptions& options = AppOptions::Current();
   options = AppOptions{};
-  CLI::App cli{"Moltarra, a motorbike racing game"};
+  const GameHooks& game = Hooks();
+  CLI::App cli{game.summary.empty() ? game.name : game.name + ", " + game.summary};
   DescribeCommandLine(cli, options);
   // A bad switch gets one line, not a second one about --help.
-  cli.failure_message([](const CLI::App*, const CLI::Error& e) { return "moltarra: " + std::string(e.what()) + "\n"; });
+  cli.failure_message([](const CLI::App*, const CLI::Error& e) { return ErrorPrefix() + e.what() + "\n"; });
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -133,12 +137,12 @@ int RunApplication(int argc, char** argv) {
   }
   options.seedGiven = cli.count("--seed") > 0;
   if (!options.seedGiven) options.seed = std::random_device{}();
-  if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
+  if (options.dataDir.empty()) options.dataDir = DefaultDataDir(game.folder);
 
-  DevelopmentLog::Open(options.dataDir / "moltarra.log", options.logLevel);
+  DevelopmentLog::Open(options.dataDir / (game.folder + ".log"), options.logLevel);
   if (!options.language.empty()) Device::SetLanguageOverride(options.language);
   services::GameService::SetAvailableOnThisDevice(!options.noGameServices);
-  spdlog::info("Moltarra starting: seed {}, data in {}, language {}", options.seed, options.dataDir.string(),
+  spdlog::info("{} starting: seed {}, data in {}, language {}", game.name, options.seed, options.dataDir.string(),
                Device::DeviceLanguage());
 
   Store store(options.dataDir / "settings.db");
@@ -149,7 +153,7 @@ int RunApplication(int argc, char** argv) {
     Engine engine(options.seed);
     const std::string scene = StartingScene(Hooks(), options);
     if (!SceneManager::SceneExists(scene)) {
-      std::cerr << "moltarra: no scene named \"" << scene << "\"\n";
+      std::cerr << ErrorPrefix() << "no scene named \"" << scene << "\"\n";
       spdlog::error("No scene named \"{}\"", scene);
       Store::SetCurrent(nullptr);
       return 2;
@@ -164,7 +168,7 @@ int RunApplication(int argc, char** argv) {
   }
   store.Save();
   Store::SetCurrent(nullptr);
-  spdlog::info("Moltarra stopped with status {}", status);
+  spdlog::info("{} stopped with status {}", game.name, status);
   spdlog::default_logger()->flush();
   return status;
 }

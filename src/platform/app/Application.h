@@ -15,6 +15,9 @@ struct GameHooks {
   std::string firstScene = "Game";
   std::string splashScene;
   std::function<void(Engine&, const AppOptions&)> onStart;
+  std::string name = "Game";    // the window's title, the log's first and last lines
+  std::string summary = "";     // one line about the program for --help, after the name
+  std::string folder = "game";  // the data folder's name, the log's and the error lines' prefix
 };
 void SetGameHooks(GameHooks hooks);
 const GameHooks& CurrentGameHooks();

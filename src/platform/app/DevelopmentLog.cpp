@@ -26,10 +26,10 @@ bool DevelopmentLog::Open(const std::filesystem::path& file, const std::string& 
     sinks.push_back(std::make_shared<spdlog::sinks::basic_file_sink_mt>(file.string(), true));
   } catch (const std::exception& e) {
     fileOpened = false;
-    console->log(
-        spdlog::details::log_msg("moltarra", spdlog::level::err, std::string("Cannot open the log file: ") + e.what()));
+    console->log(spdlog::details::log_msg(file.stem().string(), spdlog::level::err,
+                                          std::string("Cannot open the log file: ") + e.what()));
   }
-  auto logger = std::make_shared<spdlog::logger>("moltarra", sinks.begin(), sinks.end());
+  auto logger = std::make_shared<spdlog::logger>(file.stem().string(), sinks.begin(), sinks.end());
   logger->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
   logger->set_level(spdlog::level::from_str(level));
   logger->flush_on(spdlog::level::warn);

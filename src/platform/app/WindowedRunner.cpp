@@ -65,7 +65,9 @@ bool OnSplash(Engine& engine) {
 
 int RunWindowed(Engine& engine, const AppOptions& options) {
   ui::SpriteLibrary::Get().LoadAssetAtlasesAhead();  // decoded while the window opens and the scene loads
-  auto window = Window::Open(WindowOptions{});
+  WindowOptions windowOptions;
+  windowOptions.title = CurrentGameHooks().name;
+  auto window = Window::Open(windowOptions);
   if (!window) {
     spdlog::warn("No window could be opened; running headless");
     return RunHeadless(engine, options);

@@ -10,7 +10,7 @@
 namespace engine {
 
 struct WindowOptions {
-  std::string title = "Moltarra";
+  std::string title;
   int width = 1280;
   int height = 720;
   bool fullscreen = false;

@@ -1,33 +1,39 @@
 #include "platform/services/ServiceTexts.h"
 
 #include "platform/device/Device.h"
+#include "platform/services/GameService.h"
+#include "platform/services/ServicesConfig.h"
 
 namespace engine::services {
 
-const ServiceTexts& ServiceTexts::For(std::string_view language) {
-  static const ServiceTexts english{"Enjoying Moltarra?",
-                                    {"A rating in the store", "helps us a lot."},
-                                    "Rate now",
-                                    "Not now",
-                                    "No scores yet: finish a race!",
-                                    "Close"};
-  static const ServiceTexts japanese{"Moltarraを楽しんでいますか？",
-                                     {"ストアでの評価が", "大きな励みになります。"},
-                                     "評価する",
-                                     "今はしない",
-                                     "まだ記録がありません。レースを完走しよう！",
-                                     "閉じる"};
-  static const ServiceTexts turkish{"Moltarra'yı beğendin mi?",
-                                    {"Mağazada vereceğin puan", "bize çok yardımcı olur."},
-                                    "Şimdi puan ver",
-                                    "Şimdi değil",
-                                    "Henüz skor yok: bir yarış bitir!",
-                                    "Kapat"};
-  if (language == "Japanese") return japanese;
-  if (language == "Turkish") return turkish;
-  return english;
+namespace {
+
+// Takes every word the other set has.
+void TakeGiven(ServiceTexts& texts, const ServiceTexts& given) {
+  for (auto [into, from] :
+       {std::pair{&texts.reviewTitle, &given.reviewTitle}, std::pair{&texts.rateButton, &given.rateButton},
+        std::pair{&texts.laterButton, &given.laterButton}, std::pair{&texts.noScores, &given.noScores},
+        std::pair{&texts.closeButton, &given.closeButton}}) {
+    if (!from->empty()) *into = *from;
+  }
+  if (!given.reviewLines.empty()) texts.reviewLines = given.reviewLines;
 }
 
-const ServiceTexts& ServiceTexts::ForDevice() { return For(Device::DeviceLanguage()); }
+}  // namespace
+
+const ServiceTexts& ServiceTexts::Plain() {
+  static const ServiceTexts plain{
+      "Enjoying the game?", {"A rating in the store", "helps a lot."}, "Rate now", "Not now", "No scores yet", "Close"};
+  return plain;
+}
+
+ServiceTexts ServiceTexts::For(const ServicesConfig& config, std::string_view language) {
+  ServiceTexts texts = Plain();
+  if (auto english = config.screens.find("English"); english != config.screens.end()) TakeGiven(texts, english->second);
+  if (auto own = config.screens.find(language); own != config.screens.end()) TakeGiven(texts, own->second);
+  return texts;
+}
+
+ServiceTexts ServiceTexts::ForDevice() { return For(GameService::Current().config(), Device::DeviceLanguage()); }
 
 }  // namespace engine::services

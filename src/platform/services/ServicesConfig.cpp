@@ -40,6 +40,28 @@ void ReadAchievements(const nlohmann::json& all, ServicesConfig& config) {
   }
 }
 
+// A word that is not a text is left out, as a word not given.
+std::string Word(const nlohmann::json& words, const char* key) {
+  auto it = words.find(key);
+  return it != words.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+void ReadScreens(const nlohmann::json& all, ServicesConfig& config) {
+  if (!all.is_object()) return;
+  for (auto it = all.begin(); it != all.end(); ++it) {
+    if (!it->is_object()) continue;
+    ServiceTexts texts{Word(*it, "reviewTitle"), {},
+                       Word(*it, "rateButton"),  Word(*it, "laterButton"),
+                       Word(*it, "noScores"),    Word(*it, "closeButton")};
+    if (auto lines = it->find("reviewLines"); lines != it->end() && lines->is_array()) {
+      for (const auto& line : *lines) {
+        if (line.is_string()) texts.reviewLines.push_back(line.get<std::string>());
+      }
+    }
+    config.screens[it.key()] = std::move(texts);
+  }
+}
+
 }  // namespace
 
 ServicesConfig ServicesConfig::Load() {
@@ -56,6 +78,7 @@ ServicesConfig ServicesConfig::Load() {
     config.leaderboardSize = std::clamp(json.value("leaderboardSize", 10), 1, 100);
     if (json.contains("leaderboards")) ReadLeaderboards(json["leaderboards"], config);
     if (json.contains("achievements")) ReadAchievements(json["achievements"], config);
+    if (json.contains("screens")) ReadScreens(json["screens"], config);
   } catch (const nlohmann::json::exception& e) {
     spdlog::error("{}: {}", path.string(), e.what());
     return ServicesConfig{};

@@ -12,9 +12,9 @@ namespace engine::services {
 
 namespace {
 
-// A name no earlier share took: "moltarra-<time>", then "-2", "-3"... within the same second.
+// A name no earlier share took: "result-<time>", then "-2", "-3"... within the same second.
 std::filesystem::path FreeBaseName(const std::filesystem::path& folder) {
-  const std::string stem = "moltarra-" + DataFile::TimestampNow();
+  const std::string stem = "result-" + DataFile::TimestampNow();
   std::filesystem::path base = folder / stem;
   for (int n = 2; DataFile::PathTaken(base.string() + ".txt") || DataFile::PathTaken(base.string() + ".png"); ++n) {
     base = folder / (stem + "-" + std::to_string(n));

@@ -3,6 +3,8 @@
 #include "platform/device/Device.h"
 #include "platform/services/GameService.h"
 #include "platform/services/ServiceDialog.h"
+#include "platform/services/ServiceTexts.h"
+#include "platform/services/ServicesConfig.h"
 #include "platform/store/Store.h"
 #include "services/MCGameServicesManager.h"
 #include "services/ScoreClick.h"
@@ -207,6 +209,31 @@ TEST_F(GameServicesTest, TheServicesOwnScreensSpeakTheDevicesLanguage) {
     EXPECT_TRUE(log.Contains("Open URL: " + GameService::Current().config().storeAddress));
     Frames(1);
     EXPECT_TRUE(ServiceDialog::Showing().empty());
+  }
+}
+
+// The words of the service's screens are the game's, from its service settings: a language
+// takes what it has of its own, then the game's English, then the engine's plain words.
+TEST(ServiceTextsTest, TheGamesWordsComeFirstAndTheEnginesOwnFillTheGaps) {
+  engine::services::ServicesConfig config;
+  EXPECT_EQ(engine::services::ServiceTexts::For(config, "Japanese").reviewTitle, "Enjoying the game?");
+  config.screens["English"].reviewTitle = "Enjoying the race?";
+  config.screens["English"].noScores = "No times yet";
+  config.screens["Japanese"].reviewTitle = "レースを楽しんでいますか？";
+  config.screens["Japanese"].reviewLines = {"一行"};
+  const struct {
+    const char* language;
+    const char* title;
+    const char* noScores;
+    std::vector<std::string> lines;
+  } cases[] = {{"Japanese", "レースを楽しんでいますか？", "No times yet", {"一行"}},
+               {"Turkish", "Enjoying the race?", "No times yet", {"A rating in the store", "helps a lot."}}};
+  for (const auto& c : cases) {
+    const engine::services::ServiceTexts texts = engine::services::ServiceTexts::For(config, c.language);
+    EXPECT_EQ(texts.reviewTitle, c.title) << c.language;
+    EXPECT_EQ(texts.noScores, c.noScores) << c.language;
+    EXPECT_EQ(texts.reviewLines, c.lines) << c.language;
+    EXPECT_EQ(texts.rateButton, "Rate now") << c.language;
   }
 }
 
