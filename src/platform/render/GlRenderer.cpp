@@ -435,6 +435,8 @@ void GlRenderer::SetPassUniforms(ShaderProgram& program) {
   }
   program.Set("uFogColor", env.fogColor);
   program.Set("uFogParameters", glm::vec3(env.fogStart, env.fogEnd, env.fogDensity));
+  const float fogSpan = std::max(env.fogEnd - env.fogStart, 0.0001f);
+  program.Set("uFogLinear", glm::vec2(env.fogEnd / fogSpan, 1.0f / fogSpan));
 }
 
 void GlRenderer::ApplyBlend(const Material& material) {

@@ -82,6 +82,7 @@ uniform mat4 uLightViewProjection;
 uniform vec2 uShadowFade;  // distance from the camera where shadows begin to fade out, 1 / the fade's length
 uniform vec3 uFogColor;
 uniform vec3 uFogParameters;  // start, end, density
+uniform vec2 uFogLinear;      // linear fog: visible = x - distance * y (end / (end - start), 1 / (end - start))
 
 #ifdef TERRAIN
 uniform sampler2D uMixMap;
@@ -140,10 +141,9 @@ float ShadowFactor(float facing, float viewDistance) {
   // Surfaces at a grazing angle to the sun need more bias. One lookup: the map's
   // linear filter already compares and blends four texels.
   float lit = texture(uShadowMap, vec3(p.xy, p.z - uShadowBias * (4.0 - 3.0 * facing)));
-  // Outside the map, and beyond the shadow distance: no shadow.
-  vec3 outside = step(vec3(1.0), p) + step(p, vec3(0.0));
-  float beyond = clamp((viewDistance - uShadowFade.x) * uShadowFade.y, 0.0, 1.0);
-  return max(lit, max(min(outside.x + outside.y + outside.z, 1.0), beyond));
+  // Beyond the shadow distance: no shadow. Nearer than that a point lies inside the map, which
+  // is made around the whole part of the view that far out, so it needs no test of its own.
+  return max(lit, clamp((viewDistance - uShadowFade.x) * uShadowFade.y, 0.0, 1.0));
 }
 #endif
 
@@ -156,12 +156,10 @@ float Highlight(vec3 n, vec3 toLight, vec3 toEye) {
 #endif
 
 #ifdef LIT
-vec3 Lighting(vec3 base) {
+vec3 Lighting(vec3 base, vec3 eyeOffset, float viewDistance, float inverseDistance) {
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
-  vec3 eyeOffset = uCameraPosition - vWorldPosition;
-  float viewDistance = length(eyeOffset);
-  vec3 toEye = eyeOffset / max(viewDistance, 0.0001);
+  vec3 toEye = eyeOffset * inverseDistance;
   vec3 toSun = -uSunDirection;
   float facing = max(dot(n, toSun), 0.0);
   vec3 sun = uSunColor;
@@ -197,16 +195,20 @@ void main() {
   // Only cut-out surfaces may discard: a shader that can discard loses the early depth test.
   if (base.a < uAlphaCutoff) discard;
 #endif
+  // The distance to the eye, worked out once for the light and the fog (a reciprocal square
+  // root and two products: cheaper per pixel than a square root and a division).
+  vec3 eyeOffset = uCameraPosition - vWorldPosition;
+  float inverseDistance = inversesqrt(max(dot(eyeOffset, eyeOffset), 1e-8));
+  float distance = dot(eyeOffset, eyeOffset) * inverseDistance;
 #ifdef LIT
-  vec3 colour = Lighting(base.rgb);
+  vec3 colour = Lighting(base.rgb, eyeOffset, distance, inverseDistance);
 #else
   vec3 colour = base.rgb;
 #endif
   colour += uEmission;
 #if defined(FOG_LINEAR) || defined(FOG_EXP) || defined(FOG_EXP2)
-  float distance = length(uCameraPosition - vWorldPosition);
 #if defined(FOG_LINEAR)
-  float visible = (uFogParameters.y - distance) / max(uFogParameters.y - uFogParameters.x, 0.0001);
+  float visible = uFogLinear.x - distance * uFogLinear.y;
 #elif defined(FOG_EXP)
   float visible = exp(-uFogParameters.z * distance);
 #else
