@@ -17,6 +17,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/Sprite2D.h"
+#include "platform/ui/SpriteAtlas.h"
 #include "platform/ui/SpriteRoot.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextMesh.h"
@@ -263,6 +264,61 @@ TEST_F(UiWindowTest, ToolkitSpritesDrawFromTheAtlasInTheirColour) {
   }
   EXPECT_GT(magenta, 600);
   EXPECT_TRUE(missing->frame()->standIn);
+}
+
+// A sprite with clear stretches is drawn in parts; the picture is the one its whole quad gives.
+TEST_F(UiWindowTest, ASpriteDrawnInPartsLooksAsItsWholeQuadAndShadesFewerPixels) {
+  ui::PixelBuffer pixels;
+  pixels.width = pixels.height = 96;
+  pixels.pixels.assign(96 * 96 * 4, 0);
+  for (int y = 0; y < 96; ++y) {
+    for (int x = 0; x < 96; ++x) {
+      // A ring with soft edges and a hard square frame whose inner edge lies on a cell's edge,
+      // in colours that change across them, with clear stretches between.
+      const float r = glm::length(glm::vec2(x, y) + 0.5f - 48.0f);
+      const bool frame = x < 8 || y < 8 || x >= 88 || y >= 88;
+      const float alpha = frame ? 1.0f : glm::clamp(std::min(r - 6.0f, 14.0f - r) / 3.0f, 0.0f, 1.0f);
+      uint8_t* p = &pixels.pixels[(static_cast<size_t>(y) * 96 + x) * 4];
+      p[0] = static_cast<uint8_t>(x * 2);
+      p[1] = static_cast<uint8_t>(255 - y * 2);
+      p[2] = 120;
+      p[3] = static_cast<uint8_t>(alpha * 255.0f + 0.5f);
+    }
+  }
+  auto atlas = std::make_unique<ui::SpriteAtlas>("ring-window-test", std::move(pixels));
+  atlas->Add("ring_window_test", {0, 0}, {96, 96});
+  ui::SpriteLibrary::Get().AddAtlas(std::move(atlas));
+  auto* backing = Widget<ui::Panel>("backing", {640, 360}, {900, 600});
+  backing->color = {0.3f, 0.5f, 0.2f, 1.0f};
+  // 437 canvas units: drawn at a scale that is not a whole number of atlas pixels.
+  auto* ring = Widget<ui::UiImage>("ring", {633, 371}, {437, 437});
+  ring->SetSprite("ring_window_test");
+  ring->color = {1.0f, 0.9f, 0.8f, 0.85f};
+  renderer().CountPixels(true);
+
+  ring->imageType = ui::ImageType::Filled;  // a fill of the whole: the whole quad
+  Frames(3);
+  const long long wholePixels = renderer().lastFrameStats().pixelsShaded;
+  const Image whole = Grab();
+  ring->imageType = ui::ImageType::Simple;
+  Frames(3);
+  const long long partPixels = renderer().lastFrameStats().pixelsShaded;
+  const Image parts = Grab();
+
+  int differing = 0, ringPixels = 0;
+  const glm::ivec4 backingPixel(whole.At(100, 180)), black(0, 0, 0, 255);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const glm::ivec4 a(whole.At(x, y)), b(parts.At(x, y));
+      differing += glm::any(glm::greaterThan(glm::abs(a - b), glm::ivec4(1)));
+      ringPixels += a != backingPixel && a != black;
+    }
+  }
+  EXPECT_GT(ringPixels, 5000);
+  EXPECT_EQ(differing, 0);
+  // The quad is 218 window pixels a side; the clear stretches between frame and ring go.
+  ASSERT_GT(wholePixels, 0);
+  EXPECT_LT(partPixels, wholePixels - 8000);
 }
 
 TEST_F(UiWindowTest, TextInTheWorldFacesTheCamera) {

@@ -128,11 +128,84 @@ void SpriteAtlas::Add(std::string sprite, glm::ivec2 topLeft, glm::ivec2 size) {
   auto frame = std::make_unique<SpriteFrame>();
   frame->atlas = this;
   frame->name = sprite;
+  frame->topLeft = topLeft;
   frame->size = size;
   const glm::vec2 atlasSize(std::max(1, pixels_.width), std::max(1, pixels_.height));
   frame->uvMin = glm::vec2(topLeft) / atlasSize;
   frame->uvMax = glm::vec2(topLeft + size) / atlasSize;
   frames_[std::move(sprite)] = std::move(frame);
+}
+
+const std::vector<FramePart>& SpriteFrame::VisibleParts() const {
+  const PixelBuffer& pixels = atlas->pixels();
+  if (partsVersion_ != pixels.version) {
+    visibleParts_ = FindVisibleParts(pixels, topLeft, size);
+    partsVersion_ = pixels.version;
+  }
+  return visibleParts_;
+}
+
+namespace {
+
+// Whether every pixel of the rectangle [from, to) (clamped to the image) has alpha 0.
+bool AllClear(const PixelBuffer& pixels, glm::ivec2 from, glm::ivec2 to) {
+  from = glm::max(from, glm::ivec2(0));
+  to = glm::min(to, glm::ivec2(pixels.width, pixels.height));
+  for (int y = from.y; y < to.y; ++y) {
+    const uint8_t* row = &pixels.pixels[(static_cast<size_t>(y) * pixels.width) * 4];
+    for (int x = from.x; x < to.x; ++x) {
+      if (row[x * 4 + 3] != 0) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<FramePart> FindVisibleParts(const PixelBuffer& pixels, glm::ivec2 topLeft, glm::ivec2 size) {
+  const FramePart whole;
+  const size_t needed = static_cast<size_t>(std::max(pixels.width, 0)) * std::max(pixels.height, 0) * 4;
+  if (pixels.channels != 4 || size.x <= 0 || size.y <= 0 || pixels.pixels.size() < needed) return {whole};
+  const glm::ivec2 cells = glm::clamp(size / kPartCell, glm::ivec2(1), glm::ivec2(kMaxPartCells));
+  // Where cell boundary i lies along an axis, in pixels from the sprite's top-left.
+  auto edge = [&](int axis, int i) { return size[axis] * i / cells[axis]; };
+  std::vector<bool> clear(static_cast<size_t>(cells.x) * cells.y);
+  bool anyClear = false, allClear = true;
+  for (int j = 0; j < cells.y; ++j) {
+    for (int i = 0; i < cells.x; ++i) {
+      const glm::ivec2 from = topLeft + glm::ivec2(edge(0, i), edge(1, j)) - 1;
+      const glm::ivec2 to = topLeft + glm::ivec2(edge(0, i + 1), edge(1, j + 1)) + 1;
+      const bool isClear = AllClear(pixels, from, to);
+      clear[static_cast<size_t>(j) * cells.x + i] = isClear;
+      anyClear = anyClear || isClear;
+      allClear = allClear && isClear;
+    }
+  }
+  if (!anyClear) return {whole};
+  if (allClear) return {};
+  // Rows of cells alike are taken together; in each such band, every run of cells that are not
+  // clear is one part.
+  auto sameRow = [&](int a, int b) {
+    return std::equal(clear.begin() + a * cells.x, clear.begin() + (a + 1) * cells.x, clear.begin() + b * cells.x);
+  };
+  std::vector<FramePart> parts;
+  const glm::vec2 share(1.0f / static_cast<float>(size.x), 1.0f / static_cast<float>(size.y));
+  for (int top = 0; top < cells.y;) {
+    int bottom = top + 1;
+    while (bottom < cells.y && sameRow(top, bottom)) ++bottom;
+    for (int i = 0; i < cells.x;) {
+      if (clear[static_cast<size_t>(top) * cells.x + i]) {
+        ++i;
+        continue;
+      }
+      int end = i + 1;
+      while (end < cells.x && !clear[static_cast<size_t>(top) * cells.x + end]) ++end;
+      parts.push_back({glm::vec2(edge(0, i), edge(1, top)) * share, glm::vec2(edge(0, end), edge(1, bottom)) * share});
+      i = end;
+    }
+    top = bottom;
+  }
+  return parts;
 }
 
 SpriteLibrary& SpriteLibrary::Get() {

@@ -17,15 +17,42 @@ namespace engine::ui {
 
 class SpriteAtlas;
 
+// A rectangle of a sprite frame in shares of its size (0..1), from its top-left corner.
+struct FramePart {
+  glm::vec2 min{0.0f};
+  glm::vec2 max{1.0f};
+  bool operator==(const FramePart&) const = default;
+};
+
 // A named picture inside an atlas.
 struct SpriteFrame {
   const SpriteAtlas* atlas = nullptr;
   std::string name;
+  glm::ivec2 topLeft{0};  // pixels in the atlas
   glm::ivec2 size{0};     // pixels
   glm::vec2 uvMin{0.0f};  // top-left
   glm::vec2 uvMax{0.0f};  // bottom-right
   bool standIn = false;   // drawn in place of a sprite that does not exist
+
+  // The parts of the frame with anything to show, in place of the whole frame: the clear
+  // middle of a frame or the corners of a round button are left out, as every pixel of a
+  // quad costs shading and blending even where it adds nothing. The whole frame as one part
+  // when nothing is clear, none when all is. Worked out from the atlas's pixels when first
+  // asked and again after they change.
+  const std::vector<FramePart>& VisibleParts() const;
+
+ private:
+  mutable std::vector<FramePart> visibleParts_;
+  mutable uint64_t partsVersion_ = 0;  // the pixels' version the parts were worked out for
 };
+
+// The parts of a sprite of `size` pixels at `topLeft` in `pixels` that are not wholly clear:
+// the sprite is cut into cells of about kPartCell pixels (at most kMaxPartCells a side), a
+// cell is clear when it and the pixels around it (which a filtered lookup at its edge reads)
+// all have alpha 0, and the cells that are not clear are joined into rectangles.
+inline constexpr int kPartCell = 8;
+inline constexpr int kMaxPartCells = 16;
+std::vector<FramePart> FindVisibleParts(const PixelBuffer& pixels, glm::ivec2 topLeft, glm::ivec2 size);
 
 // One atlas: a PNG and a JSON list of named rectangles in it,
 // {"image": "ui.png", "sprites": [{"name": "btn_start", "x": 0, "y": 0, "w": 64, "h": 32}]}

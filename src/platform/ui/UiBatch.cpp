@@ -33,6 +33,18 @@ void EmitRect(UiBatch& batch, const Mapping& m, const UiRect& part, const PixelB
   batch.AddQuad(corners, texture);
 }
 
+// The part of a rectangle (y up) that a frame part (shares from the frame's top-left) covers.
+// (1 - t) * a + t * b gives the rectangle's own edges exactly at shares 0 and 1.
+UiRect PartOf(const UiRect& rect, const FramePart& part) {
+  auto along = [](float a, float b, float t) { return (1.0f - t) * a + t * b; };
+  return {{along(rect.min.x, rect.max.x, part.min.x), along(rect.max.y, rect.min.y, part.max.y)},
+          {along(rect.min.x, rect.max.x, part.max.x), along(rect.max.y, rect.min.y, part.min.y)}};
+}
+
+// Drawn turned or slanted, neighbouring parts could leave a pixel uncovered or covered twice
+// along their shared edges; straight, the edges lie on the same pixel rows and columns.
+bool Straight(const glm::mat4& toTarget) { return toTarget[0][1] == 0.0f && toTarget[1][0] == 0.0f; }
+
 // The point where a ray from the centre at an angle leaves the rectangle.
 glm::vec2 EdgePoint(const UiRect& rect, float degrees) {
   const float radians = glm::radians(degrees);
@@ -108,7 +120,11 @@ void EmitSprite(UiBatch& batch, const glm::mat4& toTarget, const UiRect& rect, c
   }
   const Mapping m{toTarget, rect, uvMin, uvMax, ToBytes(color)};
   if (fill.type != ImageType::Filled) {
-    EmitRect(batch, m, rect, texture);
+    if (!frame || !Straight(toTarget)) {
+      EmitRect(batch, m, rect, texture);
+      return;
+    }
+    for (const FramePart& part : frame->VisibleParts()) EmitRect(batch, m, PartOf(rect, part), texture);
     return;
   }
   const float amount = std::clamp(fill.amount, 0.0f, 1.0f);
