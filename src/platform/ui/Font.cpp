@@ -1,5 +1,6 @@
 #include "platform/ui/Font.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -64,6 +65,14 @@ const FontFace& Font::FaceFor(char32_t codePoint, int& glyph) const {
     glyph = face->GlyphIndex(codePoint);
     if (glyph != 0) return *face;
   }
+  while (!standIns_.empty()) {
+    const FontFace* face = FontLibrary::Get().LoadFace(standIns_.front());
+    standIns_.erase(standIns_.begin());
+    if (!face || std::find(faces_.begin(), faces_.end(), face) != faces_.end()) continue;
+    faces_.push_back(face);
+    glyph = face->GlyphIndex(codePoint);
+    if (glyph != 0) return *face;
+  }
   glyph = 0;
   return primary();
 }
@@ -119,12 +128,12 @@ const Font* FontLibrary::Find(std::string_view name) {
       result = Find(kDefaultFont);
     }
   } else {
-    std::vector<const FontFace*> faces{primary};
-    for (const char* fallback : {kJapaneseFont, kDefaultFont}) {
-      const FontFace* face = fallback == name ? nullptr : LoadFace(fallback);
-      if (face && face != primary) faces.push_back(face);
+    std::vector<std::string> standIns;
+    for (const char* standIn : {kJapaneseFont, kDefaultFont}) {
+      if (standIn != name) standIns.emplace_back(standIn);
     }
-    fonts_.push_back(std::make_unique<Font>(std::string(name), std::move(faces), static_cast<int>(fonts_.size()) + 1));
+    fonts_.push_back(
+        std::make_unique<Font>(std::string(name), *primary, std::move(standIns), static_cast<int>(fonts_.size()) + 1));
     result = fonts_.back().get();
   }
   byName_.emplace_back(std::string(name), result);

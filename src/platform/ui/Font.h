@@ -41,22 +41,23 @@ class FontFace {
 };
 
 // A font as texts name it: a primary face and the faces that stand in, glyph by glyph,
-// for what the primary lacks (Japanese glyphs come from the Japanese face).
+// for what the primary lacks (Japanese glyphs come from the Japanese face). A stand-in face
+// is read from its file only when a text first needs a glyph the faces before it lack.
 class Font {
  public:
-  Font(std::string name, std::vector<const FontFace*> faces, int id)
-      : name_(std::move(name)), faces_(std::move(faces)), id_(id) {}
+  Font(std::string name, const FontFace& primary, std::vector<std::string> standIns, int id)
+      : name_(std::move(name)), faces_{&primary}, standIns_(std::move(standIns)), id_(id) {}
   const std::string& name() const { return name_; }
   int id() const { return id_; }
   const FontFace& primary() const { return *faces_.front(); }
-  const std::vector<const FontFace*>& faces() const { return faces_; }
   // The first face that has the code point, with its glyph index; the primary face's
   // missing-glyph box when none has it.
   const FontFace& FaceFor(char32_t codePoint, int& glyph) const;
 
  private:
   std::string name_;
-  std::vector<const FontFace*> faces_;
+  mutable std::vector<const FontFace*> faces_;  // the primary and the stand-ins read so far
+  mutable std::vector<std::string> standIns_;   // stand-ins not read yet, in order
   int id_;
 };
 
@@ -71,9 +72,10 @@ class FontLibrary {
   // Never null unless not even the default font can be loaded.
   const Font* Find(std::string_view name);
   const Font* Default() { return Find(kDefaultFont); }
+  // A face by file name, read once; null when it cannot be found or read.
+  const FontFace* LoadFace(std::string_view name);
 
  private:
-  const FontFace* LoadFace(std::string_view name);
   std::filesystem::path Locate(std::string_view name) const;
 
   std::vector<std::unique_ptr<FontFace>> faces_;

@@ -26,21 +26,26 @@ GlyphAtlas::GlyphAtlas() {
   image_.width = kSize;
   image_.height = kSize;
   image_.channels = 1;
-  image_.pixels.assign(static_cast<size_t>(kSize) * kSize, 0);
   Reset();
 }
 
 void GlyphAtlas::Reset() {
-  std::fill(image_.pixels.begin(), image_.pixels.end(), 0);
-  for (int y = 0; y < kSolidBlock; ++y) {
-    for (int x = 0; x < kSolidBlock; ++x) image_.pixels[static_cast<size_t>(y) * kSize + x] = 255;
-  }
+  if (hasPixels()) ClearPixels();
+  pending_.clear();
   glyphs_.clear();
   shelfX_ = kSolidBlock + kPadding;
   shelfY_ = 0;
   shelfHeight_ = kSolidBlock;
   image_.MarkAllChanged();
   ++generation_;
+}
+
+void GlyphAtlas::ClearPixels() {
+  std::fill(image_.pixels.begin(), image_.pixels.end(), 0);
+  for (int y = 0; y < kSolidBlock; ++y) {
+    for (int x = 0; x < kSolidBlock; ++x) image_.pixels[static_cast<size_t>(y) * kSize + x] = 255;
+  }
+  image_.MarkAllChanged();
 }
 
 bool GlyphAtlas::Pack(int width, int height, glm::ivec2& at) {
@@ -81,12 +86,28 @@ Glyph GlyphAtlas::Render(const Font& font, char32_t codePoint, int pixelSize) {
       return glyph;
     }
   }
-  face.Rasterize(index, scale, &image_.pixels[static_cast<size_t>(at.y) * kSize + at.x], glyph.size.x, glyph.size.y,
-                 kSize);
-  image_.MarkRowsChanged(at.y, at.y + glyph.size.y);
+  pending_.push_back({&face, index, scale, at, glyph.size});
   glyph.uvMin = glm::vec2(at) / static_cast<float>(kSize);
   glyph.uvMax = glm::vec2(at + glyph.size) / static_cast<float>(kSize);
   return glyph;
+}
+
+PixelBuffer& GlyphAtlas::image() {
+  if (!hasPixels()) {
+    image_.pixels.resize(static_cast<size_t>(kSize) * kSize);
+    ClearPixels();
+  }
+  DrawPending();
+  return image_;
+}
+
+void GlyphAtlas::DrawPending() {
+  for (const PendingGlyph& g : pending_) {
+    g.face->Rasterize(g.index, g.scale, &image_.pixels[static_cast<size_t>(g.at.y) * kSize + g.at.x], g.size.x,
+                      g.size.y, kSize);
+    image_.MarkRowsChanged(g.at.y, g.at.y + g.size.y);
+  }
+  pending_.clear();
 }
 
 const Glyph& GlyphAtlas::Get(const Font& font, char32_t codePoint, int pixelSize) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -21,6 +22,8 @@ struct Glyph {
 
 // One coverage atlas for every font and size, filled on demand. When it is full it is
 // cleared and refilled; generation() then changes so texts lay themselves out again.
+// A glyph gets its place and metrics at once, its pixels only when the image is asked for:
+// laying out text to measure it (headless, nothing drawn) needs no picture of it.
 class GlyphAtlas {
  public:
   static constexpr int kSize = 2048;
@@ -28,8 +31,9 @@ class GlyphAtlas {
 
   GlyphAtlas();
   const Glyph& Get(const Font& font, char32_t codePoint, int pixelSize);
-  const PixelBuffer& image() const { return image_; }
-  PixelBuffer& image() { return image_; }
+  // The pixels, with every glyph placed so far drawn into them.
+  PixelBuffer& image();
+  bool hasPixels() const { return !image_.pixels.empty(); }
   uint64_t generation() const { return generation_; }
   size_t glyphCount() const { return glyphs_.size(); }
   // The atlas's top-left pixel is opaque, so solid shapes can be drawn from it.
@@ -39,8 +43,18 @@ class GlyphAtlas {
   bool Pack(int width, int height, glm::ivec2& at);
   void Reset();
   Glyph Render(const Font& font, char32_t codePoint, int pixelSize);
+  void ClearPixels();
+  void DrawPending();
 
+  struct PendingGlyph {
+    const FontFace* face;
+    int index;
+    float scale;
+    glm::ivec2 at;
+    glm::ivec2 size;
+  };
   PixelBuffer image_;
+  std::vector<PendingGlyph> pending_;
   std::unordered_map<uint64_t, Glyph> glyphs_;
   uint64_t generation_ = 1;
   int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;

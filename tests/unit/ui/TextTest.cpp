@@ -45,6 +45,37 @@ TEST(Fonts, JapaneseAndTurkishCharactersHaveRealGlyphsNotTheBox) {
   }
 }
 
+// Measuring a text (as a name tag does to fit its plate, headless too) needs no picture of
+// it: the atlas draws its glyphs only when its image is asked for, each where its metrics
+// placed it, the same coverage as the face draws by itself.
+TEST(Fonts, TheAtlasDrawsItsGlyphsOnlyWhenItsImageIsAskedFor) {
+  const Font* font = FontLibrary::Get().Default();
+  ASSERT_NE(font, nullptr);
+  GlyphAtlas atlas;
+  const Glyph a = atlas.Get(*font, 'A', 40);
+  const Glyph w = atlas.Get(*font, 'w', 40);
+  EXPECT_GT(a.advance, 0);
+  EXPECT_GT(w.size.x, 0);
+  EXPECT_FALSE(atlas.hasPixels()) << "measuring drew nothing";
+  const PixelBuffer& image = atlas.image();
+  ASSERT_TRUE(atlas.hasPixels());
+  EXPECT_EQ(image.pixels[0], 255) << "the solid corner is there";
+  for (auto [c, g] : {std::pair{'A', a}, std::pair{'w', w}}) {
+    int index = 0;
+    const FontFace& face = font->FaceFor(static_cast<char32_t>(c), index);
+    std::vector<uint8_t> own(static_cast<size_t>(g.size.x) * g.size.y);
+    face.Rasterize(index, face.ScaleForPixelHeight(40), own.data(), g.size.x, g.size.y, g.size.x);
+    const int x0 = static_cast<int>(g.uvMin.x * image.width), y0 = static_cast<int>(g.uvMin.y * image.height);
+    std::vector<uint8_t> inAtlas;
+    for (int y = 0; y < g.size.y; ++y) {
+      for (int x = 0; x < g.size.x; ++x)
+        inAtlas.push_back(image.pixels[static_cast<size_t>(y0 + y) * image.width + x0 + x]);
+    }
+    EXPECT_EQ(inAtlas, own) << c;
+    EXPECT_GT(std::count_if(own.begin(), own.end(), [](uint8_t v) { return v > 128; }), 5) << c;
+  }
+}
+
 TEST(Fonts, UnknownFontFallsBackToTheDefaultWithOneErrorLine) {
   testing_support::LogCapture log;
   const Font* a = FontLibrary::Get().Find("NoSuchFont");
