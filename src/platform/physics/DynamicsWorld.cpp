@@ -33,12 +33,13 @@ constexpr btScalar kGroundNormalY = 0.7071f;
 
 class SweepCallback final : public btCollisionWorld::ClosestConvexResultCallback {
  public:
-  SweepCallback(btRigidBody& body, const btVector3& from, const btVector3& to, btOverlappingPairCache& pairs)
-      : ClosestConvexResultCallback(from, to), body_(body), pairs_(pairs) {}
+  SweepCallback(btRigidBody& body, const btVector3& from, const btVector3& to, btOverlappingPairCache& pairs,
+                uint32_t groundLayers)
+      : ClosestConvexResultCallback(from, to), body_(body), pairs_(pairs), groundLayers_(groundLayers) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    if (other == &body_ || !other->hasContactResponse()) return false;
+    if (other == &body_ || !other->hasContactResponse() || IsGround(*other, groundLayers_)) return false;
     btOverlapFilterCallback* filter = pairs_.getOverlapFilterCallback();
     return !filter || filter->needBroadphaseCollision(body_.getBroadphaseHandle(), proxy);
   }
@@ -58,6 +59,7 @@ class SweepCallback final : public btCollisionWorld::ClosestConvexResultCallback
  private:
   btRigidBody& body_;
   btOverlappingPairCache& pairs_;
+  uint32_t groundLayers_;
 };
 
 }  // namespace
@@ -79,7 +81,8 @@ btScalar DynamicsWorld::SweptFraction(btRigidBody& body, const btTransform& pred
     if (!child->isConvex()) continue;
     btTransform from = body.getWorldTransform() * compound->getChildTransform(i);
     btTransform to = predicted * compound->getChildTransform(i);
-    SweepCallback sweep(body, from.getOrigin(), to.getOrigin(), *getBroadphase()->getOverlappingPairCache());
+    SweepCallback sweep(body, from.getOrigin(), to.getOrigin(), *getBroadphase()->getOverlappingPairCache(),
+                        groundLayers);
     convexSweepTest(static_cast<const btConvexShape*>(child), from, to, sweep);
     if (sweep.hasHit()) fraction = std::min(fraction, sweep.m_closestHitFraction);
   }
@@ -102,6 +105,46 @@ void DynamicsWorld::FindContinuousClamps(btScalar timeStep) {
     body->predictIntegratedTransform(timeStep * fraction, clamped);
     clamps_.push_back({body, clamped});
   }
+}
+
+bool IsGround(const btCollisionObject& object, uint32_t groundLayers) {
+  if (!object.isStaticObject()) return false;
+  const PhysicsProxy* proxy = ProxyOf(&object);
+  return proxy && !proxy->moving() && proxy->layer >= 0 && proxy->layer < 32 && ((groundLayers >> proxy->layer) & 1u);
+}
+
+CollisionDispatcher::CollisionDispatcher(btCollisionConfiguration* configuration)
+    : btCollisionDispatcher(configuration) {
+  setNearCallback(&CollisionDispatcher::NearCallback);
+}
+
+namespace {
+
+bool OnWheels(const btCollisionObject& object) {
+  const PhysicsProxy* proxy = ProxyOf(&object);
+  return proxy && proxy->kind == PhysicsProxy::Kind::Body && proxy->onWheels;
+}
+
+// Contacts found before the body stood on its wheels must not push it any more.
+void ForgetContacts(btBroadphasePair& pair) {
+  if (!pair.m_algorithm) return;
+  btManifoldArray manifolds;
+  pair.m_algorithm->getAllContactManifolds(manifolds);
+  for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
+}
+
+}  // namespace
+
+void CollisionDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                       const btDispatcherInfo& info) {
+  const uint32_t ground = static_cast<CollisionDispatcher&>(dispatcher).groundLayers;
+  const auto& a = *static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto& b = *static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if ((OnWheels(a) && IsGround(b, ground)) || (OnWheels(b) && IsGround(a, ground))) {
+    ForgetContacts(pair);
+    return;
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
 namespace {

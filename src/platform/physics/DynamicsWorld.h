@@ -18,6 +18,7 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
 
   std::function<void()> beforeSolve;      // contacts are found, velocities not yet corrected by them
   std::function<void()> beforeIntegrate;  // velocities are final, poses not yet moved
+  uint32_t groundLayers = 0;              // sweeps pass the static colliders on these layers
 
   void solveConstraints(btContactSolverInfo& solverInfo) override;
   // Static objects keep the bounds they were placed with (the physics world updates them
@@ -38,6 +39,21 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   btScalar SweptFraction(btRigidBody& body, const btTransform& predicted);
   btAlignedObjectArray<Clamp> clamps_;
 };
+
+// Finds the contacts of each overlapping pair, but none between a body standing on its
+// wheels and the static ground: the wheels carry it there, and its hull is clear of the
+// ground unless a wheel has lost it.
+class CollisionDispatcher final : public btCollisionDispatcher {
+ public:
+  explicit CollisionDispatcher(btCollisionConfiguration* configuration);
+  uint32_t groundLayers = 0;
+
+ private:
+  static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+};
+
+// Whether a collision object is static ground on one of the layers.
+bool IsGround(const btCollisionObject& object, uint32_t groundLayers);
 
 // Whether two of our collision objects may touch at all: never parts of one body,
 // never two things that cannot move, never layers the matrix keeps apart, and

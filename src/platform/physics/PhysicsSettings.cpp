@@ -35,6 +35,8 @@ namespace {
 constexpr const char* kDefaultIgnoredPairs[][2] = {
     {"IgnoreCollision", "Default"}, {"IgnoreCollision", "IgnoreCollision"}, {"IgnoreCollision", "Vehicle"}};
 
+constexpr const char* kDefaultGroundLayer = "Track";
+
 void ReadLayers(const nlohmann::json& layers, const std::string& source) {
   if (!layers.is_object()) {
     spdlog::error("{}: \"layers\" should map layer names to numbers 0..31", source);
@@ -75,6 +77,23 @@ void ReadIgnoredPairs(CollisionMatrix& matrix, const nlohmann::json& pairs, cons
   }
 }
 
+uint32_t ReadGroundLayers(const nlohmann::json& names, const std::string& source) {
+  if (!names.is_array()) {
+    spdlog::error("{}: \"groundLayers\" should be a list of layer names", source);
+    return 0;
+  }
+  uint32_t mask = 0;
+  for (const auto& name : names) {
+    const int index = name.is_string() ? Layers::Index(name.get<std::string>()) : -1;
+    if (index < 0) {
+      spdlog::error("{}: no layer named {} for \"groundLayers\"", source, JsonText::Short(name));
+      continue;
+    }
+    mask |= 1u << index;
+  }
+  return mask;
+}
+
 glm::vec3 ReadGravity(const nlohmann::json& value, const std::string& source) {
   glm::vec3 gravity;
   std::string error;
@@ -90,6 +109,7 @@ glm::vec3 ReadGravity(const nlohmann::json& value, const std::string& source) {
 PhysicsSettings PhysicsSettings::Defaults() {
   PhysicsSettings settings;
   for (const auto& pair : kDefaultIgnoredPairs) IgnorePair(settings.matrix, pair[0], pair[1], "physics defaults");
+  settings.groundLayers = ReadGroundLayers(nlohmann::json::array({kDefaultGroundLayer}), "physics defaults");
   return settings;
 }
 
@@ -102,6 +122,7 @@ PhysicsSettings PhysicsSettings::FromJson(const nlohmann::json& json, const std:
   if (json.contains("layers")) ReadLayers(json["layers"], source);
   if (json.contains("gravity")) settings.gravity = ReadGravity(json["gravity"], source);
   if (json.contains("ignoredPairs")) ReadIgnoredPairs(settings.matrix, json["ignoredPairs"], source);
+  if (json.contains("groundLayers")) settings.groundLayers = ReadGroundLayers(json["groundLayers"], source);
   return settings;
 }
 

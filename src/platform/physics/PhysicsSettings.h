@@ -25,12 +25,16 @@ class CollisionMatrix {
 // The project's physics settings (assets/settings/physics.json):
 //   {"gravity": [0, -9.81, 0],
 //    "layers": {"Default": 0, "IgnoreCollision": 8, "Track": 9},
-//    "ignoredPairs": [["IgnoreCollision", "Default"], ...]}
+//    "ignoredPairs": [["IgnoreCollision", "Default"], ...],
+//    "groundLayers": ["Track"]}
 // "layers" names the layers (they are defined in the engine's layer table); each
-// ignored pair of layer names stops those two colliding.
+// ignored pair of layer names stops those two colliding. Static colliders on a ground
+// layer are what wheels ride on: a body that stands on all its wheels has no contacts with
+// them, and a fast body's sweep does not stop at them (it guards against passing walls).
 struct PhysicsSettings {
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
   CollisionMatrix matrix;
+  uint32_t groundLayers = 0;  // one bit per layer
 
   // What the game runs with when its settings file cannot be read.
   static PhysicsSettings Defaults();

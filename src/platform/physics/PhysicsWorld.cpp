@@ -49,13 +49,15 @@ int DepthOf(const Node& node) {
 
 PhysicsWorld::PhysicsWorld() : settings_(PhysicsSettings::Load(AssetPaths::Resolve("settings/physics.json"))) {
   configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
-  dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
+  dispatcher_ = std::make_unique<CollisionDispatcher>(configuration_.get());
+  dispatcher_->groundLayers = settings_.groundLayers;
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   filter_ = std::make_unique<LayerFilter>(settings_.matrix);
   world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), configuration_.get());
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   world_->getDispatchInfo().m_deterministicOverlappingPairs = true;
+  world_->groundLayers = settings_.groundLayers;
   world_->setGravity(ToBt(settings_.gravity));
   world_->beforeSolve = [this] { BeforeSolve(); };
   world_->beforeIntegrate = [this] { EnforceLimits(); };
@@ -104,6 +106,7 @@ uint32_t PhysicsWorld::DefaultRayLayers() { return 0xffffffffu; }
 void PhysicsWorld::AfterFixedStep(float dt) {
   Sync();
   world_->stepSimulation(dt, 0, dt);
+  NoteBodiesOnWheels();
   PushPoses();
   tracker_.Update(*dispatcher_, pendingTriggers_, pendingCollisions_);
   DeliverEvents();
@@ -121,6 +124,14 @@ void PhysicsWorld::BeforeSolve() {
 void PhysicsWorld::EnforceLimits() {
   for (RigidBody* body : bodies_) {
     if (body->inWorld_ && !body->isKinematic_ && body->bullet().isActive()) body->EnforceLimits();
+  }
+}
+
+// Read by the next step's contacts: the wheels find the ground at the end of a step.
+void PhysicsWorld::NoteBodiesOnWheels() {
+  for (RigidBody* body : bodies_) body->proxy_.onWheels = body->wheelCount_ > 0;
+  for (PhysicsWheel* wheel : wheels_) {
+    if (wheel->body_ && !wheel->isGrounded()) wheel->body_->proxy_.onWheels = false;
   }
 }
 

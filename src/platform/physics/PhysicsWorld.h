@@ -21,6 +21,7 @@ class btSequentialImpulseConstraintSolver;
 namespace engine {
 
 class Collider;
+class CollisionDispatcher;
 class DynamicsWorld;
 class LayerFilter;
 class Node;
@@ -104,6 +105,7 @@ class PhysicsWorld final : public EngineSystem {
   // Wheels push their bodies, then the bodies' velocities are noted for collision events.
   void BeforeSolve();
   void EnforceLimits();
+  void NoteBodiesOnWheels();
   void PushPoses();
   void DeliverEvents();
   template <class Event, class Hook>
@@ -111,7 +113,7 @@ class PhysicsWorld final : public EngineSystem {
 
   PhysicsSettings settings_;
   std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
-  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<CollisionDispatcher> dispatcher_;
   std::unique_ptr<btBroadphaseInterface> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<LayerFilter> filter_;

@@ -7,6 +7,7 @@
 #include "PhysicsTestHelpers.h"
 #include "platform/core/Node.h"
 #include "platform/math/Rotation.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWheel.h"
 #include "platform/physics/RigidBody.h"
 #include "support/PhysicsTestVehicle.h"
@@ -205,6 +206,43 @@ TEST_F(WheelTest, AWheelInTheAirReportsNoGroundHit) {
   Settle();
   GroundContact landed;
   EXPECT_TRUE(car.wheels[0]->ReadGround(landed));
+}
+
+// While every wheel stands on the ground the hull has no contacts with the ground; the
+// moment they lose it, the hull meets the ground again: a car landing on its roof rests on
+// it instead of sinking through.
+TEST_F(WheelTest, ACarOnItsRoofRestsOnItsHull) {
+  TestVehicle car = testing_support::MakeTestCar({0, 2, 0});
+  car.root->node().SetRotation(glm::angleAxis(kPi, glm::vec3(0, 0, 1)));
+  Settle(150);
+  for (PhysicsWheel* wheel : car.wheels) EXPECT_FALSE(wheel->isGrounded());
+  // The hull's top, 0.7 m above the origin, lies on the ground.
+  EXPECT_NEAR(car.root->node().position().y, 0.7f, 0.06f);
+  EXPECT_LT(car.body->speed(), 0.05f);
+}
+
+// Riding on its wheels a vehicle still crashes into what is not ground, slow or fast:
+// a thin wall across the road stops it short.
+TEST_F(WheelTest, AVehicleOnItsWheelsStillHitsAWall) {
+  for (float speed : {8.0f, 40.0f}) {
+    SCOPED_TRACE(speed);
+    engine::SceneObject* wall = engine::CreateObject("Wall");
+    wall->node().SetPosition({0, 1, 60});
+    wall->AddComponent<engine::BoxCollider>()->SetSize({20, 2, 0.2f});
+    TestVehicle car = testing_support::MakeTestCar({0, 0.6f, 0});
+    car.body->SetContinuousCollision(true);
+    Settle(50);
+    car.body->SetVelocity({0, 0, speed});
+    auto* holder = car.root->AddComponent<testing_support::SpeedHolder>();
+    holder->vehicle = car;
+    holder->targetSpeed = speed;
+    Steps(static_cast<int>(80.0f / speed / 0.02f));
+    EXPECT_LT(car.root->node().position().z, 60 - 2.0f) << "the hull, 2.1 m to its nose, stays before the wall";
+    EXPECT_GT(car.root->node().position().z, 50);
+    engine::Destroy(car.root);
+    engine::Destroy(wall);
+    Steps(1);
+  }
 }
 
 TEST_F(WheelTest, PushedSidewaysTheSidewaysSlipGrows) {
