@@ -110,7 +110,8 @@ void DynamicsWorld::FindContinuousClamps(btScalar timeStep) {
 bool IsGround(const btCollisionObject& object, uint32_t groundLayers) {
   if (!object.isStaticObject()) return false;
   const PhysicsProxy* proxy = ProxyOf(&object);
-  return proxy && !proxy->moving() && proxy->layer >= 0 && proxy->layer < 32 && ((groundLayers >> proxy->layer) & 1u);
+  return proxy && proxy->kind == PhysicsProxy::Kind::StaticSolid && proxy->layer >= 0 && proxy->layer < 32 &&
+         ((groundLayers >> proxy->layer) & 1u);
 }
 
 CollisionDispatcher::CollisionDispatcher(btCollisionConfiguration* configuration)
@@ -122,7 +123,7 @@ namespace {
 
 bool OnWheels(const btCollisionObject& object) {
   const PhysicsProxy* proxy = ProxyOf(&object);
-  return proxy && proxy->kind == PhysicsProxy::Kind::Body && proxy->onWheels;
+  return proxy && proxy->moving() && proxy->onWheels;
 }
 
 // Contacts found before the body stood on its wheels must not push it any more.

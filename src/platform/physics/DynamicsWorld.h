@@ -41,8 +41,8 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
 };
 
 // Finds the contacts of each overlapping pair, but none between a body standing on its
-// wheels and the static ground: the wheels carry it there, and its hull is clear of the
-// ground unless a wheel has lost it.
+// wheels (or a trigger it carries) and the static ground: the wheels carry it there, and
+// its hull is clear of the ground unless a wheel has lost it.
 class CollisionDispatcher final : public btCollisionDispatcher {
  public:
   explicit CollisionDispatcher(btCollisionConfiguration* configuration);
@@ -52,7 +52,7 @@ class CollisionDispatcher final : public btCollisionDispatcher {
   static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 };
 
-// Whether a collision object is static ground on one of the layers.
+// Whether a collision object is a static solid on one of the layers (a trigger is never ground).
 bool IsGround(const btCollisionObject& object, uint32_t groundLayers);
 
 // Whether two of our collision objects may touch at all: never parts of one body,

@@ -15,7 +15,7 @@ struct PhysicsProxy {
   RigidBody* body = nullptr;     // the body it moves with; null for static colliders
   int layer = 0;
   bool empty = false;     // a body without solid colliders: it touches nothing
-  bool onWheels = false;  // a body whose every wheel stood on something at the last step
+  bool onWheels = false;  // the body (or the body carrying it) stood on all its wheels at the last step
 
   bool trigger() const { return kind == Kind::StaticTrigger || kind == Kind::BodyTrigger; }
   bool moving() const { return body != nullptr; }

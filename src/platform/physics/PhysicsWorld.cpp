@@ -133,6 +133,9 @@ void PhysicsWorld::NoteBodiesOnWheels() {
   for (PhysicsWheel* wheel : wheels_) {
     if (wheel->body_ && !wheel->isGrounded()) wheel->body_->proxy_.onWheels = false;
   }
+  for (RigidBody* body : bodies_) {
+    for (Collider* trigger : body->triggers_) trigger->proxy_.onWheels = body->proxy_.onWheels;
+  }
 }
 
 void PhysicsWorld::PushPoses() {
