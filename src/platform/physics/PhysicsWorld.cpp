@@ -51,7 +51,11 @@ PhysicsWorld::PhysicsWorld() : settings_(PhysicsSettings::Load(AssetPaths::Resol
   configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<CollisionDispatcher>(configuration_.get());
   dispatcher_->groundLayers = settings_.groundLayers;
-  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  auto broadphase = std::make_unique<btDbvtBroadphase>();
+  // Moving proxies meet the others once per step, tree against tree, instead of each one
+  // walking both trees whenever it leaves its box.
+  broadphase->m_deferedcollide = true;
+  broadphase_ = std::move(broadphase);
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   filter_ = std::make_unique<LayerFilter>(settings_.matrix);
   world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), configuration_.get());
