@@ -17,6 +17,16 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
   btDiscreteDynamicsWorld::solveConstraints(solverInfo);
 }
 
+void DynamicsWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
+  btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+  wallsDirty_ = true;
+}
+
+void DynamicsWorld::removeCollisionObject(btCollisionObject* object) {
+  btDiscreteDynamicsWorld::removeCollisionObject(object);
+  wallsDirty_ = true;
+}
+
 void DynamicsWorld::updateAabbs() {
   for (int i = 0; i < m_collisionObjects.size(); ++i) {
     btCollisionObject* object = m_collisionObjects[i];
@@ -83,10 +93,84 @@ btScalar DynamicsWorld::SweptFraction(btRigidBody& body, const btTransform& pred
     btTransform to = predicted * compound->getChildTransform(i);
     SweepCallback sweep(body, from.getOrigin(), to.getOrigin(), *getBroadphase()->getOverlappingPairCache(),
                         groundLayers);
-    convexSweepTest(static_cast<const btConvexShape*>(child), from, to, sweep);
+    Sweep(*static_cast<const btConvexShape*>(child), from, to, sweep);
     if (sweep.hasHit()) fraction = std::min(fraction, sweep.m_closestHitFraction);
   }
   return fraction;
+}
+
+void DynamicsWorld::RebuildWalls() {
+  walls_.clear();
+  movingSolidsBesideBodies_ = 0;
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    btCollisionObject* object = m_collisionObjects[i];
+    if (!object->hasContactResponse()) continue;
+    if (!object->isStaticObject()) {
+      if (!btRigidBody::upcast(object)) ++movingSolidsBesideBodies_;
+      continue;
+    }
+    if (IsGround(*object, groundLayers)) continue;
+    btVector3 min, max;
+    object->getCollisionShape()->getAabb(object->getWorldTransform(), min, max);
+    walls_.insert(btDbvtVolume::FromMM(min, max), object);
+  }
+  walls_.optimizeTopDown();
+  wallsDirty_ = false;
+}
+
+namespace {
+
+class WallCollector final : public btDbvt::ICollide {
+ public:
+  explicit WallCollector(btAlignedObjectArray<btCollisionObject*>& into) : into_(into) {}
+  void Process(const btDbvtNode* leaf) override { into_.push_back(static_cast<btCollisionObject*>(leaf->data)); }
+
+ private:
+  btAlignedObjectArray<btCollisionObject*>& into_;
+};
+
+bool Overlap(const btVector3& minA, const btVector3& maxA, const btVector3& minB, const btVector3& maxB) {
+  return minA.x() <= maxB.x() && minB.x() <= maxA.x() && minA.y() <= maxB.y() && minB.y() <= maxA.y() &&
+         minA.z() <= maxB.z() && minB.z() <= maxA.z();
+}
+
+}  // namespace
+
+// Bullet's own sweep, meeting the same things: every wall and body whose box the shape's
+// path crosses, each tested in full. Only the search for them differs.
+void DynamicsWorld::Sweep(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                          ConvexResultCallback& callback) {
+  if (wallsDirty_) RebuildWalls();
+  if (movingSolidsBesideBodies_ > 0) {
+    convexSweepTest(&shape, from, to, callback);
+    return;
+  }
+  // The box the shape sweeps through, turning included, as Bullet bounds it.
+  btVector3 linear, angular, shapeMin, shapeMax;
+  btTransformUtil::calculateVelocity(from, to, 1.0f, linear, angular);
+  btTransform turn(from.getBasis());
+  shape.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1.0f, shapeMin, shapeMax);
+  const btVector3 slack(0.05f, 0.05f, 0.05f);
+  btVector3 min = from.getOrigin(), max = from.getOrigin();
+  min.setMin(to.getOrigin());
+  max.setMax(to.getOrigin());
+  min += shapeMin - slack;
+  max += shapeMax + slack;
+  candidates_.resize(0);
+  WallCollector collector(candidates_);
+  walls_.collideTV(walls_.m_root, btDbvtVolume::FromMM(min, max), collector);
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* other = m_nonStaticRigidBodies[i];
+    const btBroadphaseProxy* proxy = other->getBroadphaseHandle();
+    if (proxy && other->hasContactResponse() && Overlap(min, max, proxy->m_aabbMin, proxy->m_aabbMax)) {
+      candidates_.push_back(other);
+    }
+  }
+  for (int i = 0; i < candidates_.size() && callback.m_closestHitFraction > 0; ++i) {
+    btCollisionObject* object = candidates_[i];
+    if (!callback.needsCollision(object->getBroadphaseHandle())) continue;
+    objectQuerySingle(&shape, from, to, object, object->getCollisionShape(), object->getWorldTransform(), callback, 0);
+  }
 }
 
 void DynamicsWorld::FindContinuousClamps(btScalar timeStep) {

@@ -21,6 +21,10 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   uint32_t groundLayers = 0;              // sweeps pass the static colliders on these layers
 
   void solveConstraints(btContactSolverInfo& solverInfo) override;
+  void addCollisionObject(btCollisionObject* object, int group, int mask) override;
+  void removeCollisionObject(btCollisionObject* object) override;
+  // A static collision object was moved: the sweeps' list of walls is made again.
+  void StaticsMoved() { wallsDirty_ = true; }
   // Static objects keep the bounds they were placed with (the physics world updates them
   // when one is moved); refreshing them every step would only churn the broadphase.
   void updateAabbs() override;
@@ -37,7 +41,17 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   // collision are swept here, part by part.
   void FindContinuousClamps(btScalar timeStep);
   btScalar SweptFraction(btRigidBody& body, const btTransform& predicted);
+  void Sweep(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+             ConvexResultCallback& callback);
+  void RebuildWalls();
   btAlignedObjectArray<Clamp> clamps_;
+  // What a sweep can stop at, apart from the moving bodies: the static solids that are not
+  // ground, in a tree of their own. The road and terrain pieces, which every bike overlaps,
+  // stay out of the sweeps' walk.
+  btDbvt walls_;
+  bool wallsDirty_ = true;
+  int movingSolidsBesideBodies_ = 0;  // with any, sweeps walk the whole broadphase
+  btAlignedObjectArray<btCollisionObject*> candidates_;
 };
 
 // Finds the contacts of each overlapping pair, but none between a body standing on its

@@ -631,6 +631,7 @@ void PhysicsWorld::PullStaticPose(Collider& collider) {
   collider.poseVersion_ = collider.node().poseVersion();
   btTransform place = ToBt(collider.frame_.position, collider.frame_.rotation);
   collider.object_->setWorldTransform(place);
+  world_->StaticsMoved();
   if (collider.pieces_.empty()) {
     world_->updateSingleAabb(collider.object_.get());
     return;

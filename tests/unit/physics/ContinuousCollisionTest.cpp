@@ -86,6 +86,42 @@ TEST_F(ContinuousCollisionTest, AMeshWallInPiecesStopsFastAndSlowBodies) {
   }
 }
 
+// What a sweep can stop at is kept apart from the ground; a wall that comes later, one that
+// code moves into the way, and a racer in the way stop a fast body all the same.
+TEST_F(ContinuousCollisionTest, WallsThatComeOrMoveLaterAndBodiesInTheWayStopAFastBody) {
+  enum class Case { AddedLater, MovedIntoTheWay, ABodyInTheWay };
+  for (Case c : {Case::AddedLater, Case::MovedIntoTheWay, Case::ABodyInTheWay}) {
+    SCOPED_TRACE(static_cast<int>(c));
+    engine::SceneObject* wall = nullptr;
+    if (c == Case::MovedIntoTheWay) {
+      wall = engine::CreateObject("Wall");
+      wall->node().SetPosition({40, 1, 10});
+      wall->AddComponent<engine::BoxCollider>()->SetSize({10, 4, 0.2f});
+    }
+    engine::RigidBody* body = Shoot(true, 90);
+    Steps(2);  // swept twice already, with nothing in the way
+    ASSERT_LT(body->position().z, 5);
+    if (c == Case::AddedLater) {
+      wall = engine::CreateObject("Wall");
+      wall->node().SetPosition({0, 1, 10});
+      wall->AddComponent<engine::BoxCollider>()->SetSize({10, 4, 0.2f});
+    } else if (c == Case::MovedIntoTheWay) {
+      wall->node().SetPosition({0, 1, 10});
+    } else {
+      wall = engine::CreateObject("Racer");
+      wall->node().SetPosition({0, 1, 10});
+      wall->AddComponent<engine::BoxCollider>()->SetSize({10, 4, 0.2f});
+      auto* racer = wall->AddComponent<engine::RigidBody>();
+      racer->SetKinematic(true);
+    }
+    Steps(30);
+    EXPECT_LT(body->position().z, 10);
+    engine::Destroy(&body->object());
+    engine::Destroy(wall);
+    Steps(1);
+  }
+}
+
 TEST_F(ContinuousCollisionTest, WithoutItTheSameBodyTunnels) {
   engine::RigidBody* body = Throw(false, 90);
   Steps(30);
