@@ -140,6 +140,34 @@ TEST_F(VehicleLooksTest, AVehicleDrawnTogetherLooksAsItsPartsDrawnOneByOne) {
   }
 }
 
+// A vehicle near the camera is drawn before what it hides, as any near mesh is: its packed
+// draws have no place of their own, and counted from the world's origin (far behind this
+// camera) they came after the wall behind the vehicle, whose every pixel was then shaded
+// only to be covered.
+TEST_F(VehicleLooksTest, AVehicleNearTheCameraIsDrawnBeforeTheWallItHides) {
+  auto paint = std::make_shared<engine::Material>();
+  paint->specular = 0;
+  auto* wall = engine::CreateObject("Wall");
+  wall->node().SetPosition({0, 30, -180});  // high above the ground, which stays out of view
+  wall->AddComponent<engine::MeshSource>()->SetMesh(engine::MeshShapes::Box({120, 80, 1}));
+  wall->AddComponent<engine::MeshRenderer>()->SetMaterial(paint);
+  auto* vehicle = engine::CreateObject("Vehicle");
+  vehicle->node().SetPosition({0, 30, -155});
+  vehicle->AddComponent<engine::MeshGroupRenderer>();
+  for (float side : {-1.0f, 1.0f}) {  // two parts, one screen each side
+    auto* part = engine::CreateObject(side < 0 ? "Left" : "Right", &vehicle->node());
+    part->node().SetLocalPosition({side * 5.0f, 0, 0});
+    part->AddComponent<engine::MeshSource>()->SetMesh(engine::MeshShapes::Box({10, 12, 1}));
+    part->AddComponent<engine::MeshRenderer>()->SetMaterial(paint);
+  }
+  MakeCamera({0, 30, -150}, {0, 30, -200});
+  renderer().CountPixels(true);
+  Tick(4);
+  const engine::RenderStats stats = renderer().lastFrameStats();
+  ASSERT_GT(stats.pixelsShaded, 0);
+  EXPECT_LT(stats.pixelsShaded, kWidth * kHeight * 6 / 5) << "the wall's pixels shaded under the vehicle";
+}
+
 TEST_F(VehicleLooksTest, TheFiveLiveriesShowTheirOwnPaint) {
   // Each scheme's telling colour: red, blue, green, orange, and gold on the black one.
   const glm::vec3 paint[] = {{200, 24, 28}, {22, 70, 190}, {30, 150, 60}, {240, 120, 10}, {212, 170, 50}};

@@ -150,6 +150,11 @@ Bounds ItemBounds(const DrawItem& item) {
   return item.mesh->subMeshBounds(item.subMesh).Transformed(item.model);
 }
 
+// Where an item stands in the near-to-far order. A mesh packed from parts has no place of
+// its own (its model is the identity, its parts' matrices place them), so it stands where
+// the middle of what it draws is: else a vehicle counted from the world's origin.
+glm::vec3 ItemPlace(const DrawItem& item) { return item.partRows ? item.bounds.center() : glm::vec3(item.model[3]); }
+
 // A camera's view-projection with its far plane drawn in to `farLimit` metres.
 glm::mat4 ShortenedViewProjection(const Camera& camera, float aspect, float farLimit) {
   float nearZ = std::max(camera.nearPlane, 1e-3f);
@@ -656,7 +661,7 @@ void GlRenderer::BuildOpaqueBatches(std::vector<const DrawItem*>& opaque) {
   std::vector<char> shadowed(opaque.size());
   const float shadowReach = shadowsOn_ && !pass_.plain ? shadowDistance_ : 0.0f;
   for (size_t i = 0; i < opaque.size(); ++i) {
-    distance[i] = glm::distance(glm::vec3(opaque[i]->model[3]), pass_.eye);
+    distance[i] = glm::distance(ItemPlace(*opaque[i]), pass_.eye);
     shadowed[i] =
         shadowsOn_ && opaque[i]->receiveShadows && DistanceTo(ItemBounds(*opaque[i]), pass_.eye) < shadowReach;
   }
@@ -894,7 +899,7 @@ void GlRenderer::DrawView(const Camera& camera, const SceneFrame& frame,
   size_t opaqueBatches = batchScratch_.size();
   // See-through surfaces follow, far to near, one at a time.
   std::sort(translucent.begin(), translucent.end(), [&](const DrawItem* a, const DrawItem* b) {
-    return glm::distance(glm::vec3(a->model[3]), pass_.eye) > glm::distance(glm::vec3(b->model[3]), pass_.eye);
+    return glm::distance(ItemPlace(*a), pass_.eye) > glm::distance(ItemPlace(*b), pass_.eye);
   });
   for (const DrawItem* item : translucent) {
     batchScratch_.push_back({item->mesh, item->subMesh, item->material, item->receiveShadows,
