@@ -6,6 +6,9 @@
 
 #include "garage/MenuManager.h"
 #include "platform/core/Node.h"
+#include "platform/render/Material.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Texture.h"
 #include "platform/resources/SceneManager.h"
 #include "platform/store/Store.h"
 #include "platform/ui/Button.h"
@@ -14,11 +17,14 @@
 #include "platform/ui/UiImage.h"
 #include "race/PlayerData.h"
 #include "race/RaceManager.h"
+#include "shell/GameScript.h"
+#include "shell/MainManager.h"
 #include "support/EngineFixture.h"
 #include "support/GameProcess.h"
 #include "support/LogCapture.h"
 #include "track/RankManager.h"
 #include "track/Statistics.h"
+#include "vehicles/Motorbike_Controller.h"
 
 namespace {
 
@@ -163,6 +169,34 @@ TEST_F(GarageTest, EveryShippedTrackSceneRacesItsOwnTrackWithTheStoredSettings) 
     ASSERT_NE(race->playerCar, nullptr);
     EXPECT_EQ(race->playerCar->name(), "Hatch");
   }
+}
+
+// The title is the one place to pick a rider and bike look; the garage's race scene is built on
+// the title's scene, whose set-up starts the title at the first look again.
+TEST_F(GarageTest, AGarageRaceWearsTheLookChosenOnTheTitle) {
+  if (!engine::Texture::TryLoad("vexl-t3")) GTEST_SKIP() << "the looks' textures are not in the assets";
+  store().SetString("RaceType", "Circuit");
+  store().SetInt("Opponents", 1);
+  store().SetInt("Laps", 1);
+  store().SetString("PlayerVehicle", "Vexl");
+  engine::SceneManager::LoadScene("Game");
+  Frames(3);
+  auto* title = engine::FindComponent<moltarra::GameScript>();
+  ASSERT_NE(title, nullptr);
+  title->Next();
+  title->Next();
+  engine::SceneManager::LoadScene("Menu");
+  Frames(2);
+  engine::SceneManager::LoadScene("Harbour");
+  Frames(3);
+  engine::SceneObject* player = engine::FindWithTag("Player");
+  ASSERT_NE(player, nullptr);
+  auto* bike = player->GetComponent<moltarra::Motorbike_Controller>();
+  ASSERT_TRUE(bike && bike->m_Bike);
+  auto* renderer = bike->m_Bike->GetComponent<engine::Renderer>();
+  ASSERT_TRUE(renderer && renderer->firstMaterial() && renderer->firstMaterial()->texture);
+  EXPECT_EQ(renderer->firstMaterial()->texture->name(), "vexl-t3");
+  EXPECT_EQ(moltarra::MainManager::Instance()->carIndex, 2);
 }
 
 // The garage shows the stored wallet; a race won from the title before the garage was ever
