@@ -15,6 +15,7 @@
 #include "platform/physics/RayNeighbourhood.h"
 #include "platform/physics/RayQuery.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/physics/StaticColliderGrid.h"
 #include "platform/resources/AssetPaths.h"
 
 namespace engine {
@@ -65,6 +66,7 @@ PhysicsWorld::PhysicsWorld() : settings_(PhysicsSettings::Load(AssetPaths::Resol
   world_->setGravity(ToBt(settings_.gravity));
   world_->beforeSolve = [this] { BeforeSolve(); };
   world_->beforeIntegrate = [this] { EnforceLimits(); };
+  rayGrid_ = std::make_unique<StaticColliderGrid>();
   InstallMaterialCombiner();
 }
 
@@ -212,17 +214,23 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
 
 bool PhysicsWorld::CastRay(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,
                            const RigidBody* ignore, RayHit& hit) const {
-  return Cast(origin, direction, maxDistance, layerMask, ignore, nullptr, hit);
+  return Cast(origin, direction, maxDistance, layerMask, ignore, Search::World, nullptr, hit);
 }
 
 bool PhysicsWorld::CastRayAmong(const std::vector<const btCollisionObject*>& candidates, const glm::vec3& origin,
                                 const glm::vec3& direction, float maxDistance, uint32_t layerMask,
                                 const RigidBody* ignore, RayHit& hit) const {
-  return Cast(origin, direction, maxDistance, layerMask, ignore, &candidates, hit);
+  return Cast(origin, direction, maxDistance, layerMask, ignore, Search::Listed, &candidates, hit);
+}
+
+bool PhysicsWorld::CastRayNear(const std::vector<const btCollisionObject*>& candidates, const glm::vec3& origin,
+                               const glm::vec3& direction, float maxDistance, uint32_t layerMask,
+                               const RigidBody* ignore, RayHit& hit) const {
+  return Cast(origin, direction, maxDistance, layerMask, ignore, Search::ListedAndMeshes, &candidates, hit);
 }
 
 bool PhysicsWorld::Cast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,
-                        const RigidBody* ignore, const std::vector<const btCollisionObject*>* candidates,
+                        const RigidBody* ignore, Search search, const std::vector<const btCollisionObject*>* candidates,
                         RayHit& hit) const {
   hit = RayHit{};
   float length = glm::length(direction);
@@ -231,10 +239,23 @@ bool PhysicsWorld::Cast(const glm::vec3& origin, const glm::vec3& direction, flo
   btVector3 from = ToBt(origin);
   btVector3 to = ToBt(origin + direction / length * reach);
   RayQuery query(from, to, layerMask, ignore);
-  if (candidates) {
-    query.RunOn(*candidates);
-  } else {
-    query.Run(*broadphase_);
+  glm::vec3 end = ToGlm(to);
+  if (search == Search::World &&
+      GatherNear(glm::min(origin, end), glm::max(origin, end), layerMask, ignore, rayCandidates_)) {
+    search = Search::ListedAndMeshes;
+    candidates = &rayCandidates_;
+  }
+  switch (search) {
+    case Search::World:
+      query.Run(*broadphase_);
+      break;
+    case Search::Listed:
+      query.RunOn(*candidates);
+      break;
+    case Search::ListedAndMeshes:
+      RayGrid().MeetTriangles(query, from, to, layerMask);
+      query.RunOn(*candidates);
+      break;
   }
   if (!query.hasHit()) return false;
   Collider* collider = ColliderAt(query.object, query.shapeIndex);
@@ -272,11 +293,42 @@ class NeighbourCollector final : public btBroadphaseAabbCallback {
 
 }  // namespace
 
+const StaticColliderGrid& PhysicsWorld::RayGrid() const {
+  if (rayGridDirty_) {
+    rayGrid_->Build(world_->getCollisionObjectArray());
+    rayGridDirty_ = false;
+  }
+  return *rayGrid_;
+}
+
+bool PhysicsWorld::GatherNear(const glm::vec3& min, const glm::vec3& max, uint32_t layerMask, const RigidBody* ignore,
+                              std::vector<const btCollisionObject*>& into) const {
+  const StaticColliderGrid& grid = RayGrid();
+  into.clear();
+  if (!grid.Covers(ToBt(min), ToBt(max))) return false;
+  grid.Gather(ToBt(min), ToBt(max), into);
+  std::erase_if(into, [&](const btCollisionObject* object) { return !RayQuery::Accepts(*object, layerMask, ignore); });
+  for (const RigidBody* body : bodies_) {
+    if (body->inWorld_ && RayQuery::Accepts(body->bullet(), layerMask, ignore)) into.push_back(&body->bullet());
+  }
+  return true;
+}
+
 void PhysicsWorld::GatherRayCandidates(RayNeighbourhood& neighbourhood) const {
   auto& candidates = neighbourhood.candidates_;
   candidates.clear();
   btVector3 min = ToBt(neighbourhood.min_);
   btVector3 max = ToBt(neighbourhood.max_);
+  neighbourhood.meshesLeftOut_ =
+      GatherNear(neighbourhood.min_, neighbourhood.max_, neighbourhood.layerMask_, neighbourhood.ignore_, candidates);
+  if (neighbourhood.meshesLeftOut_) {
+    // Exactly those the broadphase's box test would give: the bounds it holds overlap the box.
+    std::erase_if(candidates, [&](const btCollisionObject* object) {
+      const auto* proxy = static_cast<const btDbvtProxy*>(object->getBroadphaseHandle());
+      return !proxy || !proxy->leaf || !Intersect(proxy->leaf->volume, btDbvtVolume::FromMM(min, max));
+    });
+    return;
+  }
   NeighbourCollector collector(candidates, neighbourhood.layerMask_, neighbourhood.ignore_);
   broadphase_->aabbTest(min, max, collector);
 }
@@ -518,6 +570,7 @@ void PhysicsWorld::PlaceObject(Collider& collider) {
     world_->addCollisionObject(placedObject, kAllGroups, kAllGroups);
   }
   collider.placement_ = collider.isTrigger_ ? Collider::Placement::Trigger : Collider::Placement::Static;
+  rayGridDirty_ = true;
   if (body) body->triggers_.push_back(&collider);
 }
 
@@ -556,6 +609,7 @@ RigidBody* PhysicsWorld::Unplace(Collider& collider) {
         WakeNeighbours(*placed);
         world_->removeCollisionObject(placed);
       }
+      rayGridDirty_ = true;
       if (collider.body_) std::erase(collider.body_->triggers_, &collider);
       break;
     case Collider::Placement::BodySolid:
@@ -595,6 +649,7 @@ void PhysicsWorld::ReAdd(Collider& collider) {
   }
   collider.proxy_.layer = collider.object().layer();
   for (btCollisionObject* object : placed) world_->addCollisionObject(object, kAllGroups, kAllGroups);
+  rayGridDirty_ = true;
 }
 
 void PhysicsWorld::PullNodePoses() {
@@ -632,6 +687,7 @@ void PhysicsWorld::PullStaticPose(Collider& collider) {
   btTransform place = ToBt(collider.frame_.position, collider.frame_.rotation);
   collider.object_->setWorldTransform(place);
   world_->StaticsMoved();
+  rayGridDirty_ = true;
   if (collider.pieces_.empty()) {
     world_->updateSingleAabb(collider.object_.get());
     return;

@@ -28,6 +28,7 @@ class Node;
 class PhysicsWheel;
 class RayNeighbourhood;
 class RigidBody;
+class StaticColliderGrid;
 
 // The engine's physics: one Bullet world per engine, stepped once per fixed step
 // (after every component's fixed-step hook), then trigger and collision events are
@@ -66,15 +67,31 @@ class PhysicsWorld final : public EngineSystem {
   // A ray for use inside the step (wheels): it leaves the set-up alone and skips one body.
   bool CastRay(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,
                const RigidBody* ignore, RayHit& hit) const;
-  // The same ray over colliders gathered beforehand (RayNeighbourhood).
+  // The same ray over colliders gathered beforehand (RayNeighbourhood): those alone, or
+  // those and the static meshes under the ray (when they were gathered without them).
   bool CastRayAmong(const std::vector<const btCollisionObject*>& candidates, const glm::vec3& origin,
                     const glm::vec3& direction, float maxDistance, uint32_t layerMask, const RigidBody* ignore,
                     RayHit& hit) const;
+  bool CastRayNear(const std::vector<const btCollisionObject*>& candidates, const glm::vec3& origin,
+                   const glm::vec3& direction, float maxDistance, uint32_t layerMask, const RigidBody* ignore,
+                   RayHit& hit) const;
+  // The colliders whose bounds overlap the neighbourhood's box; the static meshes are left
+  // out when the grid of static colliders covers the box (the neighbourhood then says so).
   void GatherRayCandidates(RayNeighbourhood& neighbourhood) const;
 
  private:
+  // Where a ray looks: the whole world, the listed colliders only, or those and the static
+  // meshes under the ray.
+  enum class Search { World, Listed, ListedAndMeshes };
   bool Cast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,
-            const RigidBody* ignore, const std::vector<const btCollisionObject*>* candidates, RayHit& hit) const;
+            const RigidBody* ignore, Search search, const std::vector<const btCollisionObject*>* candidates,
+            RayHit& hit) const;
+  const StaticColliderGrid& RayGrid() const;
+  // What a ray or box query within these bounds may meet, the static meshes aside: the static
+  // colliders in the grid's cells under them and the bodies, those a query of the mask
+  // accepts. False when the bounds are too wide for the grid.
+  bool GatherNear(const glm::vec3& min, const glm::vec3& max, uint32_t layerMask, const RigidBody* ignore,
+                  std::vector<const btCollisionObject*>& into) const;
 
   // Bringing Bullet up to date with the scene.
   void Sync();
@@ -124,6 +141,10 @@ class PhysicsWorld final : public EngineSystem {
   std::vector<Collider*> colliders_;
   std::vector<PhysicsWheel*> wheels_;
   std::vector<std::unique_ptr<btCollisionShape>> retired_;  // shapes replaced while a rebuild runs
+  // Static colliders for short rays; sorted again once a static collider comes, goes or moves.
+  std::unique_ptr<StaticColliderGrid> rayGrid_;
+  mutable bool rayGridDirty_ = true;
+  mutable std::vector<const btCollisionObject*> rayCandidates_;
   ContactTracker tracker_;
   std::vector<TriggerContact> pendingTriggers_;
   std::vector<CollisionContact> pendingCollisions_;

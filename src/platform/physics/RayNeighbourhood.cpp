@@ -37,6 +37,7 @@ bool RayNeighbourhood::CastRay(const glm::vec3& origin, const glm::vec3& directi
   bool inside =
       length > 1e-6f && maxDistance > 0 && Contains(origin) && Contains(origin + direction / length * maxDistance);
   if (!inside) return world_->CastRay(origin, direction, maxDistance, layerMask_, ignore_, hit);
+  if (meshesLeftOut_) return world_->CastRayNear(candidates_, origin, direction, maxDistance, layerMask_, ignore_, hit);
   return world_->CastRayAmong(candidates_, origin, direction, maxDistance, layerMask_, ignore_, hit);
 }
 

@@ -38,6 +38,7 @@ class RayNeighbourhood {
   uint32_t layerMask_ = 0;
   const RigidBody* ignore_ = nullptr;
   std::vector<const btCollisionObject*> candidates_;
+  bool meshesLeftOut_ = false;                            // the static meshes are met through the world's grid instead
   std::vector<const btCollisionObject*> bodyCandidates_;  // those of the candidates that move with a body
 };
 

@@ -300,6 +300,90 @@ TEST_F(RaycastTest, ANeighbourhoodRulesOutRaysThatMeetNoBody) {
   EXPECT_FALSE(around.MayMeetBody({3, 0, 0}, {0, 0, 1}, 8)) << "the skipped body";
 }
 
+// Short rays find the static colliders through the world's grid of them, meeting the
+// meshes' triangles there; a neighbourhood too wide for the grid hands every collider to
+// the physics library's own tests. Both must meet the same thing at the same place, from
+// above, from below (a mesh's back face) and sideways, on meshes whole and in pieces.
+TEST_F(RaycastTest, RaysThroughTheStaticGridMeetWhatTheLibrarysOwnTestsMeet) {
+  SceneObject* slope = engine::CreateObject("Slope");
+  slope->node().SetPosition({0, -1, 4});
+  slope->node().SetRotation(engine::math::AngleAxis(-20, engine::math::kRight));
+  std::vector<glm::vec3> vertices;
+  std::vector<uint32_t> indices;
+  for (int i = 0; i <= 12; ++i) {
+    for (int j = 0; j <= 12; ++j) {
+      float x = static_cast<float>(j) - 6, z = static_cast<float>(i) - 6;
+      vertices.push_back({x, 0.2f * std::sin(x + z), z});
+    }
+  }
+  for (uint32_t i = 0; i < 12; ++i) {
+    for (uint32_t j = 0; j < 12; ++j) {
+      uint32_t a = i * 13 + j, b = a + 1, c = a + 13, d = c + 1;
+      indices.insert(indices.end(), {a, c, b, b, c, d});
+    }
+  }
+  slope->AddComponent<engine::MeshCollider>()->SetMesh(vertices, indices);
+  SceneObject* terrain = engine::CreateObject("Terrain");
+  terrain->node().SetPosition({-20, -3, -20});
+  terrain->AddComponent<engine::TerrainCollider>()->SetHeights(3, {40, 4, 40}, {0, 1, 0, 0, 1, 0, 0, 1, 0});
+  SceneObject* rider = engine::CreateObject("Rider");
+  rider->node().SetPosition({-3, 0.5f, 6});
+  auto* riderBody = rider->AddComponent<engine::RigidBody>();
+  riderBody->SetUseGravity(false);
+  rider->AddComponent<engine::SphereCollider>();
+  // Far away, so that the grid is large and a wide neighbourhood is too much for it.
+  SceneObject* far = engine::CreateObject("FarPost");
+  far->node().SetPosition({1500, 0, 1500});
+  far->AddComponent<engine::BoxCollider>();
+  Steps(1);
+
+  engine::RayNeighbourhood everything;
+  everything.Gather({0, 0, 0}, 1000, 0xffffffffu, nullptr);
+  int hits = 0, meshHits = 0;
+  for (int turn = 0; turn < 16; ++turn) {
+    for (float dip : {-3.0f, -0.5f, 0.0f, 0.4f, 3.0f}) {
+      for (const glm::vec3& origin : {glm::vec3(0, 0.5f, 0), glm::vec3(1.3f, -2.5f, 3.1f), glm::vec3(-2, 2, 7)}) {
+        float angle = (static_cast<float>(turn) + 0.13f) * engine::math::kPi / 8;  // off the meshes' edges
+        glm::vec3 direction(std::sin(angle), dip, std::cos(angle));
+        RayHit grid, library;
+        bool hitGrid = PhysicsWorld::Current().CastRay(origin, direction, 12, 0xffffffffu, nullptr, grid);
+        bool hitLibrary = everything.CastRay(origin, direction, 12, library);
+        std::string ray =
+            "turn " + std::to_string(turn) + " dip " + std::to_string(dip) + " from y " + std::to_string(origin.y);
+        ASSERT_EQ(hitGrid, hitLibrary) << ray << (hitGrid ? " grid: " + grid.object->name() : "")
+                                       << (hitLibrary ? " library: " + library.object->name() : "");
+        if (!hitGrid) continue;
+        ++hits;
+        if (grid.triangleIndex >= 0) ++meshHits;
+        EXPECT_EQ(grid.collider, library.collider) << ray;
+        EXPECT_EQ(grid.triangleIndex, library.triangleIndex) << ray;
+        EXPECT_NEAR(grid.distance, library.distance, 1e-4f) << ray;
+        EXPECT_NEAR(glm::length(grid.point - library.point), 0, 1e-4f) << ray;
+        EXPECT_NEAR(glm::length(grid.normal - library.normal), 0, 1e-4f) << ray;
+      }
+    }
+  }
+  EXPECT_GT(meshHits, 60);
+  EXPECT_GT(hits, meshHits);
+
+  // A static collider that comes, moves or goes after rays were cast is seen at once.
+  RayHit hit;
+  SceneObject* gate = engine::CreateObject("Gate");
+  gate->node().SetPosition({0, 0, 3});
+  auto* gateMesh = gate->AddComponent<engine::MeshCollider>();
+  gateMesh->SetMesh({{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}}, {0, 1, 2, 0, 2, 3});
+  ASSERT_TRUE(Cast({0, 0, 0}, 0xffffffffu, hit, 8));
+  EXPECT_EQ(hit.object, gate);
+  gate->node().SetPosition({0, 0, 4});
+  ASSERT_TRUE(Cast({0, 0, 0}, 0xffffffffu, hit, 8));
+  EXPECT_EQ(hit.object, gate);
+  EXPECT_NEAR(hit.distance, 4, 1e-4f);
+  engine::Destroy(gate);
+  Steps(1);
+  ASSERT_TRUE(Cast({0, 0, 0}, 0xffffffffu, hit, 8));
+  EXPECT_EQ(hit.object->name(), "VehicleBox");
+}
+
 TEST_F(RaycastTest, AZeroDirectionOrReachMeetsNothing) {
   RayHit hit;
   EXPECT_FALSE(PhysicsWorld::Current().Raycast({0, 0, 0}, {0, 0, 0}, 100, 0xffffffffu, hit));

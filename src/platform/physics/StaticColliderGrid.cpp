@@ -1,0 +1,231 @@
+#include "platform/physics/StaticColliderGrid.h"
+
+#include <btBulletCollisionCommon.h>
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/PhysicsProxy.h"
+#include "platform/physics/RayQuery.h"
+
+namespace engine {
+
+namespace {
+
+// A collider or triangle over more cells than this is not sorted into them.
+constexpr int kEverywhereCells = 256;
+// A query over more cells than this walks the broadphase instead.
+constexpr int kMostQueryCells = 64;
+// The grid never holds more cells than this; a larger world gets larger cells.
+constexpr double kMostCells = 1 << 20;
+constexpr float kSmallestCell = 4.0f;
+
+bool BoundsOf(const btCollisionObject& object, btVector3& min, btVector3& max) {
+  const auto* proxy = static_cast<const btDbvtProxy*>(object.getBroadphaseHandle());
+  if (!proxy || !proxy->leaf) return false;
+  min = proxy->leaf->volume.Mins();
+  max = proxy->leaf->volume.Maxs();
+  return true;
+}
+
+// Every triangle of a mesh shape, in the shape's own space (its scale applied).
+class TriangleCollector final : public btInternalTriangleIndexCallback {
+ public:
+  struct Local {
+    btVector3 corners[3];
+    int index;
+  };
+  void internalProcessTriangleIndex(btVector3* triangle, int, int triangleIndex) override {
+    triangles.push_back({{triangle[0], triangle[1], triangle[2]}, triangleIndex});
+  }
+  std::vector<Local> triangles;
+};
+
+}  // namespace
+
+void StaticColliderGrid::Build(const btAlignedObjectArray<btCollisionObject*>& objects) {
+  objects_.clear();
+  everywhere_.clear();
+  triangles_.clear();
+  columns_ = rows_ = 0;
+  std::vector<const btCollisionObject*> statics;
+  btVector3 low(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+  btVector3 high = -low;
+  for (int i = 0; i < objects.size(); ++i) {
+    const btCollisionObject* object = objects[i];
+    const PhysicsProxy* proxy = ProxyOf(object);
+    btVector3 min, max;
+    if (!proxy || proxy->trigger() || proxy->moving() || !BoundsOf(*object, min, max)) continue;
+    statics.push_back(object);
+    low.setMin(min);
+    high.setMax(max);
+  }
+  if (!statics.empty()) {
+    double width = std::max<double>(high.x() - low.x(), 0), depth = std::max<double>(high.z() - low.z(), 0);
+    cellSize_ = kSmallestCell;
+    while ((width / cellSize_ + 1) * (depth / cellSize_ + 1) > kMostCells) cellSize_ *= 2;
+    originX_ = low.x();
+    originZ_ = low.z();
+    columns_ = static_cast<int>(width / cellSize_) + 1;
+    rows_ = static_cast<int>(depth / cellSize_) + 1;
+  }
+  std::vector<CellRange> objectRanges, triangleRanges;
+  for (const btCollisionObject* object : statics) {
+    if (AddTriangles(*object, triangleRanges)) continue;
+    btVector3 min, max;
+    BoundsOf(*object, min, max);
+    CellRange range = CellsOf(min, max);
+    if (range.count() > kEverywhereCells) {
+      everywhere_.push_back(object);
+      continue;
+    }
+    objects_.push_back(object);
+    objectRanges.push_back(range);
+  }
+  Fill(objectCells_, objectRanges, objects_.size());
+  Fill(triangleCells_, triangleRanges, triangles_.size());
+  query_ = 0;
+}
+
+// A static triangle mesh goes in as its triangles, unless one of them is too large for
+// the cells; then the mesh is held whole.
+bool StaticColliderGrid::AddTriangles(const btCollisionObject& object, std::vector<CellRange>& ranges) {
+  const btCollisionShape* shape = object.getCollisionShape();
+  if (shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) return false;
+  const auto* mesh = static_cast<const btBvhTriangleMeshShape*>(shape);
+  TriangleCollector collector;
+  btVector3 far(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+  mesh->getMeshInterface()->InternalProcessAllTriangles(&collector, -far, far);
+  const btTransform& place = object.getWorldTransform();
+  size_t firstTriangle = triangles_.size(), firstRange = ranges.size();
+  for (const auto& local : collector.triangles) {
+    Triangle triangle;
+    triangle.a = place * local.corners[0];
+    triangle.b = place * local.corners[1];
+    triangle.c = place * local.corners[2];
+    triangle.normal = (triangle.b - triangle.a).cross(triangle.c - triangle.a);
+    triangle.plane = triangle.a.dot(triangle.normal);
+    triangle.min = triangle.max = triangle.a;
+    triangle.min.setMin(triangle.b);
+    triangle.min.setMin(triangle.c);
+    triangle.max.setMax(triangle.b);
+    triangle.max.setMax(triangle.c);
+    triangle.object = &object;
+    triangle.index = local.index;
+    CellRange range = CellsOf(triangle.min, triangle.max);
+    if (range.count() > kEverywhereCells) {
+      triangles_.resize(firstTriangle);
+      ranges.resize(firstRange);
+      return false;
+    }
+    triangles_.push_back(triangle);
+    ranges.push_back(range);
+  }
+  return true;
+}
+
+void StaticColliderGrid::Fill(Cells& cells, const std::vector<CellRange>& ranges, size_t itemCount) const {
+  size_t cellCount = static_cast<size_t>(columns_) * rows_;
+  std::vector<uint32_t> counts(cellCount + 1, 0);
+  auto each = [this, &ranges](auto visit) {
+    for (size_t i = 0; i < ranges.size(); ++i) {
+      for (int z = ranges[i].z0; z <= ranges[i].z1; ++z) {
+        for (int x = ranges[i].x0; x <= ranges[i].x1; ++x) visit(static_cast<size_t>(z) * columns_ + x, i);
+      }
+    }
+  };
+  each([&counts](size_t cell, size_t) { ++counts[cell]; });
+  cells.start.assign(cellCount + 1, 0);
+  for (size_t c = 1; c <= cellCount; ++c) cells.start[c] = cells.start[c - 1] + counts[c - 1];
+  cells.items.resize(cells.start.back());
+  std::vector<uint32_t> fill(cells.start.begin(), cells.start.end() - 1);
+  each([&cells, &fill](size_t cell, size_t item) { cells.items[fill[cell]++] = static_cast<uint32_t>(item); });
+  cells.seen.assign(itemCount, 0);
+}
+
+StaticColliderGrid::CellRange StaticColliderGrid::CellsOf(const btVector3& min, const btVector3& max) const {
+  auto cell = [this](float at, float origin, int cells) {
+    float index = std::floor((at - origin) / cellSize_);
+    if (!(index >= 0)) return 0;  // NaN too
+    return index >= static_cast<float>(cells - 1) ? cells - 1 : static_cast<int>(index);
+  };
+  return {cell(min.x(), originX_, columns_), cell(min.z(), originZ_, rows_), cell(max.x(), originX_, columns_),
+          cell(max.z(), originZ_, rows_)};
+}
+
+bool StaticColliderGrid::Beside(const btVector3& min, const btVector3& max) const {
+  return columns_ == 0 || max.x() < originX_ || max.z() < originZ_ || min.x() > originX_ + cellSize_ * columns_ ||
+         min.z() > originZ_ + cellSize_ * rows_;
+}
+
+bool StaticColliderGrid::Covers(const btVector3& min, const btVector3& max) const {
+  return Beside(min, max) || CellsOf(min, max).count() <= kMostQueryCells;
+}
+
+uint32_t StaticColliderGrid::NextQuery() const {
+  if (++query_ == 0) {
+    std::fill(objectCells_.seen.begin(), objectCells_.seen.end(), 0);
+    std::fill(triangleCells_.seen.begin(), triangleCells_.seen.end(), 0);
+    query_ = 1;
+  }
+  return query_;
+}
+
+template <class Take>
+void StaticColliderGrid::Visit(const Cells& cells, const CellRange& range, Take take) const {
+  uint32_t query = NextQuery();
+  for (int z = range.z0; z <= range.z1; ++z) {
+    for (int x = range.x0; x <= range.x1; ++x) {
+      size_t c = static_cast<size_t>(z) * columns_ + x;
+      for (uint32_t k = cells.start[c]; k < cells.start[c + 1]; ++k) {
+        uint32_t item = cells.items[k];
+        if (cells.seen[item] == query) continue;
+        cells.seen[item] = query;
+        take(item);
+      }
+    }
+  }
+}
+
+void StaticColliderGrid::Gather(const btVector3& min, const btVector3& max,
+                                std::vector<const btCollisionObject*>& into) const {
+  if (!Beside(min, max)) Visit(objectCells_, CellsOf(min, max), [&](uint32_t i) { into.push_back(objects_[i]); });
+  into.insert(into.end(), everywhere_.begin(), everywhere_.end());
+}
+
+// The same test, tolerance and facing as the physics library's own ray test of a mesh
+// triangle, here in world space.
+void StaticColliderGrid::MeetTriangles(RayQuery& query, const btVector3& from, const btVector3& to,
+                                       uint32_t layerMask) const {
+  btVector3 min = from, max = from;
+  min.setMin(to);
+  max.setMax(to);
+  if (Beside(min, max)) return;
+  Visit(triangleCells_, CellsOf(min, max), [&](uint32_t i) {
+    if (query.fraction <= 0) return;
+    const Triangle& t = triangles_[i];
+    if (t.max.x() < min.x() || t.min.x() > max.x() || t.max.y() < min.y() || t.min.y() > max.y() ||
+        t.max.z() < min.z() || t.min.z() > max.z()) {
+      return;
+    }
+    btVector3 normal = t.normal;
+    btScalar above = normal.dot(from) - t.plane;
+    btScalar below = normal.dot(to) - t.plane;
+    if (above * below >= 0) return;
+    btScalar fraction = above / (above - below);
+    if (!(fraction < query.fraction)) return;
+    if (!RayQuery::Accepts(*t.object, layerMask, nullptr)) return;
+    btScalar tolerance = normal.length2() * btScalar(-0.0001);
+    btVector3 point;
+    point.setInterpolate3(from, to, fraction);
+    btVector3 toA = t.a - point, toB = t.b - point, toC = t.c - point;
+    if (toA.cross(toB).dot(normal) < tolerance) return;
+    if (toB.cross(toC).dot(normal) < tolerance) return;
+    if (toC.cross(toA).dot(normal) < tolerance) return;
+    normal.normalize();
+    query.Record(*t.object, fraction, above <= 0 ? -normal : normal, -1, t.index);
+  });
+}
+
+}  // namespace engine
