@@ -20,6 +20,7 @@ constexpr int kMostQueryCells = 64;
 // The grid never holds more cells than this; a larger world gets larger cells.
 constexpr double kMostCells = 1 << 20;
 constexpr float kSmallestCell = 4.0f;
+constexpr float kEdgeSlack = 0.001f;
 
 bool BoundsOf(const btCollisionObject& object, btVector3& min, btVector3& max) {
   const auto* proxy = static_cast<const btDbvtProxy*>(object.getBroadphaseHandle());
@@ -85,6 +86,7 @@ void StaticColliderGrid::Build(const btAlignedObjectArray<btCollisionObject*>& o
   }
   Fill(objectCells_, objectRanges, objects_.size());
   Fill(triangleCells_, triangleRanges, triangles_.size());
+  SortByTop(triangleCells_);
   query_ = 0;
 }
 
@@ -111,6 +113,9 @@ bool StaticColliderGrid::AddTriangles(const btCollisionObject& object, std::vect
     triangle.min.setMin(triangle.c);
     triangle.max.setMax(triangle.b);
     triangle.max.setMax(triangle.c);
+    // The library's test counts hits a hair outside a triangle's edges.
+    triangle.min -= btVector3(kEdgeSlack, kEdgeSlack, kEdgeSlack);
+    triangle.max += btVector3(kEdgeSlack, kEdgeSlack, kEdgeSlack);
     triangle.object = &object;
     triangle.index = local.index;
     CellRange range = CellsOf(triangle.min, triangle.max);
@@ -142,6 +147,15 @@ void StaticColliderGrid::Fill(Cells& cells, const std::vector<CellRange>& ranges
   std::vector<uint32_t> fill(cells.start.begin(), cells.start.end() - 1);
   each([&cells, &fill](size_t cell, size_t item) { cells.items[fill[cell]++] = static_cast<uint32_t>(item); });
   cells.seen.assign(itemCount, 0);
+}
+
+// Highest first in every cell: a ray passing above the road stops looking at the cell
+// once the triangles left are all below it.
+void StaticColliderGrid::SortByTop(Cells& cells) const {
+  for (size_t c = 0; c + 1 < cells.start.size(); ++c) {
+    std::stable_sort(cells.items.begin() + cells.start[c], cells.items.begin() + cells.start[c + 1],
+                     [this](uint32_t a, uint32_t b) { return triangles_[a].max.y() > triangles_[b].max.y(); });
+  }
 }
 
 StaticColliderGrid::CellRange StaticColliderGrid::CellsOf(const btVector3& min, const btVector3& max) const {
@@ -182,7 +196,7 @@ void StaticColliderGrid::Visit(const Cells& cells, const CellRange& range, Take 
         uint32_t item = cells.items[k];
         if (cells.seen[item] == query) continue;
         cells.seen[item] = query;
-        take(item);
+        if (!take(item)) break;
       }
     }
   }
@@ -190,7 +204,12 @@ void StaticColliderGrid::Visit(const Cells& cells, const CellRange& range, Take 
 
 void StaticColliderGrid::Gather(const btVector3& min, const btVector3& max,
                                 std::vector<const btCollisionObject*>& into) const {
-  if (!Beside(min, max)) Visit(objectCells_, CellsOf(min, max), [&](uint32_t i) { into.push_back(objects_[i]); });
+  if (!Beside(min, max)) {
+    Visit(objectCells_, CellsOf(min, max), [&](uint32_t i) {
+      into.push_back(objects_[i]);
+      return true;
+    });
+  }
   into.insert(into.end(), everywhere_.begin(), everywhere_.end());
 }
 
@@ -203,28 +222,30 @@ void StaticColliderGrid::MeetTriangles(RayQuery& query, const btVector3& from, c
   max.setMax(to);
   if (Beside(min, max)) return;
   Visit(triangleCells_, CellsOf(min, max), [&](uint32_t i) {
-    if (query.fraction <= 0) return;
     const Triangle& t = triangles_[i];
-    if (t.max.x() < min.x() || t.min.x() > max.x() || t.max.y() < min.y() || t.min.y() > max.y() ||
-        t.max.z() < min.z() || t.min.z() > max.z()) {
-      return;
+    if (t.max.y() < min.y()) return false;  // and so are the rest of the cell
+    if (query.fraction <= 0) return false;
+    if (t.max.x() < min.x() || t.min.x() > max.x() || t.min.y() > max.y() || t.max.z() < min.z() ||
+        t.min.z() > max.z()) {
+      return true;
     }
     btVector3 normal = t.normal;
     btScalar above = normal.dot(from) - t.plane;
     btScalar below = normal.dot(to) - t.plane;
-    if (above * below >= 0) return;
+    if (above * below >= 0) return true;
     btScalar fraction = above / (above - below);
-    if (!(fraction < query.fraction)) return;
-    if (!RayQuery::Accepts(*t.object, layerMask, nullptr)) return;
+    if (!(fraction < query.fraction)) return true;
+    if (!RayQuery::Accepts(*t.object, layerMask, nullptr)) return true;
     btScalar tolerance = normal.length2() * btScalar(-0.0001);
     btVector3 point;
     point.setInterpolate3(from, to, fraction);
     btVector3 toA = t.a - point, toB = t.b - point, toC = t.c - point;
-    if (toA.cross(toB).dot(normal) < tolerance) return;
-    if (toB.cross(toC).dot(normal) < tolerance) return;
-    if (toC.cross(toA).dot(normal) < tolerance) return;
+    if (toA.cross(toB).dot(normal) < tolerance) return true;
+    if (toB.cross(toC).dot(normal) < tolerance) return true;
+    if (toC.cross(toA).dot(normal) < tolerance) return true;
     normal.normalize();
     query.Record(*t.object, fraction, above <= 0 ? -normal : normal, -1, t.index);
+    return true;
   });
 }
 

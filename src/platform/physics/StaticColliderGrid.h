@@ -56,8 +56,10 @@ class StaticColliderGrid {
   bool Beside(const btVector3& min, const btVector3& max) const;
   bool AddTriangles(const btCollisionObject& object, std::vector<CellRange>& ranges);
   void Fill(Cells& cells, const std::vector<CellRange>& ranges, size_t itemCount) const;
+  void SortByTop(Cells& cells) const;
   uint32_t NextQuery() const;
-  // Calls take(item) once for each item in the cells of the range.
+  // Calls take(item) once for each item in the cells of the range, leaving a cell early
+  // when take returns false.
   template <class Take>
   void Visit(const Cells& cells, const CellRange& range, Take take) const;
 
