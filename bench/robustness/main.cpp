@@ -47,6 +47,9 @@ TrackFigures RaceTrack(const std::string& track, const std::filesystem::path& di
       float winner = 0;
       for (const auto& racer : outcome.racers) {
         figures.respawnsPerRacer.push_back(racer.respawns);
+        if (racer.respawns > 2) {
+          std::printf("  %s seed %d: %s respawned %d times\n", track.c_str(), seed, racer.name.c_str(), racer.respawns);
+        }
         if (!racer.finished) {
           all = false;
           ++figures.racersNotFinished;

@@ -17,6 +17,7 @@ Scene::~Scene() { DestroyAllNow(); }
 
 SceneObject* Scene::CreateObject(std::string name, Node* parent) {
   SceneObject::NoteHierarchyChanged();
+  SceneObject::NoteNameChanged();
   objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
   SceneObject* object = objects_.back().get();
   object->sceneSlot_ = objects_.size() - 1;
@@ -30,13 +31,21 @@ SceneObject* Scene::Find(std::string_view name) const {
     misses_.clear();
     missesVersion_ = SceneObject::HierarchyChanges();
   }
-  if (std::find(misses_.begin(), misses_.end(), name) != misses_.end()) return nullptr;
-  for (const auto& object : objects_) {
-    if (object && object->name() == name && !object->destroyRequested() && object->activeInTree()) {
-      return object.get();
-    }
+  if (unborneVersion_ != SceneObject::NameChanges()) {
+    unborne_.clear();
+    unborneVersion_ = SceneObject::NameChanges();
   }
-  if (misses_.size() < kMissesKept) misses_.emplace_back(name);
+  if (std::find(unborne_.begin(), unborne_.end(), name) != unborne_.end()) return nullptr;
+  if (std::find(misses_.begin(), misses_.end(), name) != misses_.end()) return nullptr;
+  bool borne = false;
+  for (const auto& object : objects_) {
+    if (!object || object->name() != name) continue;
+    if (!object->destroyRequested() && object->activeInTree()) return object.get();
+    borne = true;
+  }
+  // A name no object bears is not found however objects are shown, hidden or moved.
+  auto& kept = borne ? misses_ : unborne_;
+  if (kept.size() < kMissesKept) kept.emplace_back(name);
   return nullptr;
 }
 
@@ -302,6 +311,7 @@ void Scene::MoveTree(SceneObject& root, Scene& destination) {
     owned->sceneSlot_ = destination.objects_.size();
     destination.objects_.push_back(std::move(owned));
     SceneObject::NoteHierarchyChanged();
+    SceneObject::NoteNameChanged();
     o->scene_ = &destination;
     for (auto& c : o->components_) {
       Unregister(*c);

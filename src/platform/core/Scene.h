@@ -89,6 +89,10 @@ class Scene {
   // valid while SceneObject::HierarchyChanges() stays at missesVersion_.
   mutable uint64_t missesVersion_ = 0;
   mutable std::vector<std::string> misses_;
+  // Names no object of the scene bears, valid while SceneObject::NameChanges() stays at
+  // unborneVersion_.
+  mutable uint64_t unborneVersion_ = 0;
+  mutable std::vector<std::string> unborne_;
 };
 
 }  // namespace engine

@@ -41,6 +41,7 @@ void SceneObject::SetName(std::string name) {
   if (name == name_) return;
   name_ = std::move(name);
   NoteHierarchyChanged();
+  NoteNameChanged();
 }
 
 void SceneObject::SetActive(bool active) {

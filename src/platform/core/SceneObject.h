@@ -35,6 +35,10 @@ class SceneObject final : public Object {
   // objects by name or by place every frame can tell when there is nothing new to see.
   static uint64_t HierarchyChanges() { return hierarchyChanges_; }
   static void NoteHierarchyChanged() { ++hierarchyChanges_; }
+  // Grows whenever a name may have come into a scene: an object is created, renamed or moved
+  // to another scene. A name that no object bears stays unborne until then.
+  static uint64_t NameChanges() { return nameChanges_; }
+  static void NoteNameChanged() { ++nameChanges_; }
   std::string layerName() const;
 
   bool activeOwn() const { return activeOwn_; }
@@ -119,6 +123,7 @@ class SceneObject final : public Object {
   int layer_ = 0;
   static inline uint64_t layerChanges_ = 0;
   static inline uint64_t hierarchyChanges_ = 0;
+  static inline uint64_t nameChanges_ = 0;
   bool activeOwn_ = true;
   bool destroyRequested_ = false;
   size_t sceneSlot_ = 0;  // index in the scene's list of objects
