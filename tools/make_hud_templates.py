@@ -56,7 +56,10 @@ def text(value, size, align="Left", color=None, font=BOLD):
 def label(name, anchor, pos, size, value, font_size, align="Left", color=None, pivot=None, ellipsis=False):
     t = text(value, font_size, align, color)
     if ellipsis:
-        t["ellipsis"] = True  # racer names may be longer than the row
+        # Racer names may be longer than the row: the row is set smaller first (a speed trap's
+        # speeds follow the name), then cut.
+        t["ellipsis"] = True
+        t["smallestFontSize"] = 20
     return obj(name, [rect(anchor, None, size, pivot), t], pos=pos)
 
 

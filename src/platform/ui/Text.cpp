@@ -18,6 +18,7 @@ void Text::Describe(Fields& f) {
       .Add("alignment", &Text::alignment)
       .Add("wrap", &Text::wrap)
       .Add("ellipsis", &Text::ellipsis)
+      .Add("smallestFontSize", &Text::smallestFontSize)
       .Add("lineSpacing", &Text::lineSpacing);
 }
 
@@ -26,6 +27,9 @@ void Text::UpdateLayout(const UiRect& rect, float pixelsPerUnit) {
   request.text = &text;
   request.font = &font;
   request.pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * pixelsPerUnit)));
+  if (smallestFontSize > 0) {
+    request.smallestPixelSize = std::max(1, static_cast<int>(std::lround(smallestFontSize * pixelsPerUnit)));
+  }
   request.box = rect.size() * pixelsPerUnit;
   request.anchor = alignment;
   request.wrap = wrap;

@@ -16,8 +16,9 @@ class Text : public UiVisual {
   std::string font = "DejaVuSans";
   int fontSize = 14;
   TextAlign alignment = TextAlign::TopLeft;
-  bool wrap = true;       // wrap lines at the rectangle's width; else they run on
-  bool ellipsis = false;  // a line wider than the rectangle is cut short and ends in "…"
+  bool wrap = true;          // wrap lines at the rectangle's width; else they run on
+  bool ellipsis = false;     // a line wider than the rectangle is cut short and ends in "…"
+  int smallestFontSize = 0;  // above 0: a text too wide is first set smaller, down to this size
   float lineSpacing = 1.0f;
 
   Text() { catchesPointer = false; }

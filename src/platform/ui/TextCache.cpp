@@ -12,13 +12,15 @@ bool TextCache::Update(const Request& r) {
     font_ = FontLibrary::Get().Find(fontName_);
     generation_ = 0;
   }
-  if (generation_ == generation && pixels_ == r.pixelSize && box_ == r.box && anchor_ == r.anchor && wrap_ == r.wrap &&
-      ellipsis_ == r.ellipsis && spacing_ == r.lineSpacing && text_ == *r.text) {
+  if (generation_ == generation && pixels_ == r.pixelSize && smallestPixels_ == r.smallestPixelSize && box_ == r.box &&
+      anchor_ == r.anchor && wrap_ == r.wrap && ellipsis_ == r.ellipsis && spacing_ == r.lineSpacing &&
+      text_ == *r.text) {
     return false;
   }
   TextLayoutSettings settings;
   settings.font = font_;
   settings.pixelSize = r.pixelSize;
+  settings.smallestPixelSize = r.smallestPixelSize;
   settings.boxSize = r.box;
   settings.wrap = r.wrap;
   settings.ellipsis = r.ellipsis;
@@ -27,6 +29,7 @@ bool TextCache::Update(const Request& r) {
   result_ = LayoutText(*r.text, settings, glyphs_);
   text_ = *r.text;
   pixels_ = r.pixelSize;
+  smallestPixels_ = r.smallestPixelSize;
   box_ = r.box;
   anchor_ = r.anchor;
   wrap_ = r.wrap;

@@ -16,6 +16,7 @@ class TextCache {
     const std::string* text = nullptr;
     const std::string* font = nullptr;
     int pixelSize = 14;
+    int smallestPixelSize = 0;
     glm::vec2 box{0.0f};
     TextAlign anchor = TextAlign::TopLeft;
     bool wrap = true;
@@ -33,6 +34,7 @@ class TextCache {
   std::string fontName_;
   const Font* font_ = nullptr;
   int pixels_ = 0;
+  int smallestPixels_ = 0;
   glm::vec2 box_{-1.0f};
   TextAlign anchor_ = TextAlign::TopLeft;
   bool wrap_ = true;

@@ -122,6 +122,28 @@ size_t CutToFit(std::string_view text, const Line& line, const TextLayoutSetting
   return end;
 }
 
+float WidestLine(std::string_view text, const TextLayoutSettings& s, GlyphAtlas& atlas) {
+  thread_local std::vector<Line> lines;
+  lines.clear();
+  BreakLines(text, s, atlas, lines);
+  float widest = 0;
+  for (const Line& line : lines) widest = std::max(widest, TrimmedWidth(text, line, s, atlas));
+  return widest;
+}
+
+// The largest size from the text's own down to the smallest allowed at which every line
+// fits the box's width (the smallest when none does).
+int FittingPixelSize(std::string_view text, const TextLayoutSettings& s, GlyphAtlas& atlas) {
+  if (s.smallestPixelSize <= 0 || s.smallestPixelSize >= s.pixelSize || s.boxSize.x <= 0 || !s.font) {
+    return s.pixelSize;
+  }
+  TextLayoutSettings trial = s;
+  for (; trial.pixelSize > s.smallestPixelSize; --trial.pixelSize) {
+    if (WidestLine(text, trial, atlas) <= s.boxSize.x) break;
+  }
+  return trial.pixelSize;
+}
+
 TextLayoutResult LayoutOnce(std::string_view text, const TextLayoutSettings& s, std::vector<GlyphQuad>& out) {
   GlyphAtlas& atlas = GlyphAtlas::Shared();
   TextLayoutResult result;
@@ -177,10 +199,12 @@ float LineHeight(const Font& font, int pixelSize, float lineSpacing) {
 
 TextLayoutResult LayoutText(std::string_view text, const TextLayoutSettings& settings, std::vector<GlyphQuad>& out) {
   GlyphAtlas& atlas = GlyphAtlas::Shared();
+  TextLayoutSettings fitted = settings;
+  fitted.pixelSize = FittingPixelSize(text, settings, atlas);
   const uint64_t generation = atlas.generation();
-  TextLayoutResult result = LayoutOnce(text, settings, out);
+  TextLayoutResult result = LayoutOnce(text, fitted, out);
   // The atlas was cleared half-way: the earlier glyphs moved, so lay out again.
-  if (atlas.generation() != generation) result = LayoutOnce(text, settings, out);
+  if (atlas.generation() != generation) result = LayoutOnce(text, fitted, out);
   return result;
 }
 

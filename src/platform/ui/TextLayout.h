@@ -25,6 +25,8 @@ struct TextLayoutSettings {
   glm::vec2 boxSize{0.0f};  // pixels; the width wraps when wrap is set
   bool wrap = true;
   bool ellipsis = false;  // a line wider than the box is cut short and ends in "…"
+  // Above 0, a text wider than the box is set smaller, down to this size, before it is cut.
+  int smallestPixelSize = 0;
   TextAlign anchor = TextAlign::TopLeft;
   float lineSpacing = 1.0f;
 };

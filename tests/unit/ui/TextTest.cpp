@@ -164,6 +164,35 @@ TEST(TextLayoutTest, ALineTooWideForItsBoxEndsInAnEllipsisAtTheEdge) {
   EXPECT_GT(whole.extent.x, 0);
 }
 
+TEST(TextLayoutTest, ATooWideLineIsSetSmallerBeforeItIsCut) {
+  std::vector<GlyphQuad> glyphs;
+  TextLayoutSettings s;
+  s.font = FontLibrary::Get().Default();
+  s.pixelSize = 28;
+  s.smallestPixelSize = 20;
+  s.boxSize = {270, 36};
+  s.wrap = false;
+  s.ellipsis = true;
+  // A text that fits keeps its own size: its line is as tall as before.
+  const float fullHeight = LayoutText("2.  You   [120 mph]", s, glyphs).extent.y;
+  TextLayoutSettings unshrunk = s;
+  unshrunk.smallestPixelSize = 0;
+  EXPECT_FLOAT_EQ(LayoutText("2.  You   [120 mph]", unshrunk, glyphs).extent.y, fullHeight);
+  // A speed-trap row with a long name: set smaller, whole, inside the box.
+  const std::string row = "1.  Deniz Arslan   [1234 mph]";
+  unshrunk.ellipsis = false;
+  ASSERT_GT(LayoutText(row, unshrunk, glyphs).extent.x, 270);
+  const size_t wholeGlyphs = glyphs.size();
+  TextLayoutResult fitted = LayoutText(row, s, glyphs);
+  EXPECT_LE(fitted.extent.x, 270);
+  EXPECT_LT(fitted.extent.y, fullHeight);
+  EXPECT_EQ(glyphs.size(), wholeGlyphs);  // nothing cut
+  // Too wide even at the smallest size: cut at the edge as before.
+  TextLayoutResult cut = LayoutText("1.  Genevieve Castellano-Whitford   [1234 mph]", s, glyphs);
+  EXPECT_LE(cut.extent.x, 270);
+  EXPECT_GT(cut.extent.x, 240);
+}
+
 using TextWidgetTest = UiTest;
 
 TEST_F(TextWidgetTest, UnchangedTextIsNotLaidOutAgain) {
