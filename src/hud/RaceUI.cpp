@@ -183,18 +183,19 @@ void RaceUI::UpdateRaceLabels(const RaceManager& race) {
   const MainManager& texts = *m_MainManager;
   const RankManager* ranking = RankManager::Instance();
   const std::string racers = Number(ranking ? ranking->currentRacers : 0);
-  const std::string wrongWay = me.goingWrongway ? "Wrong Way!" : "";
+  // Every race type speaks the player's language where the shell has the words.
+  const std::string wrongWay = me.goingWrongway ? texts.strWrongWay : "";
   switch (race._raceType) {
     case RaceType::TimeTrial:
-      SetLabel(rank, "Pos " + Number(me.rank) + "/" + racers);
-      SetLabel(lap, "Lap " + Number(me.lap));
+      SetLabel(rank, texts.strPos + Number(me.rank) + "/" + racers);
+      SetLabel(lap, texts.strLap + Number(me.lap));
       SetLabel(currentLapTime, "Current " + me.currentLapTime);
       SetLabel(totalTime, "Total " + me.totalRaceTime);
       break;
     case RaceType::Checkpoints:
-      SetLabel(rank, "Pos " + Number(me.rank) + "/" + racers);
+      SetLabel(rank, texts.strPos + Number(me.rank) + "/" + racers);
       SetLabel(lap, "CP " + Number(me.checkpoint) + "/" + Number(static_cast<int>(me.checkpoints.size())));
-      SetLabel(currentLapTime, "Time : " + me.currentLapTime);
+      SetLabel(currentLapTime, texts.strTime + me.currentLapTime);
       SetLabel(totalTime, "");
       SetLabel(previousLapTime, "");
       SetLabel(bestLapTime, "");
@@ -220,7 +221,7 @@ void RaceUI::UpdateRaceLabels(const RaceManager& race) {
     ShowPositionsPanel(false);
     return;
   }
-  SetLabel(wrongwayText, me.goingWrongway ? texts.strWrongWay : "");
+  SetLabel(wrongwayText, wrongWay);
   UpdateRacePanelPositions(race._raceType == RaceType::SpeedTrap);
 }
 

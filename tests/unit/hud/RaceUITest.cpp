@@ -74,7 +74,7 @@ TEST_F(RaceUITest, CheckpointLabelsCountCheckpointsAndLeaveTheLapTimesEmpty) {
   player.HandleTriggerEntered(*player.checkpoints[0]);
   Frames(2);
   EXPECT_EQ(Label(hud().lap), "CP 1/2");
-  EXPECT_THAT(Label(hud().currentLapTime), testing::MatchesRegex("Time : 00:[0-9][0-9]:[0-9][0-9]"));
+  EXPECT_THAT(Label(hud().currentLapTime), testing::MatchesRegex("Time: 00:[0-9][0-9]:[0-9][0-9]"));
   EXPECT_EQ(Label(hud().totalTime), "");
   EXPECT_EQ(Label(hud().previousLapTime), "");
   EXPECT_EQ(Label(hud().bestLapTime), "");
@@ -102,6 +102,39 @@ TEST_F(RaceUITest, WrongWayWarning) {
   Frames(1);
   EXPECT_EQ(Label(hud().wrongwayText), "");
 }
+
+// In every race type the labels use the shell's words for the player's language.
+class TurkishLabelsTest : public RaceUITest, public testing::WithParamInterface<RaceType> {
+ protected:
+  void SetUp() override {
+    RaceUITest::SetUp();
+    shell().strPos = "Poz ";
+    shell().strLap = "Tur ";
+    shell().strTime = "Zaman: ";
+    shell().strWrongWay = "HATALI YOL!";
+  }
+};
+
+TEST_P(TurkishLabelsTest, RankLapTimeAndWrongWayAreInTurkish) {
+  const RaceType type = GetParam();
+  Statistics& player = StartRace(type, type == RaceType::TimeTrial ? 1 : 2);
+  player.goingWrongway = true;
+  Frames(1);
+  EXPECT_THAT(Label(hud().rank), testing::MatchesRegex("Poz [12]/[12]"));
+  EXPECT_EQ(Label(hud().wrongwayText), "HATALI YOL!");
+  if (type == RaceType::Checkpoints) {
+    EXPECT_THAT(Label(hud().currentLapTime), testing::StartsWith("Zaman: "));
+  } else {
+    EXPECT_THAT(Label(hud().lap), testing::StartsWith("Tur 1"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RaceTypes, TurkishLabelsTest,
+                         testing::Values(RaceType::Circuit, RaceType::LapKnockout, RaceType::SpeedTrap,
+                                         RaceType::TimeTrial, RaceType::Checkpoints),
+                         [](const testing::TestParamInfo<RaceType>& info) {
+                           return std::string(RaceManager::RaceTypeName(info.param));
+                         });
 
 TEST_F(RaceUITest, LivePositionListFollowsTheRanking) {
   StartRace(RaceType::Circuit, 4);
