@@ -20,6 +20,8 @@ constexpr float kButtonHeight = 100;
 constexpr glm::vec4 kCardColour{0.10f, 0.12f, 0.18f, 0.97f};
 constexpr glm::vec4 kTitleColour{1.0f, 0.84f, 0.25f, 1.0f};
 constexpr glm::vec4 kTextColour{0.92f, 0.94f, 1.0f, 1.0f};
+constexpr int kSmallestFontSize = 16;
+constexpr float kTextMargin = 16;  // kept clear on each side of a card's or button's text
 
 ui::Sprite2D* AddBox(SceneObject& object, glm::vec2 size, glm::vec4 colour, int depth) {
   auto* box = object.AddComponent<ui::Sprite2D>();
@@ -78,10 +80,11 @@ void ServiceDialog::Build() {
   AddBox(*card, cardSize, kCardColour, 1)->SetSprite("panel");
 
   float y = cardSize.y / 2 - 50;
-  AddLabel(card->node(), content_.title, {0, y}, side ? 28 : 34, kTitleColour);
+  const float room = cardSize.x - 2 * kTextMargin;
+  AddLabel(card->node(), content_.title, {0, y}, side ? 28 : 34, kTitleColour, room);
   y -= 60;
   for (const std::string& line : content_.lines) {
-    AddLabel(card->node(), line, {0, y}, side ? 22 : 26, kTextColour);
+    AddLabel(card->node(), line, {0, y}, side ? 22 : 26, kTextColour, room);
     y -= kLineHeight;
   }
   AddButtons(card->node(), cardSize);
@@ -99,7 +102,8 @@ void ServiceDialog::AddButtons(Node& card, glm::vec2 cardSize) {
   }
 }
 
-SceneObject* ServiceDialog::AddLabel(Node& parent, const std::string& text, glm::vec2 at, int size, glm::vec4 colour) {
+SceneObject* ServiceDialog::AddLabel(Node& parent, const std::string& text, glm::vec2 at, int size, glm::vec4 colour,
+                                     float room) {
   SceneObject* object = scene().CreateObject("Label", &parent);
   object->node().SetLocalPosition({at, 0});
   auto* label = object->AddComponent<ui::Label2D>();
@@ -107,6 +111,7 @@ SceneObject* ServiceDialog::AddLabel(Node& parent, const std::string& text, glm:
   label->fontSize = size;
   label->color = colour;
   label->depth = 3;
+  while (label->fontSize > kSmallestFontSize && label->naturalSize().x > room) --label->fontSize;
   return object;
 }
 
@@ -119,7 +124,7 @@ SceneObject* ServiceDialog::AddButton(Node& parent, const std::string& text, glm
   object->AddComponent<ui::BoxCollider2D>();
   auto* button = object->AddComponent<ui::Button>();
   button->onClick.AddListener([this, text] { Close(text); });
-  AddLabel(object->node(), text, {0, 0}, 30, {1, 1, 1, 1});
+  AddLabel(object->node(), text, {0, 0}, 30, {1, 1, 1, 1}, size.x - 2 * kTextMargin);
   buttons_.emplace_back(text, object);
   return object;
 }

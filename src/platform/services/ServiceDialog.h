@@ -39,7 +39,8 @@ class ServiceDialog : public Component {
 
  private:
   void Build();
-  SceneObject* AddLabel(Node& parent, const std::string& text, glm::vec2 at, int size, glm::vec4 colour);
+  // The label steps down from size (to no less than 16) until it is at most room wide.
+  SceneObject* AddLabel(Node& parent, const std::string& text, glm::vec2 at, int size, glm::vec4 colour, float room);
   SceneObject* AddButton(Node& parent, const std::string& text, glm::vec2 at, glm::vec2 size, bool primary);
   void AddButtons(Node& card, glm::vec2 cardSize);
   void Close(const std::string& button);

@@ -6,6 +6,7 @@
 #include "platform/services/ServiceTexts.h"
 #include "platform/services/ServicesConfig.h"
 #include "platform/store/Store.h"
+#include "platform/ui/Label2D.h"
 #include "services/MCGameServicesManager.h"
 #include "services/ScoreClick.h"
 #include "support/EngineFixture.h"
@@ -205,6 +206,10 @@ TEST_F(GameServicesTest, TheServicesOwnScreensSpeakTheDevicesLanguage) {
     ASSERT_EQ(showing.size(), 1u);
     EXPECT_EQ(showing[0]->content().title, c.reviewTitle);
     EXPECT_EQ(showing[0]->content().buttons, (std::vector<std::string>{c.rate, c.later}));
+    // Every word of the side card stays inside the 300-wide card (the Japanese title did not).
+    for (engine::ui::Label2D* label : showing[0]->object().FindAllInChildren<engine::ui::Label2D>()) {
+      EXPECT_LE(label->naturalSize().x, 268) << label->text;
+    }
     EXPECT_TRUE(showing[0]->Press(c.rate));
     EXPECT_TRUE(log.Contains("Open URL: " + GameService::Current().config().storeAddress));
     Frames(1);
