@@ -11,9 +11,10 @@ namespace {
 
 constexpr double kRad2DegD = 180.0 / 3.14159265358979323846;
 
-// An angle in degrees wrapped into 0..360, with 360 itself read as 0.
+// An angle in degrees wrapped into 0..360, with 360 itself read as 0. The angles read back from a
+// rotation lie in -180..180, where the remainder is the angle itself: the costly fmod is left for the rest.
 float WrapDegrees(double degrees) {
-  double wrapped = std::fmod(degrees, 360.0);
+  double wrapped = std::fabs(degrees) < 360.0 ? degrees : std::fmod(degrees, 360.0);
   if (wrapped < 0.0) wrapped += 360.0;
   const auto result = static_cast<float>(wrapped);
   return result >= 360.0f ? 0.0f : result;
