@@ -10,6 +10,7 @@
 namespace engine {
 
 uint64_t Node::versionCounter_ = 0;
+uint64_t Node::watchedPoseChanges_ = 0;
 
 Node::~Node() {
   if (parent_) {
@@ -218,9 +219,17 @@ void Node::MarkMoved() {
   auto markStale = [](auto& self, Node& node) -> void {
     if (node.worldDirty_) return;
     node.worldDirty_ = true;
+    if (node.poseWatched_) ++watchedPoseChanges_;
     for (Node* child : node.children_) self(self, *child);
   };
   markStale(markStale, *this);
+}
+
+// A move is counted when it makes a watched node's pose stale: later moves find it stale already
+// and are not counted, until the pose is brought up to date here again.
+void Node::WatchPose() {
+  poseWatched_ = true;
+  UpdateWorld();
 }
 
 void Node::UpdateWorld() const {

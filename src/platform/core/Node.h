@@ -81,6 +81,12 @@ class Node {
   // Increases whenever this node's world pose may have changed (own or a parent's move).
   uint64_t poseVersion() const;
 
+  // From a call on, the first move of this node or of a parent is counted in WatchedPoseChanges(),
+  // so whoever holds many nodes that hardly ever move can tell at one look that none did. Called
+  // again after each look at the node, it counts the first move after that look.
+  void WatchPose();
+  static uint64_t WatchedPoseChanges() { return watchedPoseChanges_; }
+
  private:
   void MarkMoved();
   void UpdateWorld() const;
@@ -97,7 +103,9 @@ class Node {
   mutable glm::vec3 worldPosition_{0.0f};
   mutable glm::quat worldRotation_{1, 0, 0, 0};
   uint64_t ownVersion_ = 0;
+  bool poseWatched_ = false;
   static uint64_t versionCounter_;
+  static uint64_t watchedPoseChanges_;
 };
 
 }  // namespace engine

@@ -460,6 +460,7 @@ RigidBody* PhysicsWorld::FindOwningBody(const Node& node) const {
 
 void PhysicsWorld::RebuildStructure() {
   structureDirty_ = false;
+  staticPosesStale_ = true;
   for (Collider* collider : colliders_) {
     RigidBody* owner = FindOwningBody(collider->node());
     bool settled =
@@ -669,10 +670,21 @@ void PhysicsWorld::PullNodePoses() {
     MoveTriggers(*body);
     if (moved) world_->updateSingleAabb(&body->bullet());
   }
+  PullStaticPoses();
+}
+
+// The colliders of no body are watched: while none of their nodes (nor a parent) moves, and none
+// is placed anew, there is nothing to look at.
+void PhysicsWorld::PullStaticPoses() {
+  if (!staticPosesStale_ && Node::WatchedPoseChanges() == watchedPoseChangesSeen_) return;
+  staticPosesStale_ = false;
+  watchedPoseChangesSeen_ = Node::WatchedPoseChanges();
   for (Collider* collider : colliders_) {
     bool own =
         collider->placement_ == Collider::Placement::Static || collider->placement_ == Collider::Placement::Trigger;
-    if (own && !collider->body_ && collider->node().poseVersion() != collider->poseVersion_) PullStaticPose(*collider);
+    if (!own || collider->body_) continue;
+    if (collider->node().poseVersion() != collider->poseVersion_) PullStaticPose(*collider);
+    collider->node().WatchPose();
   }
 }
 

@@ -102,6 +102,7 @@ class PhysicsWorld final : public EngineSystem {
   void RefreshLayers();
   void ReAdd(Collider& collider);
   void PullNodePoses();
+  void PullStaticPoses();
   void PullStaticPose(Collider& collider);
   bool SolidFramesChanged(RigidBody& body);
   void MoveTriggers(RigidBody& body);
@@ -149,6 +150,8 @@ class PhysicsWorld final : public EngineSystem {
   std::vector<TriggerContact> pendingTriggers_;
   std::vector<CollisionContact> pendingCollisions_;
   bool structureDirty_ = false;
+  bool staticPosesStale_ = true;         // a collider placed since the last look at the static poses
+  uint64_t watchedPoseChangesSeen_ = 0;  // Node::WatchedPoseChanges() at that look
   bool matrixChanged_ = false;
   uint64_t layerChangesSeen_ = 0;  // SceneObject::LayerChanges() at the last look over the layers
 };

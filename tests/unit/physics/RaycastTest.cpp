@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -388,6 +389,78 @@ TEST_F(RaycastTest, AZeroDirectionOrReachMeetsNothing) {
   RayHit hit;
   EXPECT_FALSE(PhysicsWorld::Current().Raycast({0, 0, 0}, {0, 0, 0}, 100, 0xffffffffu, hit));
   EXPECT_FALSE(Cast({0, 0, 0}, 0xffffffffu, hit, 0));
+}
+
+// A static box at the end of a line of parents, moved by code in every way between looks: by
+// its own node, by a parent, twice before a look, after its pose was read, and by a new parent.
+// A ray down finds it where it went and no longer where it was, while a body keeps moving nearby.
+TEST_F(RaycastTest, AStaticColliderFollowsEveryMoveOfItsNodeOrAParent) {
+  SceneObject* top = engine::CreateObject("Top");
+  SceneObject* middle = engine::CreateObject("Middle");
+  SceneObject* box = engine::CreateObject("HighBox");
+  middle->node().SetParent(&top->node());
+  box->node().SetParent(&middle->node());
+  top->node().SetPosition({0, 50, 40});
+  box->AddComponent<engine::BoxCollider>();
+  SceneObject* elsewhere = engine::CreateObject("Elsewhere");
+  elsewhere->node().SetPosition({100, 50, 40});
+  SceneObject* falling = engine::CreateObject("Falling");
+  falling->node().SetPosition({-30, 80, 0});
+  falling->AddComponent<engine::BoxCollider>();
+  falling->AddComponent<engine::RigidBody>();
+
+  auto boxBelow = [](float x) {
+    RayHit hit;
+    return PhysicsWorld::Current().Raycast({x, 60, 40}, {0, -1, 0}, 20, 0xffffffffu, hit) &&
+           hit.object->name() == "HighBox";
+  };
+  const struct {
+    const char* move;
+    std::function<void()> act;
+    float x;
+  } moves[] = {
+      {"where it was made", [] {}, 0},
+      {"its own node",
+       [&] {
+         box->node().SetLocalPosition({5, 0, 0});
+       },
+       5},
+      {"the top parent",
+       [&] {
+         top->node().SetPosition({10, 50, 40});
+       },
+       15},
+      {"the middle parent twice",
+       [&] {
+         middle->node().SetLocalPosition({3, 0, 0});
+         middle->node().SetLocalPosition({-20, 0, 0});
+       },
+       -5},
+      {"the top parent after the pose was read",
+       [&] {
+         (void)box->node().position();
+         top->node().SetPosition({30, 50, 40});
+       },
+       15},
+      {"a new parent, keeping its local pose", [&] { box->node().SetParent(&elsewhere->node(), false); }, 105},
+      {"the new parent",
+       [&] {
+         elsewhere->node().SetPosition({-60, 50, 40});
+       },
+       -55},
+  };
+  float was = 0;
+  for (const auto& m : moves) {
+    m.act();
+    engine().Tick(engine::Time::kFixedStepTime);
+    EXPECT_TRUE(boxBelow(m.x)) << m.move;
+    if (m.x != was) {
+      EXPECT_FALSE(boxBelow(was)) << m.move;
+    }
+    was = m.x;
+    engine().Tick(engine::Time::kFixedStepTime);
+    EXPECT_TRUE(boxBelow(m.x)) << m.move << ", a step later";
+  }
 }
 
 }  // namespace
