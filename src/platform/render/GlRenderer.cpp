@@ -284,7 +284,8 @@ bool GlRenderer::Initialise(std::string& error) {
 }
 
 void GlRenderer::EnsureShadowMap(int size) {
-  if (shadowTexture_ && size == shadowMapSize_) return;
+  const bool smooth = quality_.smoothShadowEdges;
+  if (shadowTexture_ && size == shadowMapSize_ && smooth == shadowMapSmooth_) return;
   GLint bound = 0;  // made while a view draws: that view's framebuffer stays bound
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
   if (!shadowTexture_) {
@@ -292,10 +293,14 @@ void GlRenderer::EnsureShadowMap(int size) {
     glGenFramebuffers(1, &shadowFrameBuffer_);
   }
   shadowMapSize_ = size;
+  shadowMapSmooth_ = smooth;
   glBindTexture(GL_TEXTURE_2D, shadowTexture_);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  // A filtered lookup compares four depths and blends them (a soft edge); the plain one
+  // compares one, which costs noticeably less per pixel on a software rasteriser.
+  const GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -389,7 +394,7 @@ uint32_t GlRenderer::FeaturesFor(const Material& material, bool receiveShadows, 
   if (material.lit) {
     features |= kLit;
     if (shadowsOn_ && receiveShadows && !pass_.plain) features |= kShadows;
-    if (material.specular > 0.0f && !pass_.plain) features |= kSpecular;
+    if (material.specular > 0.0f && quality_.specular && !pass_.plain) features |= kSpecular;
     features |= static_cast<uint32_t>(pass_.lights.pointCount) << kPointShift;
   }
   features |= static_cast<uint32_t>(pass_.frame->environment.fogMode) << kFogShift;

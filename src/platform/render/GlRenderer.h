@@ -187,6 +187,7 @@ class GlRenderer {
   uint64_t frameNumber_ = 0;
   uint32_t shadowFrameBuffer_ = 0, shadowTexture_ = 0;
   int shadowMapSize_ = 0;
+  bool shadowMapSmooth_ = true;
   uint32_t instanceBuffer_ = 0;
   uint32_t particleArray_ = 0, particleVertices_ = 0, particleIndices_ = 0;
   int particleCapacity_ = 0;

@@ -11,11 +11,13 @@ QualitySettings QualitySettings::For(RenderQuality quality) {
       settings.shadowResolutionLimit = 1024;
       settings.shadowDistanceShare = 0.5f;
       settings.particleShare = 0.5f;
+      settings.smoothShadowEdges = false;
+      settings.specular = false;
       settings.smallestVisibleShare = 0.003f;
-      settings.renderScale = 0.8f;
       break;
     case RenderQuality::Low:
       settings.shadows = false;
+      settings.specular = false;
       settings.particleShare = 0.34f;
       settings.smallestVisibleShare = 0.006f;
       settings.renderScale = 0.6f;
