@@ -51,7 +51,8 @@ class SweepCallback final : public btCollisionWorld::ClosestConvexResultCallback
     auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
     if (other == &body_ || !other->hasContactResponse() || IsGround(*other, groundLayers_)) return false;
     btOverlapFilterCallback* filter = pairs_.getOverlapFilterCallback();
-    return !filter || filter->needBroadphaseCollision(body_.getBroadphaseHandle(), proxy);
+    if (filter && !filter->needBroadphaseCollision(body_.getBroadphaseHandle(), proxy)) return false;
+    return !AlreadyTouching(proxy);
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
@@ -67,6 +68,20 @@ class SweepCallback final : public btCollisionWorld::ClosestConvexResultCallback
   }
 
  private:
+  // What the body already touches is the contacts' to resolve: a sweep that met it would find it at
+  // once and hold the body's whole motion still, so two bikes riding side by side and leaning into
+  // each other stood frozen on the spot at full speed.
+  bool AlreadyTouching(btBroadphaseProxy* proxy) const {
+    btBroadphasePair* pair = pairs_.findPair(body_.getBroadphaseHandle(), proxy);
+    if (!pair || !pair->m_algorithm) return false;
+    btManifoldArray manifolds;
+    pair->m_algorithm->getAllContactManifolds(manifolds);
+    for (int i = 0; i < manifolds.size(); ++i) {
+      if (manifolds[i]->getNumContacts() > 0) return true;
+    }
+    return false;
+  }
+
   btRigidBody& body_;
   btOverlappingPairCache& pairs_;
   uint32_t groundLayers_;

@@ -122,6 +122,22 @@ TEST_F(ContinuousCollisionTest, WallsThatComeOrMoveLaterAndBodiesInTheWayStopAFa
   }
 }
 
+// Two fast bodies side by side that lean into each other touch: their contacts push them
+// apart, and neither's sweep holds its whole motion still for what it already touches.
+TEST_F(ContinuousCollisionTest, TwoFastBodiesTouchingSideBySideRideOn) {
+  engine::RigidBody* left = Shoot(true, 60);
+  engine::RigidBody* right = Shoot(true, 60);
+  right->node().SetPosition({0.4f, 1, 0});  // the boxes are 0.5 m wide: they overlap
+  Steps(1);
+  for (int step = 0; step < 20; ++step) {
+    left->SetVelocity({1, 0, 60});
+    right->SetVelocity({-1, 0, 60});
+    Steps(1);
+  }
+  EXPECT_GT(left->position().z, 20) << left->position().x;
+  EXPECT_GT(right->position().z, 20) << right->position().x;
+}
+
 TEST_F(ContinuousCollisionTest, WithoutItTheSameBodyTunnels) {
   engine::RigidBody* body = Throw(false, 90);
   Steps(30);
