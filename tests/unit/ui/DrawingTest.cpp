@@ -48,15 +48,6 @@ class DrawingTest : public UiTest {
     }
     return b;
   }
-  static float Area(const UiBatch& batch) {
-    float area = 0;
-    for (size_t i = 0; i + 2 < batch.vertices().size(); i += 3) {
-      glm::vec2 a(batch.vertices()[i].position), b(batch.vertices()[i + 1].position),
-          c(batch.vertices()[i + 2].position);
-      area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
-    }
-    return area;
-  }
 };
 
 TEST_F(DrawingTest, FilledImageDrawsTheFilledPartInItsColour) {
@@ -90,7 +81,7 @@ TEST_F(DrawingTest, RadialFillCoversItsShareOfTheRectangle) {
   image->fillMethod = FillMethod::Radial360;
   for (float amount : {0.125f, 0.25f, 0.5f, 0.625f, 1.0f}) {
     image->fillAmount = amount;
-    EXPECT_NEAR(Area(ui().BuildBatch()), 6000 * amount, 1.0f) << amount;
+    EXPECT_NEAR(DrawnArea(ui().BuildBatch()), 6000 * amount, 1.0f) << amount;
   }
   // Starting at the top going clockwise, a quarter covers the top-right quadrant.
   image->fillOrigin = 2;

@@ -156,16 +156,7 @@ class SpritePartsDrawingTest : public UiTest {
     image->SetSprite("parts_test_frame");
   }
 
-  float DrawnArea() {
-    const UiBatch& batch = ui().BuildBatch();
-    float area = 0;
-    for (size_t i = 0; i + 2 < batch.vertices().size(); i += 3) {
-      glm::vec2 a(batch.vertices()[i].position), b(batch.vertices()[i + 1].position),
-          c(batch.vertices()[i + 2].position);
-      area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
-    }
-    return area;
-  }
+  float DrawnArea() { return UiTest::DrawnArea(ui().BuildBatch()); }
 
   PixelBuffer* atlasPixels = nullptr;
   UiImage* image = nullptr;

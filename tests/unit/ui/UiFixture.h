@@ -1,9 +1,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiBatch.h"
 #include "platform/ui/UiPlacement.h"
 #include "platform/ui/UiSystem.h"
 #include "support/EngineFixture.h"
@@ -32,6 +35,17 @@ class UiTest : public testing_support::EngineTest {
 
   // The canvas is laid out with y up from the bottom-left; screens count y down from the top.
   glm::vec2 Screen(glm::vec2 canvasPoint) const { return canvas->CanvasToScreen(canvasPoint); }
+
+  // The screen area the batch's triangles cover, overlaps counted twice.
+  static float DrawnArea(const UiBatch& batch) {
+    float area = 0;
+    for (size_t i = 0; i + 2 < batch.vertices().size(); i += 3) {
+      glm::vec2 a(batch.vertices()[i].position), b(batch.vertices()[i + 1].position),
+          c(batch.vertices()[i + 2].position);
+      area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
+    }
+    return area;
+  }
 
   SceneObject* canvasObject = nullptr;
   Canvas* canvas = nullptr;
