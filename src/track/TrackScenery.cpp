@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/core/Node.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshShapes.h"
 #include "track/TrackParts.h"
@@ -18,12 +22,19 @@ namespace {
 using Station = TrackCentreLine::Station;
 using trackparts::MeshObject;
 
+// A round shape read as a mesh file reads it: with its coarser versions, for the trees far
+// off and in the shadow map.
+engine::MeshPtr RoundShape(const char* json) {
+  std::string unused;
+  return engine::Mesh::FromJson(engine::Json::parse(json), unused);
+}
+
 // Shapes shared by every copy in one track; sized by their nodes' scale.
 struct Shapes {
   engine::MeshPtr box = engine::MeshShapes::Box(glm::vec3(1.0f));
-  engine::MeshPtr trunk = engine::MeshShapes::Cylinder(0.5f, 1.0f, 8);
-  engine::MeshPtr crown = engine::MeshShapes::Sphere(0.5f, 10, 7);
-  engine::MeshPtr pine = engine::MeshShapes::Cone(0.5f, 1.0f, 10);
+  engine::MeshPtr trunk = RoundShape(R"({"shape": "Cylinder", "radius": 0.5, "height": 1, "segments": 8})");
+  engine::MeshPtr crown = RoundShape(R"({"shape": "Sphere", "radius": 0.5, "segments": 10, "rings": 7})");
+  engine::MeshPtr pine = RoundShape(R"({"shape": "Cone", "radius": 0.5, "height": 1, "segments": 10})");
 };
 
 glm::quat LevelFacing(const Station& s) {

@@ -1,5 +1,6 @@
 // The test scene: a lit, textured cube on a plane, casting a shadow, seen by one camera.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "WindowFixture.h"
 #include "platform/core/Engine.h"
@@ -7,6 +8,7 @@
 #include "platform/math/Rotation.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshShapes.h"
 #include "platform/render/MeshSource.h"
@@ -142,6 +144,34 @@ TEST_F(RenderSceneTest, ShadowsEndAtTheShadowDistanceAndLowQualityHasNone) {
   EXPECT_LT(near, none * 0.7f);
   EXPECT_NEAR(beyond, none, 0.02f);
   EXPECT_NEAR(low, none, 0.02f);
+}
+
+// A round caster takes a coarser version in the shadow map once its outline lies within a
+// texel there (a long shadow distance spreads the map's texels wide), and still casts.
+TEST_F(RenderSceneTest, ARoundCasterIsDrawnCoarserInTheShadowMapOnceItsTexelsAreWide) {
+  std::string error;
+  engine::MeshPtr ball =
+      engine::Mesh::FromJson(engine::Json::parse(R"({"shape": "Sphere", "radius": 1, "segments": 24})"), error);
+  ASSERT_TRUE(ball && ball->coarser && ball->coarser->coarser) << error;
+  cube->GetComponent<engine::MeshSource>()->SetMesh(ball);
+  cube->node().SetPosition({0, 3, 0});  // well above the ground: a texel's bias keeps the shadow
+  const glm::vec3 inShadow = glm::vec3(0, 3, 0) + 3.0f * kSunDirection;
+  light->shadows = false;
+  Tick();
+  const float none = Brightness(MeanColour(Grab(), PixelOf(*camera, inShadow, Grab())));
+  light->shadows = true;
+  struct Case {
+    float shadowDistance;
+    int triangles;
+  };
+  for (Case c : {Case{20.0f, ball->triangleCount()}, Case{300.0f, ball->coarser->coarser->triangleCount()}}) {
+    SCOPED_TRACE(::testing::Message() << "shadows to " << c.shadowDistance << " m");
+    light->shadowDistance = c.shadowDistance;
+    Tick();
+    EXPECT_EQ(renderer().lastFrameStats().shadowTriangles,
+              c.triangles + engine::MeshShapes::Plane({20, 20})->triangleCount());
+    EXPECT_LT(Brightness(MeanColour(Grab(), PixelOf(*camera, inShadow, Grab()))), none * 0.8f);
+  }
 }
 
 // Below a render scale of 1 the cameras shade that share of the pixels (squared), and

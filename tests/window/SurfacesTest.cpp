@@ -302,12 +302,13 @@ TEST_F(SurfacesTest, AMeshInPartsDrawsOnlyThePartsInViewInOneDraw) {
   }
 }
 
-// A round shape far away is drawn in its coarser version, and still shows where it is.
+// A round shape far away is drawn in its coarser version, farther still in the coarsest,
+// and still shows where it is.
 TEST_F(SurfacesTest, AFarRoundShapeIsDrawnCoarserAndStillShows) {
   std::string error;
   engine::MeshPtr ball =
       engine::Mesh::FromJson(engine::Json::parse(R"({"shape": "Sphere", "radius": 0.5, "segments": 16})"), error);
-  ASSERT_TRUE(ball && ball->coarser) << error;
+  ASSERT_TRUE(ball && ball->coarser && ball->coarser->coarser) << error;
   auto* object = engine::CreateObject("Ball");
   object->AddComponent<engine::MeshSource>()->SetMesh(ball);
   object->AddComponent<engine::MeshRenderer>()->SetMaterial(Flat({0.9f, 0.2f, 0.2f, 1.0f}));
@@ -315,13 +316,15 @@ TEST_F(SurfacesTest, AFarRoundShapeIsDrawnCoarserAndStillShows) {
     float distance;
     int triangles;
   };
-  for (Case c : {Case{3.0f, ball->triangleCount()}, Case{40.0f, ball->coarser->triangleCount()}}) {
+  // At 80 m the ball is about two pixels across.
+  for (Case c : {Case{3.0f, ball->triangleCount()}, Case{40.0f, ball->coarser->triangleCount()},
+                 Case{80.0f, ball->coarser->coarser->triangleCount()}}) {
     SCOPED_TRACE(::testing::Message() << c.distance << " m away");
     object->node().SetPosition({0, 0, c.distance});
     Tick();
     EXPECT_EQ(renderer().lastFrameStats().triangles, c.triangles);
     Image frame = Grab();
-    glm::vec3 centre = MeanColour(frame, PixelOf(*camera, {0, 0, c.distance}, frame), 1);
+    glm::vec3 centre = MeanColour(frame, PixelOf(*camera, {0, 0, c.distance}, frame), c.distance < 50.0f ? 1 : 0);
     EXPECT_GT(centre.x, 0.8f);
     EXPECT_LT(centre.y, 0.3f);
   }

@@ -40,9 +40,14 @@ constexpr float kPlainSmallestShare = 0.01f;
 // 29 pixels of a 720-pixel view) are drawn in their coarser version where they have one:
 // there the coarser outline lies within a pixel of the full one.
 constexpr float kCoarseShare = 0.08f;
+// Under this share (about 7 pixels) they take the coarser version's coarser one, whose
+// outline lies within a pixel there too.
+constexpr float kCoarsestShare = 0.02f;
 // A coarser round shape's outline lies within this share of its bounding radius of the full
-// shape's; in the shadow map it serves wherever that is under a texel.
+// shape's, and the coarsest one's within the second; in the shadow map each serves wherever
+// that is under a texel.
 constexpr float kCoarseOutlineError = 0.05f;
+constexpr float kCoarsestOutlineError = 0.14f;
 // Terrain chunks farther than this many grid cells are drawn with every second sample
 // inside: there a cell covers a few pixels, and the gentle ground hardly changes its outline.
 constexpr float kTerrainCoarseCells = 24.0f;
@@ -582,8 +587,8 @@ void GlRenderer::RenderShadows(const SceneFrame& frame, const Camera* focus) {
     Bounds bounds = ItemBounds(item);
     if (!volume.Intersects(bounds) || !shadowedView.IntersectsSwept(bounds, direction)) continue;
     const float partRadius = item.partRows ? item.largestPartRadius : glm::length(bounds.extents());
-    const bool underATexel = partRadius * kCoarseOutlineError < texel;
-    casters.push_back(underATexel ? Coarser(item) : &item);
+    const int steps = partRadius * kCoarsestOutlineError < texel ? 2 : partRadius * kCoarseOutlineError < texel ? 1 : 0;
+    casters.push_back(Coarser(item, steps));
   }
   std::sort(casters.begin(), casters.end(), [](const DrawItem* a, const DrawItem* b) {
     return std::tie(a->mesh, a->partRows, a->subMesh) < std::tie(b->mesh, b->partRows, b->subMesh);
@@ -651,10 +656,13 @@ void GlRenderer::RenderShadows(const SceneFrame& frame, const Camera* focus) {
   glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_);
 }
 
-const DrawItem* GlRenderer::Coarser(const DrawItem& item) {
-  if (!item.mesh->coarser || item.subMesh >= item.mesh->coarser->subMeshCount()) return &item;
+const DrawItem* GlRenderer::Coarser(const DrawItem& item, int steps) {
+  const Mesh* mesh = item.mesh;
+  for (int step = 0; step < steps && mesh->coarser && item.subMesh < mesh->coarser->subMeshCount(); ++step)
+    mesh = mesh->coarser.get();
+  if (mesh == item.mesh) return &item;
   DrawItem& coarse = coarseItems_.emplace_back(item);
-  coarse.mesh = item.mesh->coarser.get();
+  coarse.mesh = mesh;
   return &coarse;
 }
 
@@ -886,7 +894,7 @@ void GlRenderer::DrawView(const Camera& camera, const SceneFrame& frame,
         ++stats_->tooSmall;
         continue;
       }
-      if (radius < kCoarseShare * halfView) chosen = Coarser(item);
+      if (radius < kCoarseShare * halfView) chosen = Coarser(item, radius < kCoarsestShare * halfView ? 2 : 1);
     }
     (item.material->isTranslucent() ? translucent : opaque).push_back(chosen);
   }

@@ -149,8 +149,9 @@ class GlRenderer {
   static void MergeSubMeshRuns(std::vector<Batch>& batches,
                                const std::function<const glm::mat4&(const Batch&)>& modelOf,
                                std::vector<float>* nearest = nullptr);
-  // The item with its mesh's coarser version (kept in coarseItems_), or the item itself.
-  const DrawItem* Coarser(const DrawItem& item);
+  // The item with its mesh's version `steps` coarser, or as coarse as it has (kept in
+  // coarseItems_); the item itself when it has none.
+  const DrawItem* Coarser(const DrawItem& item, int steps);
   void DrawBatches(size_t first, size_t last);
   void DrawTerrains(const SceneFrame& frame);
   // The runs of a terrain's chunks in view, each one draw: neighbours that share the

@@ -168,33 +168,42 @@ MeshPtr DetailedShapeFromJson(const std::string& shape, const Json& j, std::stri
   return nullptr;
 }
 
-// A round shape's coarser version: half the segments, rings and sides, at least a few.
-// Its numbers have passed the detailed shape's reading already.
-MeshPtr CoarserShape(const std::string& shape, const Json& j) {
+// A round shape's coarser versions. Step 1 has half the segments, rings and sides (at least
+// a few); step 2 a quarter, down to the fewest that still read as round a few pixels across
+// (or a texel or two of a shadow map). Its numbers have passed the detailed shape's reading already.
+MeshPtr CoarserShape(const std::string& shape, const Json& j, int step) {
   std::string unused;
   MeshNumbers read(j, unused);
-  auto halved = [&](const char* key, int detailed, int least) {
-    return std::max(read.Divisions(key, detailed) / 2, least);
+  auto fewer = [&](const char* key, int detailed, int least, int fewest) {
+    const int divisions = read.Divisions(key, detailed);
+    return step == 1 ? std::max(divisions / 2, least) : std::max(divisions / 4, fewest);
   };
   if (shape == "Sphere")
-    return MeshShapes::Sphere(read.Number("radius", 0.5f), halved("segments", 24, 8), halved("rings", 16, 6));
+    return MeshShapes::Sphere(read.Number("radius", 0.5f), fewer("segments", 24, 8, 6), fewer("rings", 16, 6, 4));
   if (shape == "Cylinder")
-    return MeshShapes::Cylinder(read.Number("radius", 0.5f), read.Number("height", 2.0f), halved("segments", 24, 8));
+    return MeshShapes::Cylinder(read.Number("radius", 0.5f), read.Number("height", 2.0f), fewer("segments", 24, 8, 6));
   if (shape == "Capsule")
-    return MeshShapes::Capsule(read.Number("radius", 0.5f), read.Number("height", 2.0f), halved("segments", 24, 8), 3);
+    return MeshShapes::Capsule(read.Number("radius", 0.5f), read.Number("height", 2.0f), fewer("segments", 24, 8, 6),
+                               step == 1 ? 3 : 2);
   if (shape == "Cone")
-    return MeshShapes::Cone(read.Number("radius", 0.5f), read.Number("height", 1.0f), halved("segments", 24, 8));
+    return MeshShapes::Cone(read.Number("radius", 0.5f), read.Number("height", 1.0f), fewer("segments", 24, 8, 6));
   if (shape == "Torus")
-    return MeshShapes::Torus(read.Number("radius", 1.0f), read.Number("tubeRadius", 0.25f), halved("segments", 32, 10),
-                             halved("sides", 16, 6));
+    return MeshShapes::Torus(read.Number("radius", 1.0f), read.Number("tubeRadius", 0.25f),
+                             fewer("segments", 32, 10, 8), fewer("sides", 16, 6, 4));
   return nullptr;
 }
 
+// The shape with each coarser version that has fewer triangles than the one before it,
+// chained through Mesh::coarser.
 MeshPtr ShapeFromJson(const std::string& shape, const Json& j, std::string& error) {
   MeshPtr mesh = DetailedShapeFromJson(shape, j, error);
   if (!mesh) return nullptr;
-  MeshPtr coarse = CoarserShape(shape, j);
-  if (coarse && coarse->triangleCount() < mesh->triangleCount()) mesh->coarser = std::move(coarse);
+  std::vector<MeshPtr> levels{mesh};
+  for (int step : {1, 2}) {
+    MeshPtr coarse = CoarserShape(shape, j, step);
+    if (coarse && coarse->triangleCount() < levels.back()->triangleCount()) levels.push_back(std::move(coarse));
+  }
+  for (size_t i = levels.size() - 1; i > 0; --i) levels[i - 1]->coarser = levels[i];
   return mesh;
 }
 

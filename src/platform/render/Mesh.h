@@ -50,8 +50,9 @@ class Mesh {
   std::vector<uint16_t> vertexParts;
   std::vector<SubMesh> subMeshes;
   // The same shape with fewer triangles (and the same sub-meshes), which the renderer
-  // draws where the mesh covers few pixels; the round shapes have one. Changed() drops it,
-  // since it no longer matches edited geometry.
+  // draws where the mesh covers few pixels; the round shapes have one, and it a coarser
+  // one in turn for the fewest pixels and the shadow map. Changed() drops it, since it no
+  // longer matches edited geometry.
   std::shared_ptr<const Mesh> coarser;
 
   int subMeshCount() const { return static_cast<int>(subMeshes.size()); }

@@ -1,6 +1,7 @@
 #include "platform/render/MeshGroupRenderer.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Node.h"
@@ -10,6 +11,9 @@
 namespace engine {
 
 namespace {
+
+// The detailed pack and up to two coarser ones (the round shapes' levels).
+constexpr size_t kPackLevels = 3;
 
 // The top three rows of an affine matrix: what the shader needs of a part's matrix.
 void StoreRows(const glm::mat4& m, glm::vec4* rows) {
@@ -132,17 +136,29 @@ MeshGroupRenderer::Pack MeshGroupRenderer::PackOf(int firstPart, int partCount) 
     }
   }
   if (pack.slots.empty()) return pack;
-  std::vector<const Mesh*> meshes, coarser;
-  bool anyCoarser = false;
-  for (int p = firstPart; p < firstPart + partCount; ++p) {
-    const Mesh* mesh = parts_[p].loose ? nullptr : parts_[p].mesh.get();
-    meshes.push_back(mesh);
-    const bool hasCoarser = mesh && mesh->coarser && mesh->coarser->subMeshCount() == mesh->subMeshCount();
-    anyCoarser = anyCoarser || hasCoarser;
-    coarser.push_back(hasCoarser ? mesh->coarser.get() : mesh);
+  // The pack's coarser versions, as far as any part has them: each part the next version
+  // down where it has one, else its coarsest.
+  std::vector<std::vector<const Mesh*>> levels(1);
+  for (int p = firstPart; p < firstPart + partCount; ++p)
+    levels[0].push_back(parts_[p].loose ? nullptr : parts_[p].mesh.get());
+  for (size_t level = 0; level < kPackLevels - 1; ++level) {
+    std::vector<const Mesh*> next;
+    bool anyCoarser = false;
+    for (const Mesh* mesh : levels[level]) {
+      const bool hasCoarser = mesh && mesh->coarser && mesh->coarser->subMeshCount() == mesh->subMeshCount();
+      anyCoarser = anyCoarser || hasCoarser;
+      next.push_back(hasCoarser ? mesh->coarser.get() : mesh);
+    }
+    if (!anyCoarser) break;
+    levels.push_back(std::move(next));
   }
-  pack.mesh = BuildMesh(meshes, pack.slots);
-  if (anyCoarser) pack.mesh->coarser = BuildMesh(coarser, pack.slots);
+  MeshPtr coarser;
+  for (size_t level = levels.size(); level-- > 0;) {
+    MeshPtr mesh = BuildMesh(levels[level], pack.slots);
+    mesh->coarser = std::move(coarser);
+    coarser = std::move(mesh);
+  }
+  pack.mesh = std::move(coarser);
   return pack;
 }
 

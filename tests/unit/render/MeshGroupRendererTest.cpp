@@ -1,6 +1,7 @@
 // A group draws the mesh renderers below it together: one draw per material, each part
 // still where its own object puts it.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "platform/core/Node.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/MeshGroupRenderer.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshShapes.h"
@@ -206,6 +208,43 @@ TEST_F(MeshGroupRendererTest, HiddenChangedAndSeeThroughPartsAreDrawnAsTheyWould
       }
     }
   }
+}
+
+// `mesh` taken `steps` versions coarser, as far as it has them.
+const engine::Mesh* CoarserBy(const engine::Mesh* mesh, int steps) {
+  for (int step = 0; step < steps && mesh->coarser; ++step) mesh = mesh->coarser.get();
+  return mesh;
+}
+
+// Each coarser version of a pack draws every part in that version of its own mesh (or its
+// coarsest, or as it is when it has none), each where its object puts it.
+TEST_F(MeshGroupRendererTest, APacksCoarserVersionsHoldEachPartsOwnCoarserVersions) {
+  std::string error;
+  auto round = [&](const char* json) { return engine::Mesh::FromJson(engine::Json::parse(json), error); };
+  wheel->GetComponent<engine::MeshSource>()->SetMesh(round(R"({"shape": "Torus", "radius": 0.3, "tubeRadius": 0.1})"));
+  tank->GetComponent<engine::MeshSource>()->SetMesh(round(R"({"shape": "Cylinder", "radius": 0.4, "segments": 8})"));
+  Frames(1);
+  const std::vector<DrawItem> draws = Draws();
+  ASSERT_EQ(draws.size(), 2u);
+  for (int steps = 0; steps <= 2; ++steps) {
+    SCOPED_TRACE(steps);
+    for (const DrawItem& packed : draws) {
+      DrawItem coarse = packed;
+      coarse.mesh = CoarserBy(packed.mesh, steps);
+      EXPECT_EQ(coarse.mesh->subMeshCount(), packed.mesh->subMeshCount());
+      std::vector<DrawItem> apart;
+      for (auto* part : {body, wheel, tank}) {
+        for (DrawItem own : OwnDraws({part})) {
+          own.mesh = CoarserBy(own.mesh, steps);
+          if (own.material == packed.material) apart.push_back(own);
+        }
+      }
+      EXPECT_EQ(WorldCorners(coarse), WorldCorners(apart));
+    }
+  }
+  // The torus has two coarser versions, so the pack has too; the cylinder only one.
+  EXPECT_NE(CoarserBy(draws[0].mesh, 2), CoarserBy(draws[0].mesh, 1));
+  EXPECT_FALSE(CoarserBy(draws[0].mesh, 2)->coarser);
 }
 
 TEST_F(MeshGroupRendererTest, ADisabledGroupLetsItsPartsDrawThemselves) {

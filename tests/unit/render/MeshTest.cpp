@@ -232,9 +232,10 @@ TEST_F(MeshFileTest, BadFilesAreRefusedWithAReason) {
   EXPECT_FALSE(Mesh::Load("NoSuchMesh"));
 }
 
-// Round shapes carry a coarser version for when they cover few pixels: fewer triangles,
-// the same parts and about the same size. Editing the geometry drops it.
-TEST_F(MeshFileTest, RoundShapesHaveACoarserVersionOfAboutTheSameSize) {
+// Round shapes carry coarser versions for when they cover few pixels, each coarser than the
+// one before: fewer triangles, the same parts and about the same size (the coarsest one
+// within its outline error). Editing the geometry drops them.
+TEST_F(MeshFileTest, RoundShapesHaveCoarserVersionsOfAboutTheSameSize) {
   for (const char* json : {R"({"shape": "Sphere", "radius": 0.4, "segments": 12, "rings": 8})",
                            R"({"shape": "Cylinder", "radius": 0.3, "height": 1.5})",
                            R"({"shape": "Capsule", "radius": 0.2, "height": 1.2, "segments": 16})",
@@ -244,18 +245,31 @@ TEST_F(MeshFileTest, RoundShapesHaveACoarserVersionOfAboutTheSameSize) {
     std::string error;
     MeshPtr shape = Mesh::FromJson(engine::Json::parse(json), error);
     ASSERT_TRUE(shape) << error;
-    ASSERT_TRUE(shape->coarser);
-    const Mesh& coarse = *shape->coarser;
-    EXPECT_LT(coarse.triangleCount(), shape->triangleCount());
-    EXPECT_EQ(coarse.subMeshCount(), shape->subMeshCount());
-    glm::vec3 size = shape->bounds().size(), coarseSize = coarse.bounds().size();
-    for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(coarseSize[axis], size[axis], 0.1f * size[axis]) << axis;
+    const glm::vec3 size = shape->bounds().size();
+    int levels = 0;
+    for (const Mesh* finer = shape.get(); finer->coarser; finer = finer->coarser.get(), ++levels) {
+      SCOPED_TRACE(levels);
+      const Mesh& coarse = *finer->coarser;
+      EXPECT_LT(coarse.triangleCount(), finer->triangleCount());
+      EXPECT_EQ(coarse.subMeshCount(), shape->subMeshCount());
+      const glm::vec3 coarseSize = coarse.bounds().size();
+      const float within = levels == 0 ? 0.1f : 0.15f;
+      for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(coarseSize[axis], size[axis], within * size[axis]) << axis;
+    }
+    EXPECT_EQ(levels, 2);
     shape->vertices[0] += glm::vec3(1.0f);
     shape->Changed();
     EXPECT_FALSE(shape->coarser);
   }
   std::string error;
   EXPECT_FALSE(Mesh::FromJson(engine::Json::parse(R"({"shape": "Box"})"), error)->coarser);
+  // Too few segments to lose any: the detailed shape alone, or one coarser version.
+  MeshPtr plain = Mesh::FromJson(engine::Json::parse(R"({"shape": "Cylinder", "segments": 6})"), error);
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(plain->coarser);
+  MeshPtr few = Mesh::FromJson(engine::Json::parse(R"({"shape": "Cylinder", "segments": 8})"), error);
+  ASSERT_TRUE(few && few->coarser);
+  EXPECT_FALSE(few->coarser->coarser);
 }
 
 }  // namespace
