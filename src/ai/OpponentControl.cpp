@@ -79,8 +79,19 @@ void OpponentControl::OnFrame() {
   CheckIfStuck();
 }
 
+// The companions are looked up again only while absent: a racer keeps them all race long.
+Statistics* OpponentControl::stats() {
+  if (!stats_) stats_ = GetComponent<Statistics>();
+  return stats_.Get();
+}
+
+engine::RigidBody* OpponentControl::body() {
+  if (!body_) body_ = GetComponent<engine::RigidBody>();
+  return body_.Get();
+}
+
 void OpponentControl::OnFixedStep() {
-  if (!RaceManager::Instance() || !GetComponent<Statistics>()) return;
+  if (!RaceManager::Instance() || !stats()) return;
   NavigateCar();
   NavigateBike();
 }
@@ -97,7 +108,7 @@ void OpponentControl::NavigateCar() {
 
 template <class Controller>
 void OpponentControl::Navigate(const Controller& controller) {
-  Statistics* stats = GetComponent<Statistics>();
+  Statistics* stats = this->stats();
   target = stats ? stats->target : engine::Ref<engine::SceneObject>();
   engine::SceneObject* aim = target.Get();
   if (!aim) return;
@@ -108,7 +119,7 @@ void OpponentControl::Navigate(const Controller& controller) {
   double now = engine::Time::Current().time();
 
   aproachingAngle_ = engine::math::AngleBetween(goal.forward(), self.forward());
-  auto* body = GetComponent<engine::RigidBody>();
+  engine::RigidBody* body = this->body();
   spinningAngle_ = body ? glm::length(body->angularVelocity()) * cautionAmount : 0.0f;
   cautionRequired_ = engine::math::Saturate(std::max(spinningAngle_, aproachingAngle_) / cautionAngle_);
   requiredSpeed_ = engine::math::Lerp(top, top * cautionSpeed, cautionRequired_);
@@ -149,12 +160,10 @@ void OpponentControl::Feed(Controller& controller, float motor, float brake, flo
 
 // ---- feeling the way ---------------------------------------------------------------
 
-OpponentControl::Sighting OpponentControl::Probe(float angle, float length) const {
-  const engine::Node& self = node();
-  glm::vec3 origin = self.position() + glm::vec3(0, rayHeight, 0);
-  glm::vec3 direction = engine::math::AngleAxis(angle, self.up()) * self.forward();
+OpponentControl::Sighting OpponentControl::Probe(const Feelers& from, float angle, float length) const {
+  glm::vec3 direction = engine::math::AngleAxis(angle, from.up) * from.forward;
   engine::RayHit hit;
-  if (!feelers_.CastRay(origin, direction, length, hit)) return {};
+  if (!feelers_.CastRay(from.origin, direction, length, hit)) return {};
   if (hit.object && hit.object->layer() == ignoredLayer_) return {Sighting::Kind::Ignored, hit.distance};
   return {Sighting::Kind::Obstacle, hit.distance};
 }
@@ -166,8 +175,10 @@ void OpponentControl::Sensors() {
   ignoredLayer_ = engine::Layers::Index("IgnoreCollision");
   avoidanceSteer_ = 0;
   float reach = std::max({forward_rayDistance, wideAngle_rayDistance, shortAngle_rayDistance, sideways_rayDistance});
-  feelers_.Gather(node().position() + glm::vec3(0, rayHeight, 0), reach, rayLayers_, GetComponent<engine::RigidBody>());
-  Sighting ahead = Probe(0, forward_rayDistance);
+  const engine::Node& self = node();
+  Feelers from{self.position() + glm::vec3(0, rayHeight, 0), self.forward(), self.up()};
+  feelers_.Gather(from.origin, reach, rayLayers_, body());
+  Sighting ahead = Probe(from, 0, forward_rayDistance);
   if (ahead.kind == Sighting::Kind::Obstacle) shouldBrake_ = true;
   if (ahead.kind == Sighting::Kind::Nothing) shouldBrake_ = false;
 
@@ -177,7 +188,7 @@ void OpponentControl::Sensors() {
                                                : sideways_rayDistance;
     // The 15 and 7 degree rays reach 10 m but are measured against the straight ray's 8 m.
     float divisor = ray.reach == Reach::Short ? forward_rayDistance : length;
-    Sighting seen = Probe(ray.angle, length);
+    Sighting seen = Probe(from, ray.angle, length);
     if (seen.kind != Sighting::Kind::Obstacle) continue;
     avoidanceSteer_ = engine::math::Lerp(avoidanceSteer_, ray.goal * avoidanceSensitivity, seen.distance / divisor);
   }
@@ -188,9 +199,9 @@ void OpponentControl::Sensors() {
 void OpponentControl::CheckIfStuck() {
   RaceManager* race = RaceManager::Instance();
   if (!race) return;
-  Statistics* stats = GetComponent<Statistics>();
+  Statistics* stats = this->stats();
   float dt = engine::Time::Current().frameTime();
-  auto* body = GetComponent<engine::RigidBody>();
+  engine::RigidBody* body = this->body();
   float mph = body ? body->speed() * kMphPerMetrePerSecond : 0.0f;
   bool stuck = false;
   if (!race->raceStarted || mph > kStuckMph) {

@@ -7,10 +7,15 @@
 #include "platform/core/Fields.h"
 #include "platform/physics/RayNeighbourhood.h"
 
+namespace engine {
+class RigidBody;
+}
+
 namespace moltarra {
 
 class Car_Controller;
 class Motorbike_Controller;
+class Statistics;
 
 // The computer's driver of a racer: follows the target node that the progress tracker
 // keeps ahead on the route, aiming at a point that wanders from side to side around it,
@@ -76,11 +81,21 @@ class OpponentControl : public engine::Component {
     enum class Kind { Nothing, Obstacle, Ignored } kind = Kind::Nothing;
     float distance = 0;
   };
-  Sighting Probe(float angle, float length) const;
+  // Where the feelers start and which way the vehicle faces, read once for all nine.
+  struct Feelers {
+    glm::vec3 origin;
+    glm::vec3 forward;
+    glm::vec3 up;
+  };
+  Sighting Probe(const Feelers& from, float angle, float length) const;
+  Statistics* stats();
+  engine::RigidBody* body();
 
   engine::Ref<Car_Controller> car_controller;
   engine::Ref<Motorbike_Controller> bike_controller;
   engine::Ref<engine::SceneObject> target;
+  engine::Ref<Statistics> stats_;
+  engine::Ref<engine::RigidBody> body_;
   bool shouldBrake_ = false;
   float cautionAngle_ = 45;
   float stuckTimer_ = 0;

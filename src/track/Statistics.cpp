@@ -10,6 +10,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
 #include "platform/math/Numbers.h"
+#include "platform/math/Rotation.h"
 #include "platform/physics/PhysicsEvents.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/store/Store.h"
@@ -165,7 +166,7 @@ void Statistics::CalculateLapTime() {
 void Statistics::CalculateAngleDifference() {
   engine::SceneObject* aim = target.Get();
   if (!aim) return;
-  float diff = std::abs(aim->node().euler().y - node().euler().y);
+  float diff = std::abs(engine::math::YawOf(aim->node().rotation()) - engine::math::YawOf(node().rotation()));
   // The body's own speed: the speedometer's whole miles per hour would let 10.4 mph pass.
   auto* body = GetComponent<engine::RigidBody>();
   float mph = body ? body->speed() * kMphPerMetrePerSecond : 0.0f;
@@ -175,7 +176,7 @@ void Statistics::CalculateAngleDifference() {
 void Statistics::Revive() {
   if (finishedRace && knockedOut) return;
   RaceManager* race = RaceManager::Instance();
-  float roll = node().localEuler().z;
+  float roll = engine::math::RollOf(node().localRotation());
   bool flipped = roll > 80 && roll < 280;
   if (flipped || (race && race->forceWrongwayRespawn && goingWrongway)) {
     reviveTimer_ += engine::Time::Current().frameTime();

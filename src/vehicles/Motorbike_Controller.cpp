@@ -269,8 +269,7 @@ void Motorbike_Controller::LeanChassis(float dt) {
                               -maxLeanAngle, maxLeanAngle);
   float yaw = chassis->node().localRotation().y + rigid->angularVelocity().z;
   chassis->node().SetLocalRotation(engine::math::Euler({0, yaw, lean_}));
-  glm::vec3 angles = node().euler();
-  node().SetEuler({angles.x, angles.y, 0});
+  node().SetRotation(engine::math::WithoutRoll(node().rotation()));
   rigid->SetCenterOfMass(centerOfMass * node().localScale());
 }
 

@@ -60,17 +60,30 @@ void SetUpLoop(engine::AudioSource* source, const engine::AudioClip& clip, bool 
 int SlipstreamRacersSeen(const engine::Node& vehicle, const engine::RigidBody& body, float height, float length,
                          const float (&angles)[3]) {
   glm::vec3 origin = vehicle.position() + glm::vec3(0, height, 0);
-  // Only another vehicle counts: with none near, no ray need be cast.
-  static engine::RayNeighbourhood near;  // kept, so its list keeps its room
-  near.Gather(origin, length, engine::PhysicsWorld::DefaultRayLayers(), &body);
+  uint32_t layers = engine::PhysicsWorld::DefaultRayLayers();
+  // Only another vehicle counts: with none near, or none in the rays' way, no ray need be
+  // cast, and what else lies around need not be looked up at all.
+  static engine::RayNeighbourhood near;  // kept, so its lists keep their room
+  near.GatherBodies(origin, length, layers, &body);
   if (!near.HoldsBodies()) return 0;
+  glm::vec3 forward = vehicle.forward();
+  glm::vec3 up = vehicle.up();
+  glm::vec3 directions[3];
+  bool mayMeet[3];
+  bool any = false;
+  for (size_t i = 0; i < 3; ++i) {
+    directions[i] = engine::math::AngleAxis(angles[i], up) * forward;
+    mayMeet[i] = near.MayMeetBody(origin, directions[i], length);
+    any = any || mayMeet[i];
+  }
+  if (!any) return 0;
+  // Whatever the ray meets first, it is no racer unless the ray meets some vehicle at all.
+  near.Gather(origin, length, layers, &body);
   int seen = 0;
-  for (float angle : angles) {
-    glm::vec3 direction = engine::math::AngleAxis(angle, vehicle.up()) * vehicle.forward();
-    // Whatever the ray meets first, it is no racer unless the ray meets some vehicle at all.
-    if (!near.MayMeetBody(origin, direction, length)) continue;
+  for (size_t i = 0; i < 3; ++i) {
+    if (!mayMeet[i]) continue;
     engine::RayHit hit;
-    if (!near.CastRay(origin, direction, length, hit)) continue;
+    if (!near.CastRay(origin, directions[i], length, hit)) continue;
     if (!hit.collider) continue;
     engine::Node* root = hit.collider->object().node().root();
     if (root && root->object().GetComponent<Statistics>()) ++seen;
@@ -87,7 +100,7 @@ bool SteerHelper(const engine::Node& vehicle, engine::RigidBody& body,
     wheel->ReadGround(contact);
     if (contact.normal == glm::vec3(0.0f)) return false;
   }
-  float yaw = vehicle.euler().y;
+  float yaw = engine::math::YawOf(vehicle.rotation());
   if (std::abs(currentRotation - yaw) < 10) {
     glm::quat turn = engine::math::AngleAxis((yaw - currentRotation) * steerHelper, engine::math::kUp);
     body.SetVelocity(turn * body.velocity());

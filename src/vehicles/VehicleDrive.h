@@ -98,7 +98,9 @@ struct Steps {
   template <class Controller>
   static void MeasureAndDecide(Controller& c, engine::RigidBody& body, const engine::Node& node, float reverseLimit) {
     c.CalculateSpeed();
-    body.SetDrag(c.CalculateDrag());
+    // The speed is a whole number of mph, so the drag mostly stays as it was.
+    float drag = c.CalculateDrag();
+    if (drag != body.drag()) body.SetDrag(drag);
     c.velocityDir = node.ToLocalDirection(body.velocity());
     if (c.brakeInput > 0 && c.velocityDir.z <= 0.01f) {
       c.speedLimit = reverseLimit;
@@ -121,8 +123,11 @@ struct Steps {
 
   template <class Controller>
   static void Slipstream(Controller& c, engine::RigidBody& body, const engine::Node& node, const float (&angles)[3]) {
+    // Only a rider going faster than 25 mph on the throttle is drawn along: the rays are
+    // looked along only then.
+    if (!(c.currentSpeed > 25) || !(c.motorInput > 0)) return;
     int seen = SlipstreamRacersSeen(node, body, c.slipstreamRayHeight, c.slipstreamRayLength, angles);
-    if (seen == 0 || !(c.currentSpeed > 25) || !(c.motorInput > 0)) return;
+    if (seen == 0) return;
     body.AddForce(node.forward() * (c.slipstreamBoost * static_cast<float>(seen)));
   }
 

@@ -42,25 +42,48 @@ glm::quat Euler(const glm::vec3& degrees) {
   return qy * qx * qz;
 }
 
+namespace {
+
+// For R = Ry(y) Rx(x) Rz(z): R[1][2] = -sin x, (R[1][0], R[1][1]) = cos x (sin z, cos z),
+// (R[0][2], R[2][2]) = cos x (sin y, cos y) with R[row][column].
+struct EulerMatrix {
+  explicit EulerMatrix(const glm::quat& rotation)
+      : m(glm::mat3_cast(glm::dquat(NormalizedOrIdentity(rotation)))),
+        sinX(-at(1, 2)),
+        cosX(std::hypot(at(1, 0), at(1, 1))) {}
+  double at(int row, int column) const { return m[column][row]; }  // glm is column-major
+  bool level() const { return cosX > 1e-6; }
+
+  glm::dmat3 m;
+  double sinX;
+  double cosX;
+};
+
+double YawRadians(const EulerMatrix& e) {
+  if (e.level()) return std::atan2(e.at(0, 2), e.at(2, 2));
+  // Looking straight down row 0 is (cos(y - z), sin(y - z), 0); straight up (cos(y + z), -sin(y + z), 0).
+  if (e.sinX > 0.0) return std::atan2(e.at(0, 1), e.at(0, 0));
+  return std::atan2(-e.at(0, 1), e.at(0, 0));
+}
+
+double RollRadians(const EulerMatrix& e) { return e.level() ? std::atan2(e.at(1, 0), e.at(1, 1)) : 0.0; }
+
+}  // namespace
+
 glm::vec3 ToEuler(const glm::quat& rotation) {
-  // For R = Ry(y) Rx(x) Rz(z): R[1][2] = -sin x, (R[1][0], R[1][1]) = cos x (sin z, cos z),
-  // (R[0][2], R[2][2]) = cos x (sin y, cos y) with R[row][column].
-  const glm::dmat3 m = glm::mat3_cast(glm::dquat(NormalizedOrIdentity(rotation)));
-  auto at = [&m](int row, int column) { return m[column][row]; };  // glm is column-major
-  const double sinX = -at(1, 2);
-  const double cosX = std::hypot(at(1, 0), at(1, 1));
-  const double x = std::atan2(sinX, cosX);
-  double y = 0.0;
-  double z = 0.0;
-  if (cosX > 1e-6) {
-    y = std::atan2(at(0, 2), at(2, 2));
-    z = std::atan2(at(1, 0), at(1, 1));
-  } else if (sinX > 0.0) {
-    y = std::atan2(at(0, 1), at(0, 0));  // looking straight down: row 0 is (cos(y - z), sin(y - z), 0)
-  } else {
-    y = std::atan2(-at(0, 1), at(0, 0));  // straight up: row 0 is (cos(y + z), -sin(y + z), 0)
-  }
-  return {WrapDegrees(x * kRad2DegD), WrapDegrees(y * kRad2DegD), WrapDegrees(z * kRad2DegD)};
+  const EulerMatrix e(rotation);
+  const double x = std::atan2(e.sinX, e.cosX);
+  return {WrapDegrees(x * kRad2DegD), WrapDegrees(YawRadians(e) * kRad2DegD), WrapDegrees(RollRadians(e) * kRad2DegD)};
+}
+
+float YawOf(const glm::quat& rotation) { return WrapDegrees(YawRadians(EulerMatrix(rotation)) * kRad2DegD); }
+
+float RollOf(const glm::quat& rotation) { return WrapDegrees(RollRadians(EulerMatrix(rotation)) * kRad2DegD); }
+
+glm::quat WithoutRoll(const glm::quat& rotation) {
+  const EulerMatrix e(rotation);
+  const double x = std::atan2(e.sinX, e.cosX);
+  return Euler({WrapDegrees(x * kRad2DegD), WrapDegrees(YawRadians(e) * kRad2DegD), 0.0f});
 }
 
 glm::quat AngleAxis(float degrees, const glm::vec3& axis) {

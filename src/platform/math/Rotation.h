@@ -19,6 +19,11 @@ glm::quat Euler(const glm::vec3& degrees);
 // a pitch of 100 comes back as x 80 with y and z turned by 180). At straight up
 // or down (x 90 or 270) only y +- z is defined; z is then read as 0.
 glm::vec3 ToEuler(const glm::quat& rotation);
+// ToEuler(rotation).y and ToEuler(rotation).z alone, to the same bits, for a third of the work.
+float YawOf(const glm::quat& rotation);
+float RollOf(const glm::quat& rotation);
+// Euler(ToEuler(rotation) with z 0), to the same bits: the rotation with its roll taken out.
+glm::quat WithoutRoll(const glm::quat& rotation);
 
 // Rotation by `degrees` about `axis` (need not be unit length; a zero axis gives identity).
 glm::quat AngleAxis(float degrees, const glm::vec3& axis);

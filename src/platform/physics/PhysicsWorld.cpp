@@ -333,6 +333,18 @@ void PhysicsWorld::GatherRayCandidates(RayNeighbourhood& neighbourhood) const {
   broadphase_->aabbTest(min, max, collector);
 }
 
+void PhysicsWorld::GatherRayBodies(RayNeighbourhood& neighbourhood) const {
+  auto& bodies = neighbourhood.bodyCandidates_;
+  bodies.clear();
+  btDbvtVolume box = btDbvtVolume::FromMM(ToBt(neighbourhood.min_), ToBt(neighbourhood.max_));
+  for (const RigidBody* body : bodies_) {
+    if (!body->inWorld_ || !RayQuery::Accepts(body->bullet(), neighbourhood.layerMask_, neighbourhood.ignore_))
+      continue;
+    const auto* proxy = static_cast<const btDbvtProxy*>(body->bullet().getBroadphaseHandle());
+    if (proxy && proxy->leaf && Intersect(proxy->leaf->volume, box)) bodies.push_back(&body->bullet());
+  }
+}
+
 // ---- membership -----------------------------------------------------------------------------------
 
 void PhysicsWorld::Add(RigidBody& body) {

@@ -78,6 +78,8 @@ class PhysicsWorld final : public EngineSystem {
   // The colliders whose bounds overlap the neighbourhood's box; the static meshes are left
   // out when the grid of static colliders covers the box (the neighbourhood then says so).
   void GatherRayCandidates(RayNeighbourhood& neighbourhood) const;
+  // The bodies among them alone (into the neighbourhood's body candidates).
+  void GatherRayBodies(RayNeighbourhood& neighbourhood) const;
 
  private:
   // Where a ray looks: the whole world, the listed colliders only, or those and the static

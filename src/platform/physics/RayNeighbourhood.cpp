@@ -7,7 +7,7 @@
 
 namespace engine {
 
-void RayNeighbourhood::Gather(const glm::vec3& centre, float radius, uint32_t layerMask, const RigidBody* ignore) {
+void RayNeighbourhood::SetBox(const glm::vec3& centre, float radius, uint32_t layerMask, const RigidBody* ignore) {
   // A centimetre more, so that rounding never puts the end of a ray of `radius` outside.
   constexpr float kSlack = 0.01f;
   world_ = &PhysicsWorld::Current();
@@ -15,6 +15,19 @@ void RayNeighbourhood::Gather(const glm::vec3& centre, float radius, uint32_t la
   max_ = centre + glm::vec3(radius + kSlack);
   layerMask_ = layerMask;
   ignore_ = ignore;
+}
+
+void RayNeighbourhood::GatherBodies(const glm::vec3& centre, float radius, uint32_t layerMask,
+                                    const RigidBody* ignore) {
+  SetBox(centre, radius, layerMask, ignore);
+  candidates_.clear();
+  bodiesOnly_ = true;
+  world_->GatherRayBodies(*this);
+}
+
+void RayNeighbourhood::Gather(const glm::vec3& centre, float radius, uint32_t layerMask, const RigidBody* ignore) {
+  SetBox(centre, radius, layerMask, ignore);
+  bodiesOnly_ = false;
   world_->GatherRayCandidates(*this);
   bodyCandidates_.clear();
   for (const btCollisionObject* candidate : candidates_) {
@@ -36,7 +49,7 @@ bool RayNeighbourhood::CastRay(const glm::vec3& origin, const glm::vec3& directi
   float length = glm::length(direction);
   bool inside =
       length > 1e-6f && maxDistance > 0 && Contains(origin) && Contains(origin + direction / length * maxDistance);
-  if (!inside) return world_->CastRay(origin, direction, maxDistance, layerMask_, ignore_, hit);
+  if (!inside || bodiesOnly_) return world_->CastRay(origin, direction, maxDistance, layerMask_, ignore_, hit);
   if (meshesLeftOut_) return world_->CastRayNear(candidates_, origin, direction, maxDistance, layerMask_, ignore_, hit);
   return world_->CastRayAmong(candidates_, origin, direction, maxDistance, layerMask_, ignore_, hit);
 }

@@ -21,6 +21,9 @@ class RayNeighbourhood {
  public:
   // Colliders on layers of the mask within `radius` of `centre`, never `ignore`'s own.
   void Gather(const glm::vec3& centre, float radius, uint32_t layerMask, const RigidBody* ignore);
+  // Only the colliders that move with a rigid body: enough for MayMeetBody, far cheaper than
+  // Gather when no vehicle is near. A ray cast after it alone goes through the whole world.
+  void GatherBodies(const glm::vec3& centre, float radius, uint32_t layerMask, const RigidBody* ignore);
   bool CastRay(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RayHit& hit) const;
   // Whether any collider found moves with a rigid body (a vehicle, say).
   bool HoldsBodies() const;
@@ -31,6 +34,7 @@ class RayNeighbourhood {
  private:
   friend class PhysicsWorld;
   bool Contains(const glm::vec3& point) const;
+  void SetBox(const glm::vec3& centre, float radius, uint32_t layerMask, const RigidBody* ignore);
 
   const PhysicsWorld* world_ = nullptr;
   glm::vec3 min_{0.0f};
@@ -38,6 +42,7 @@ class RayNeighbourhood {
   uint32_t layerMask_ = 0;
   const RigidBody* ignore_ = nullptr;
   std::vector<const btCollisionObject*> candidates_;
+  bool bodiesOnly_ = false;                               // gathered by GatherBodies: candidates_ is empty
   bool meshesLeftOut_ = false;                            // the static meshes are met through the world's grid instead
   std::vector<const btCollisionObject*> bodyCandidates_;  // those of the candidates that move with a body
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace engine::math {
 namespace {
@@ -78,6 +79,28 @@ TEST(Rotation, ToEulerAtStraightUpAndDownPutsTheTurnInY) {
   }
   ExpectVecNear(ToEuler(Euler({90, 30, 0})), {90, 30, 0}, 2e-2f);
   ExpectVecNear(ToEuler(Euler({-90, 30, 0})), {270, 30, 0}, 2e-2f);
+}
+
+// The race reads the heading and the roll alone, and takes the roll out, every step; they must
+// be the very angles ToEuler gives, or a race would go another way than with the whole reading.
+TEST(Rotation, YawRollAndWithoutRollAreToEulersOwnBits) {
+  std::vector<glm::quat> rotations = {glm::quat(0, 0, 0, 0), glm::quat(2, 0, 0, 0), glm::quat(0.3f, -1.1f, 0.2f, 0.5f)};
+  for (float x = -180; x <= 180; x += 15) {
+    for (float y = -350; y < 360; y += 47) {
+      for (float z = -175; z < 180; z += 35) rotations.push_back(Euler({x, y, z}));
+    }
+  }
+  for (const glm::vec3 edge : {glm::vec3{90, 30, 20}, glm::vec3{-90, 30, 20}, glm::vec3{89.9999f, 10, 5}}) {
+    rotations.push_back(Euler(edge));
+  }
+  for (const glm::quat& q : rotations) {
+    const glm::vec3 angles = ToEuler(q);
+    EXPECT_EQ(YawOf(q), angles.y) << q.w << " " << q.x << " " << q.y << " " << q.z;
+    EXPECT_EQ(RollOf(q), angles.z) << q.w << " " << q.x << " " << q.y << " " << q.z;
+    const glm::quat level = Euler({angles.x, angles.y, 0});
+    const glm::quat unrolled = WithoutRoll(q);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(unrolled[i], level[i]) << q.w << " " << q.x << " " << q.y << " " << q.z;
+  }
 }
 
 TEST(Rotation, AngleAxisWithZeroAxisIsIdentity) {

@@ -227,6 +227,10 @@ TEST_F(MotorbikeTest, SlipstreamRaysSeeOnlyARacerWithinTwentyMetresAhead) {
   leader.node().SetPosition({0, 0.05f, 10});
   Steps(1);
   EXPECT_EQ(seen(), 3);
+  engine::SceneObject* between = testing_support::MakeBlock("Wall", {0, 1, 5}, {4, 2, 0.3f});
+  Steps(1);
+  EXPECT_EQ(seen(), 0);  // a racer behind a wall is out of sight
+  engine::Destroy(between);
   leader.node().SetPosition({3, 0.05f, 10});
   Steps(1);
   EXPECT_EQ(seen(), 0);  // beside the line, not ahead on it
