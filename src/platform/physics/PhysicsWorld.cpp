@@ -322,6 +322,7 @@ void PhysicsWorld::GatherRayCandidates(RayNeighbourhood& neighbourhood) const {
   neighbourhood.meshesLeftOut_ =
       GatherNear(neighbourhood.min_, neighbourhood.max_, neighbourhood.layerMask_, neighbourhood.ignore_, candidates);
   if (neighbourhood.meshesLeftOut_) {
+    neighbourhood.meshesNear_ = RayGrid().HoldsTriangles(min, max, neighbourhood.layerMask_);
     // Exactly those the broadphase's box test would give: the bounds it holds overlap the box.
     std::erase_if(candidates, [&](const btCollisionObject* object) {
       const auto* proxy = static_cast<const btDbvtProxy*>(object->getBroadphaseHandle());

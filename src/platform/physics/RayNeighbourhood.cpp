@@ -50,6 +50,14 @@ bool RayNeighbourhood::CastRay(const glm::vec3& origin, const glm::vec3& directi
   bool inside =
       length > 1e-6f && maxDistance > 0 && Contains(origin) && Contains(origin + direction / length * maxDistance);
   if (!inside || bodiesOnly_) return world_->CastRay(origin, direction, maxDistance, layerMask_, ignore_, hit);
+  // Far from barriers a feeler has only the gathered colliders to meet, often none at all.
+  if (meshesLeftOut_ && !meshesNear_) {
+    if (candidates_.empty()) {
+      hit = RayHit{};
+      return false;
+    }
+    return world_->CastRayAmong(candidates_, origin, direction, maxDistance, layerMask_, ignore_, hit);
+  }
   if (meshesLeftOut_) return world_->CastRayNear(candidates_, origin, direction, maxDistance, layerMask_, ignore_, hit);
   return world_->CastRayAmong(candidates_, origin, direction, maxDistance, layerMask_, ignore_, hit);
 }

@@ -42,8 +42,9 @@ class RayNeighbourhood {
   uint32_t layerMask_ = 0;
   const RigidBody* ignore_ = nullptr;
   std::vector<const btCollisionObject*> candidates_;
-  bool bodiesOnly_ = false;                               // gathered by GatherBodies: candidates_ is empty
-  bool meshesLeftOut_ = false;                            // the static meshes are met through the world's grid instead
+  bool bodiesOnly_ = false;     // gathered by GatherBodies: candidates_ is empty
+  bool meshesLeftOut_ = false;  // the static meshes are met through the world's grid instead
+  bool meshesNear_ = true;      // with them left out: whether the grid holds any of the mask's triangles in the box
   std::vector<const btCollisionObject*> bodyCandidates_;  // those of the candidates that move with a body
 };
 

@@ -87,7 +87,29 @@ void StaticColliderGrid::Build(const btAlignedObjectArray<btCollisionObject*>& o
   Fill(objectCells_, objectRanges, objects_.size());
   Fill(triangleCells_, triangleRanges, triangles_.size());
   SortByTop(triangleCells_);
+  NoteTriangleLayers();
   query_ = 0;
+}
+
+void StaticColliderGrid::NoteTriangleLayers() {
+  triangleLayers_.assign(triangleCells_.start.empty() ? 0 : triangleCells_.start.size() - 1, 0);
+  for (size_t c = 0; c < triangleLayers_.size(); ++c) {
+    for (uint32_t k = triangleCells_.start[c]; k < triangleCells_.start[c + 1]; ++k) {
+      const PhysicsProxy* proxy = ProxyOf(triangles_[triangleCells_.items[k]].object);
+      if (proxy && proxy->layer >= 0 && proxy->layer < 32) triangleLayers_[c] |= 1u << proxy->layer;
+    }
+  }
+}
+
+bool StaticColliderGrid::HoldsTriangles(const btVector3& min, const btVector3& max, uint32_t layerMask) const {
+  if (Beside(min, max)) return false;
+  CellRange range = CellsOf(min, max);
+  for (int z = range.z0; z <= range.z1; ++z) {
+    for (int x = range.x0; x <= range.x1; ++x) {
+      if (triangleLayers_[static_cast<size_t>(z) * columns_ + x] & layerMask) return true;
+    }
+  }
+  return false;
 }
 
 // A static triangle mesh goes in as its triangles, unless one of them is too large for

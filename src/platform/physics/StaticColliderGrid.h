@@ -32,6 +32,9 @@ class StaticColliderGrid {
   // Meets the ray from..to with the static meshes' triangles under it, as the query's own
   // mesh test would: the query keeps the closest hit. The ray's box must be covered.
   void MeetTriangles(RayQuery& query, const btVector3& from, const btVector3& to, uint32_t layerMask) const;
+  // Whether any triangle the cells under the box hold lies on a layer of the mask. A ray of
+  // that mask within the box can meet no mesh when none does. The box must be covered.
+  bool HoldsTriangles(const btVector3& min, const btVector3& max, uint32_t layerMask) const;
 
  private:
   struct CellRange {
@@ -57,6 +60,7 @@ class StaticColliderGrid {
   bool AddTriangles(const btCollisionObject& object, std::vector<CellRange>& ranges);
   void Fill(Cells& cells, const std::vector<CellRange>& ranges, size_t itemCount) const;
   void SortByTop(Cells& cells) const;
+  void NoteTriangleLayers();
   uint32_t NextQuery() const;
   // Calls take(item) once for each item in the cells of the range, leaving a cell early
   // when take returns false.
@@ -71,6 +75,7 @@ class StaticColliderGrid {
   std::vector<Triangle> triangles_;
   Cells objectCells_;
   Cells triangleCells_;
+  std::vector<uint32_t> triangleLayers_;  // per cell: one bit for each layer its triangles lie on
   mutable uint32_t query_ = 0;
 };
 

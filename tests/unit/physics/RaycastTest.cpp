@@ -168,6 +168,7 @@ TEST_F(RaycastTest, RaysAmongANeighbourhoodMeetWhatTheWorldsRaysMeet) {
   const Case cases[] = {{0xffffffffu, selfBody},
                         {~engine::Layers::Mask({"Vehicle"}), selfBody},
                         {~engine::Layers::Mask({"Track", "Default"}), nullptr},
+                        {~engine::Layers::Mask({"Track", "Default"}), riderBody},  // nothing near to meet
                         {0xffffffffu, riderBody}};
   const glm::vec3 origin(0, 0.5f, 0);
   int hits = 0;
