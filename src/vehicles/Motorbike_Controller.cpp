@@ -239,24 +239,41 @@ void Motorbike_Controller::WheelAllignment(float dt) {
     engine::SceneObject* visual = wheeltransformList[i].Get();
     engine::PhysicsWheel* wheel = wheelcolliderList[i].Get();
     if (!visual || !wheel) continue;
-    visual->node().Rotate({dt * wheel->rpm() / 60 * 360, 0, 0});
+    engine::Node& spun = visual->node();
+    float turn = dt * wheel->rpm() / 60 * 360;
+    spun.SetLocalRotation(spun.localRotation() * glm::angleAxis(turn * engine::math::kDeg2Rad, engine::math::kRight));
   }
   if (FrontWT && FrontWC) {
     glm::vec3 angles = FrontWT->node().localEuler();
     FrontWT->node().SetLocalEuler({angles.x, FrontWC->steerAngle - angles.z, angles.z});
   }
+  PlaceVisualWheels();
+  if (handlebars && FrontWC) {
+    glm::quat wheelRotation = FrontWC->node().rotation();
+    handlebars->node().SetRotation(wheelRotation * engine::math::Euler({0, FrontWC->steerAngle, wheelRotation.z}));
+  }
+}
+
+// Each visual wheel goes to its physics wheel's hub. They hang below the chassis as a rule:
+// its world-to-local matrix, made once, serves both.
+void Motorbike_Controller::PlaceVisualWheels() {
+  const engine::Node* parent = nullptr;
+  glm::mat4 toParent{1.0f};
   for (size_t i = 0; i < wheeltransformList.size() && i < wheelcolliderList.size(); ++i) {
     engine::SceneObject* visual = wheeltransformList[i].Get();
     engine::PhysicsWheel* wheel = wheelcolliderList[i].Get();
     if (!visual || !wheel) continue;
-    glm::vec3 position;
-    glm::quat ignored;
-    wheel->ReadWorldPose(position, ignored);
-    visual->node().SetPosition(position);
-  }
-  if (handlebars && FrontWC) {
-    glm::quat wheelRotation = FrontWC->node().rotation();
-    handlebars->node().SetRotation(wheelRotation * engine::math::Euler({0, FrontWC->steerAngle, wheelRotation.z}));
+    engine::Node& placed = visual->node();
+    glm::vec3 hub = wheel->hubPosition();
+    if (!placed.parent()) {
+      placed.SetPosition(hub);
+      continue;
+    }
+    if (placed.parent() != parent) {
+      parent = placed.parent();
+      toParent = parent->worldToLocal();
+    }
+    placed.SetLocalPosition(glm::vec3(toParent * glm::vec4(hub, 1)));
   }
 }
 

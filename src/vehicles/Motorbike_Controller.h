@@ -97,6 +97,7 @@ class Motorbike_Controller : public engine::Component {
   void Ride(float dt);
   void Brake();
   void WheelAllignment(float dt);
+  void PlaceVisualWheels();
   void LeanChassis(float dt);
   void Traction();
   void AnimateRider();

@@ -79,8 +79,10 @@ bool PhysicsWheel::ReadGround(GroundContact& hit) const {
   return grounded_;
 }
 
+glm::vec3 PhysicsWheel::hubPosition() const { return node().position() - node().up() * travel_; }
+
 void PhysicsWheel::ReadWorldPose(glm::vec3& position, glm::quat& rotation) const {
-  position = node().position() - node().up() * travel_;
+  position = hubPosition();
   rotation = node().rotation() * math::AngleAxis(steerAngle, math::kUp) * glm::angleAxis(spinAngle_, math::kRight);
 }
 

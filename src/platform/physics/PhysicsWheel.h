@@ -67,6 +67,8 @@ class PhysicsWheel final : public Component {
   bool ReadGround(GroundContact& hit) const;
   // Where the visual wheel goes: the hub, turned by the steer angle and the spin.
   void ReadWorldPose(glm::vec3& position, glm::quat& rotation) const;
+  // The position alone: the wheel's node hung down by the suspension's travel.
+  glm::vec3 hubPosition() const;
   // How far the hub hangs below the wheel's node.
   float suspensionTravel() const { return travel_; }
   RigidBody* body() const { return body_; }
