@@ -94,15 +94,20 @@ TEST_F(GarageTest, ChosenTrackTypeOpponentsBikeAndNameAreRacedToTheEnd) {
   EXPECT_EQ(menu.menuState, MenuManager::MenuState::Loading);
 
   engine::Ref<engine::ui::UiImage> bar = menu.loadPercentageBar;
+  engine::Ref<engine::ui::Text> percentage = menu.loadPercentageText;
   float lastFill = -1;
+  std::string lastPercentage;
   for (int i = 0; i < 20 && engine::SceneManager::activeSceneName() != "Twisty"; ++i) {
     if (bar) {
       EXPECT_GE(bar->fillAmount, lastFill) << "the bar never goes back";
       lastFill = bar->fillAmount;
     }
+    if (percentage) lastPercentage = percentage->text;
     Frames(1);
   }
   ASSERT_EQ(engine::SceneManager::activeSceneName(), "Twisty");
+  EXPECT_EQ(lastFill, 1.0f) << "the bar is full before the race comes in";
+  EXPECT_EQ(lastPercentage, "100%");
   Frames(2);
 
   RaceManager* race = RaceManager::Instance();

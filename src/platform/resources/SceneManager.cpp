@@ -21,7 +21,7 @@ class SceneLoader final : public EngineSystem {
   static constexpr size_t kBytesPerFrame = 256 * 1024;
 
   void Begin(std::string name, std::shared_ptr<SceneLoadOperation> operation) {
-    jobs_.push_back({std::move(name), std::move(operation), {}, 0, 0, false, {}});
+    jobs_.push_back({std::move(name), std::move(operation), {}, 0, 0, false, false, {}});
     Job& job = jobs_.back();
     job.file.open(SceneFilePath(job.name), std::ios::binary | std::ios::ate);
     job.total = job.file ? static_cast<size_t>(job.file.tellg()) : 0;
@@ -31,12 +31,16 @@ class SceneLoader final : public EngineSystem {
   void BeginFrame() override {
     for (auto& job : jobs_) {
       if (job.switching) continue;
-      ReadSlice(job);
+      if (job.wholeFileRead) {
+        Switch(job);
+      } else {
+        ReadSlice(job);
+      }
     }
   }
 
   void EndFrame() override {
-    std::erase_if(jobs_, [](const Job& job) { return job.switching && job.operation->isDone(); });
+    std::erase_if(jobs_, [](const Job& job) { return job.switching; });
   }
 
  private:
@@ -46,6 +50,7 @@ class SceneLoader final : public EngineSystem {
     std::ifstream file;
     size_t total;
     size_t read;
+    bool wholeFileRead;
     bool switching;
     std::string text;
   };
@@ -58,17 +63,19 @@ class SceneLoader final : public EngineSystem {
       job.read += slice.size();
       job.text += slice;
     }
-    float fraction = job.total == 0 ? 1.0f : static_cast<float>(job.read) / static_cast<float>(job.total);
-    job.operation->Report(0.9f * fraction, false);
-    if (job.read < job.total && job.file) return;
+    job.wholeFileRead = job.read >= job.total || !job.file;
+    const float fraction = job.total == 0 ? 1.0f : static_cast<float>(job.read) / static_cast<float>(job.total);
+    job.operation->Report(job.wholeFileRead ? 1.0f : fraction, false);
+  }
+
+  // Done in the frame at whose end the new scene comes in: the scene that asked for the
+  // load sees it done once (a loading screen can say so) before it is replaced.
+  void Switch(Job& job) {
     job.switching = true;
-    auto operation = job.operation;
+    job.operation->Report(1.0f, true);
     std::string label = SceneFilePath(job.name).string();
-    std::string text = std::move(job.text);
-    Engine::Current().RequestSceneSwitch(job.name, [operation, label, text](Scene& scene) {
-      SceneFile::LoadText(text, label, scene);
-      operation->Report(1.0f, true);
-    });
+    Engine::Current().RequestSceneSwitch(
+        job.name, [label, text = std::move(job.text)](Scene& scene) { SceneFile::LoadText(text, label, scene); });
   }
 
   std::vector<Job> jobs_;

@@ -5,7 +5,8 @@
 
 namespace engine {
 
-// Progress of a scene loaded in the background; done once the new scene is active.
+// Progress of a scene loaded in the background: 1 once the whole file is read, done in the
+// next frame, at whose end the new scene replaces the active one.
 class SceneLoadOperation {
  public:
   float progress() const { return progress_; }
@@ -26,7 +27,7 @@ class SceneManager {
  public:
   // Takes effect at the end of this frame.
   static void LoadScene(std::string_view name);
-  // Reads the file over the next frames (progress 0..1) and switches when it has it all.
+  // Reads the file over the next frames (progress 0..1) and switches a frame after it has it all.
   static std::shared_ptr<SceneLoadOperation> LoadSceneInBackground(std::string_view name);
   static const std::string& activeSceneName();
   static bool SceneExists(std::string_view name);

@@ -90,9 +90,13 @@ TEST_F(SceneLoadingTest, TheLoadingScreenShowsThePictureOfTheDevicesLanguageWhil
   EXPECT_EQ(picture->spriteName, "loading_French");
   EXPECT_NE(engine::ui::SpriteLibrary::Get().TryFind("loading_French"), nullptr) << "the art has the picture";
   EXPECT_TRUE(log.Contains("Loading Start"));
-  Frames(3);
-  EXPECT_TRUE(log.Contains("Loading progress: 0.9")) << log.text();
+  for (int i = 0; i < 5 && SceneManager::activeSceneName() == "Loading"; ++i) Frames(1);
   EXPECT_EQ(SceneManager::activeSceneName(), "Game");
+  // The loading screen sees the load through to its end before the game replaces it.
+  const std::string text = log.text();
+  const size_t whole = text.find("Loading progress: 1\n");
+  ASSERT_NE(whole, std::string::npos) << text;
+  EXPECT_NE(text.find("Loading done", whole), std::string::npos) << text;
 }
 
 // The menu layout scenes are scene data; each jump is tried on a small one of its own.
