@@ -9,6 +9,7 @@
 #include "platform/ui/Label2D.h"
 #include "platform/ui/Sprite2D.h"
 #include "platform/ui/SpriteRoot.h"
+#include "platform/ui/UiSystem.h"
 
 namespace engine::services {
 
@@ -66,10 +67,11 @@ std::vector<ServiceDialog*> ServiceDialog::Showing() {
 void ServiceDialog::Build() {
   const bool side = content_.placement == Placement::Side;
   Node& root = node();
-  // The veil covers the whole screen and swallows taps meant for the game below.
+  // The veil covers the whole screen; a centred dialog's veil swallows taps meant for the
+  // game below.
   SceneObject* veil = scene().CreateObject("Veil", &root);
   AddBox(*veil, {4000, 4000}, {0, 0, 0, side ? 0.25f : 0.55f}, 0);
-  veil->AddComponent<ui::BoxCollider2D>();
+  if (!side) veil->AddComponent<ui::BoxCollider2D>();
 
   const float lines = static_cast<float>(content_.lines.size());
   const float buttons = static_cast<float>(content_.buttons.size());
@@ -78,6 +80,10 @@ void ServiceDialog::Build() {
   SceneObject* card = scene().CreateObject("Card", &root);
   card->node().SetLocalPosition({side ? 640.0f - cardSize.x / 2 - 14 : 0.0f, 0, 0});
   AddBox(*card, cardSize, kCardColour, 1)->SetSprite("panel");
+  if (side) {
+    card->AddComponent<ui::BoxCollider2D>();  // a press on the card is the card's own
+    ClosesOnPressesOffTheCard();
+  }
 
   float y = cardSize.y / 2 - 50;
   const float room = cardSize.x - 2 * kTextMargin;
@@ -142,9 +148,24 @@ SceneObject* ServiceDialog::ButtonObject(const std::string& button) const {
   return nullptr;
 }
 
+void ServiceDialog::ClosesOnPressesOffTheCard() {
+  pressWatch_ = ui::UiSystem::Current().onPress.AddListener([dialog = Ref<ServiceDialog>(this)](SceneObject* pressed) {
+    ServiceDialog* self = dialog.Get();
+    if (!self || (pressed && pressed->node().IsChildOf(&self->node()))) return;
+    self->Close(self->content_.buttons.back());
+  });
+}
+
+void ServiceDialog::StopWatchingPresses() {
+  if (pressWatch_ == 0) return;
+  ui::UiSystem::Current().onPress.RemoveListener(pressWatch_);
+  pressWatch_ = 0;
+}
+
 void ServiceDialog::Close(const std::string& button) {
   if (closing_) return;
   closing_ = true;
+  StopWatchingPresses();
   object().SetActive(false);
   Destroy(&object());
   if (closed_) closed_(button);

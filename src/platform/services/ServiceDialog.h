@@ -14,8 +14,10 @@ namespace engine::services {
 // loads until a button closes it; `closed` then gets the pressed button's text.
 class ServiceDialog : public Component {
  public:
-  // Centre: a wide card over a dark veil. Side: a narrow card at the right edge that leaves
-  // the middle of the screen (a result, say) in view, its buttons one above the other.
+  // Centre: a wide card over a dark veil that waits for an answer. Side: a narrow card at
+  // the right edge that leaves the middle of the screen (a result, say) in view and in
+  // play, its buttons one above the other; a press anywhere off the card goes on to what
+  // lies below and closes the card as its last button (the one that declines).
   enum class Placement { Centre, Side };
   struct Content {
     std::string title;
@@ -44,11 +46,14 @@ class ServiceDialog : public Component {
   SceneObject* AddButton(Node& parent, const std::string& text, glm::vec2 at, glm::vec2 size, bool primary);
   void AddButtons(Node& card, glm::vec2 cardSize);
   void Close(const std::string& button);
+  void ClosesOnPressesOffTheCard();
+  void StopWatchingPresses();
 
   Content content_;
   std::function<void(const std::string&)> closed_;
   std::vector<std::pair<std::string, Ref<SceneObject>>> buttons_;
   bool closing_ = false;
+  int pressWatch_ = 0;
 };
 
 }  // namespace engine::services

@@ -143,6 +143,7 @@ bool UiSystem::HandlePointer(const PointerEvent& incoming) {
       InputField* field = handler ? handler->GetComponent<InputField>() : nullptr;
       if (field != focused()) Focus(field);
       if (handler) Deliver(*handler, [&](PointerHandler& h) { h.OnPointerDown(event); });
+      onPress.Fire(hit);
       return hit != nullptr;
     }
     case PointerEvent::Kind::Move: {

@@ -60,6 +60,10 @@ class UiSystem : public EngineSystem {
   SceneObject* ObjectAt(glm::vec2 screenPoint);
   bool IsPointerOverUi(glm::vec2 screenPoint) { return ObjectAt(screenPoint) != nullptr; }
 
+  // Every press as it begins, after the widget under it had it, with the top-most object
+  // under the pointer (null when the press is on the game itself).
+  UiEvent<SceneObject*> onPress;
+
   InputField* focused() const;
   void Focus(InputField* field);
 
