@@ -17,6 +17,7 @@ BOLD = "DejaVuSansCondensed-Bold"
 WHITE = [1, 1, 1, 1]
 AMBER = [1, 0.77, 0.16, 1]
 SOFT = [0.85, 0.88, 0.95, 1]
+LIVE_ROWS, RESULT_ROWS = 1, 2  # text size groups of the two standings tables
 
 
 def rect(anchor, pos, size, pivot=None):
@@ -53,13 +54,17 @@ def text(value, size, align="Left", color=None, font=BOLD):
             "color": color or WHITE, "wrap": False}
 
 
-def label(name, anchor, pos, size, value, font_size, align="Left", color=None, pivot=None, ellipsis=False):
+def label(name, anchor, pos, size, value, font_size, align="Left", color=None, pivot=None, ellipsis=False,
+          size_group=0):
     t = text(value, font_size, align, color)
     if ellipsis:
         # Racer names may be longer than the row: the row is set smaller first (a speed trap's
         # speeds follow the name), then cut.
         t["ellipsis"] = True
         t["smallestFontSize"] = 20
+    if size_group:
+        # The rows of one table share their size: one long name sets them all smaller.
+        t["sizeGroup"] = size_group
     return obj(name, [rect(anchor, None, size, pivot), t], pos=pos)
 
 
@@ -107,7 +112,8 @@ def race_panel():
         obj("Player Arrow", [rect([0.5, 0.5], None, [30, 36]), image("hud_minimap_player")]),
     ], pos=[16, -324])
     positions = obj("Positions", [rect([1, 1], None, [300, 240]), image("hud_plate_list")],
-                    [label("Place %d" % (i + 1), [0, 1], [24, -10 - 37 * i], [270, 36], "", 28, ellipsis=True)
+                    [label("Place %d" % (i + 1), [0, 1], [24, -10 - 37 * i], [270, 36], "", 28, ellipsis=True,
+                           size_group=LIVE_ROWS)
                      for i in range(ROWS)],
                     pos=[-16, -124])
     frame_rate = label("Frame Rate", [1, 1], [-16, -372], [300, 36], "", 28, "Right", SOFT)
@@ -197,7 +203,8 @@ def standings_rows():
     for i in range(ROWS):
         y = -104 - 38 * i
         rows += [label("Pos %d" % (i + 1), [0, 1], [36, y], [50, 36], "", 28, "Right", AMBER),
-                 label("Name %d" % (i + 1), [0, 1], [104, y], [260, 36], "", 28, ellipsis=True),
+                 label("Name %d" % (i + 1), [0, 1], [104, y], [260, 36], "", 28, ellipsis=True,
+                       size_group=RESULT_ROWS),
                  label("Time %d" % (i + 1), [0, 1], [370, y], [160, 36], "", 28, "Right", SOFT)]
     return rows
 

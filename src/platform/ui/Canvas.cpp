@@ -7,6 +7,7 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Node.h"
 #include "platform/core/SceneObject.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiBatch.h"
 #include "platform/ui/UiPlacement.h"
 #include "platform/ui/UiVisual.h"
@@ -68,7 +69,33 @@ void Canvas::CollectGraphics(SceneObject& object) {
   }
 }
 
+void Canvas::FitSizeGroups() {
+  groupSizes_.clear();
+  for (UiVisual* graphic : graphics_) {
+    auto* text = dynamic_cast<Text*>(graphic);
+    if (!text || text->sizeGroup <= 0 || !text->isLive() || !text->placement()) continue;
+    const int fitted = text->FittingPixelSize(text->placement()->rect(), scale_);
+    auto group = std::find_if(groupSizes_.begin(), groupSizes_.end(),
+                              [text](const auto& entry) { return entry.first == text->sizeGroup; });
+    if (group == groupSizes_.end()) {
+      groupSizes_.emplace_back(text->sizeGroup, fitted);
+    } else {
+      group->second = std::min(group->second, fitted);
+    }
+  }
+  for (UiVisual* graphic : graphics_) {
+    auto* text = dynamic_cast<Text*>(graphic);
+    if (!text) continue;
+    int limit = 0;
+    for (const auto& [group, size] : groupSizes_) {
+      if (group == text->sizeGroup) limit = size;
+    }
+    text->LimitPixelSize(limit);
+  }
+}
+
 void Canvas::Emit(UiBatch& batch) {
+  FitSizeGroups();
   glm::mat4 toScreen(1.0f);
   toScreen[0][0] = scale_;
   toScreen[1][1] = -scale_;

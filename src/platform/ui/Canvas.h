@@ -1,4 +1,5 @@
 #pragma once
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -44,8 +45,11 @@ class Canvas : public UiRoot {
  private:
   void LayoutNode(Node& node, const UiRect& parentRect, const glm::mat4& parentToCanvas);
   void CollectGraphics(SceneObject& object);
+  // Each text size group's size: the smallest that any of its texts needs to fit.
+  void FitSizeGroups();
 
   std::vector<UiVisual*> graphics_;
+  std::vector<std::pair<int, int>> groupSizes_;  // group, pixel size
   glm::ivec2 screen_{1280, 720};
   float scale_ = 1.0f;
 };

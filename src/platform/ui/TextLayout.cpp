@@ -133,7 +133,7 @@ float WidestLine(std::string_view text, const TextLayoutSettings& s, GlyphAtlas&
 
 // The largest size from the text's own down to the smallest allowed at which every line
 // fits the box's width (the smallest when none does).
-int FittingPixelSize(std::string_view text, const TextLayoutSettings& s, GlyphAtlas& atlas) {
+int FitPixelSize(std::string_view text, const TextLayoutSettings& s, GlyphAtlas& atlas) {
   if (s.smallestPixelSize <= 0 || s.smallestPixelSize >= s.pixelSize || s.boxSize.x <= 0 || !s.font) {
     return s.pixelSize;
   }
@@ -200,12 +200,17 @@ float LineHeight(const Font& font, int pixelSize, float lineSpacing) {
 TextLayoutResult LayoutText(std::string_view text, const TextLayoutSettings& settings, std::vector<GlyphQuad>& out) {
   GlyphAtlas& atlas = GlyphAtlas::Shared();
   TextLayoutSettings fitted = settings;
-  fitted.pixelSize = FittingPixelSize(text, settings, atlas);
+  fitted.pixelSize = FitPixelSize(text, settings, atlas);
   const uint64_t generation = atlas.generation();
   TextLayoutResult result = LayoutOnce(text, fitted, out);
   // The atlas was cleared half-way: the earlier glyphs moved, so lay out again.
   if (atlas.generation() != generation) result = LayoutOnce(text, fitted, out);
+  result.pixelSize = fitted.pixelSize;
   return result;
+}
+
+int FittingPixelSize(std::string_view text, const TextLayoutSettings& settings) {
+  return FitPixelSize(text, settings, GlyphAtlas::Shared());
 }
 
 }  // namespace engine::ui

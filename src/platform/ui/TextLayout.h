@@ -33,6 +33,7 @@ struct TextLayoutSettings {
 
 struct TextLayoutResult {
   glm::vec2 extent{0.0f};  // width of the widest line, height of all lines
+  int pixelSize = 0;       // the size the text was set at (below the asked one when it was set smaller)
   int lines = 0;
   bool anyMissingGlyph = false;
 };
@@ -40,6 +41,10 @@ struct TextLayoutResult {
 // Lays out UTF-8 text into glyph quads (out is cleared, its capacity kept). Lines break
 // at "\n", and, when wrapping, at spaces or between Japanese characters.
 TextLayoutResult LayoutText(std::string_view text, const TextLayoutSettings& settings, std::vector<GlyphQuad>& out);
+
+// The size LayoutText sets the text at: its own, or smaller (down to smallestPixelSize)
+// until every line fits the box's width.
+int FittingPixelSize(std::string_view text, const TextLayoutSettings& settings);
 
 // Line height in pixels for a font at a size.
 float LineHeight(const Font& font, int pixelSize, float lineSpacing = 1.0f);

@@ -195,6 +195,42 @@ TEST(TextLayoutTest, ATooWideLineIsSetSmallerBeforeItIsCut) {
 
 using TextWidgetTest = UiTest;
 
+// The rows of a table in one size group: a row that must be set smaller to fit takes the
+// others down with it, and they all come back up once no row needs it.
+TEST_F(TextWidgetTest, TheRowsOfASizeGroupAreSetAlike) {
+  std::vector<Text*> rows;
+  for (int i = 0; i < 3; ++i) {
+    auto* row = Widget<Text>("row", {0, 1}, {24, -10.0f - 37 * static_cast<float>(i)}, {270, 36});
+    row->fontSize = 28;
+    row->smallestFontSize = 20;
+    row->wrap = false;
+    row->ellipsis = true;
+    row->sizeGroup = 1;
+    rows.push_back(row);
+  }
+  auto* alone = Widget<Text>("alone", {0, 0}, {24, 40}, {270, 36});
+  alone->fontSize = 28;
+  alone->smallestFontSize = 20;
+  alone->wrap = false;
+  rows[0]->text = "1.  Deniz Arslan   [1234 mph]";
+  rows[1]->text = "2.  Mia Ito   [130 mph]";
+  rows[2]->text = "3.  You   [115 mph]";
+  alone->text = "3.  You   [115 mph]";
+  ui().BuildBatch();
+  const int squeezed = rows[0]->layout().pixelSize;
+  EXPECT_LT(squeezed, 28) << "the long row is set smaller to fit";
+  EXPECT_GE(squeezed, 20);
+  for (Text* row : rows) EXPECT_EQ(row->layout().pixelSize, squeezed) << row->text;
+  EXPECT_EQ(alone->layout().pixelSize, 28) << "a text in no group keeps its own size";
+  const int layouts = rows[2]->layoutCount();
+  ui().BuildBatch();
+  EXPECT_EQ(rows[2]->layoutCount(), layouts) << "a steady table is not laid out again";
+
+  rows[0]->text = "1.  Aiko   [134 mph]";
+  ui().BuildBatch();
+  for (Text* row : rows) EXPECT_EQ(row->layout().pixelSize, 28) << row->text;
+}
+
 TEST_F(TextWidgetTest, UnchangedTextIsNotLaidOutAgain) {
   auto* label = Widget<Text>("rank", {0.5f, 0.5f}, {0, 0}, {300, 40});
   label->text = "Pos 2/4";
