@@ -43,6 +43,9 @@ class SceneLoader final : public EngineSystem {
     std::erase_if(jobs_, [](const Job& job) { return job.switching; });
   }
 
+  // Another scene came in first: the loads the old scene asked for go with it.
+  void SceneUnloading(Scene&) override { jobs_.clear(); }
+
  private:
   struct Job {
     std::string name;
@@ -72,6 +75,8 @@ class SceneLoader final : public EngineSystem {
   // load sees it done once (a loading screen can say so) before it is replaced.
   void Switch(Job& job) {
     job.switching = true;
+    // A scene asked for since (it comes in at this frame's end) wins over this older load.
+    if (Engine::Current().sceneSwitchPending()) return;
     job.operation->Report(1.0f, true);
     std::string label = SceneFilePath(job.name).string();
     Engine::Current().RequestSceneSwitch(

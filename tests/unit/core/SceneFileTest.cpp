@@ -144,6 +144,15 @@ TEST_F(SceneFileTest, TemplatesNestAndScenesSwitchByName) {
   for (int i = 0; i < 5 && !operation->isDone(); ++i) Frames(1);
   EXPECT_TRUE(operation->isDone());
   EXPECT_FLOAT_EQ(operation->progress(), 1.0f);
+
+  // A scene that comes in while a load runs takes the load its predecessor asked for with it.
+  std::ofstream(tempDir() / "scenes" / "Other.json") << R"({"objects": [{"name": "Other"}]})";
+  auto dropped = engine::SceneManager::LoadSceneInBackground("Level");
+  Frames(1);
+  engine::SceneManager::LoadScene("Other");
+  Frames(5);
+  EXPECT_EQ(engine::SceneManager::activeSceneName(), "Other");
+  EXPECT_FALSE(dropped->isDone());
   engine::Resources::ClearCache();
   engine::AssetPaths::SetRoot(saved);
 }
