@@ -257,8 +257,9 @@ def main():
         "race_music": race_music(rng),
     }
     for name, samples in sounds.items():
-        # The music sits under the effects and leaves them room.
-        write(os.path.join(out_dir, name + ".wav"), samples, 0.55 if name.endswith("music") else 0.85)
+        # The music sits under the effects and leaves them room; both leave room for the engines
+        # (see make_sounds.py).
+        write(os.path.join(out_dir, name + ".wav"), samples, 0.44 if name.endswith("music") else 0.51)
         print(f"{name}.wav  {len(samples) / RATE:.2f} s")
 
 

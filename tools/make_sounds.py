@@ -14,6 +14,13 @@ import wave
 
 RATE = 22050
 
+# The mix: six racers' engines and skids, the music and a one-shot sound together stay below
+# full scale. The engines are the bed under everything, so they are the quietest.
+ENGINE_PEAK = 0.225
+SKID_SCALE = 0.4  # of each ground's own level
+NITRO_PEAK = 0.3
+CRASH_PEAK = 0.54
+
 
 def write(path, samples):
     with wave.open(path, "wb") as out:
@@ -57,7 +64,7 @@ def engine_loop():
         buzz = sum(math.sin(2 * math.pi * 55 * k * t) / k for k in range(1, 9))
         throb = 0.8 + 0.2 * math.sin(2 * math.pi * 11 * t)
         out.append(buzz * throb)
-    return normalise(out, 0.7)
+    return normalise(out, ENGINE_PEAK)
 
 
 def noise(seconds, rng):
@@ -66,7 +73,7 @@ def noise(seconds, rng):
 
 def nitro_loop(rng):
     hiss = lowpass(noise(1.05, rng), 0.35)
-    return normalise(seamless(hiss), 0.5)
+    return normalise(seamless(hiss), NITRO_PEAK)
 
 
 def skid_loop(rng):
@@ -77,7 +84,7 @@ def skid_loop(rng):
         t = i / RATE
         squeal = math.sin(2 * math.pi * (1700 * t + 15 * math.sin(2 * math.pi * 6 * t)))
         out.append(0.6 * squeal + 0.4 * rough[i])
-    return normalise(seamless(out), 0.5)
+    return normalise(seamless(out), 0.5 * SKID_SCALE)
 
 
 def crash(rng, seconds, smooth):
@@ -85,7 +92,7 @@ def crash(rng, seconds, smooth):
     burst = lowpass(noise(seconds, rng), smooth)
     thump = [math.sin(2 * math.pi * 60 * i / RATE) for i in range(n)]
     out = [(0.7 * burst[i] + 0.5 * thump[i]) * math.exp(-6 * i / n) for i in range(n)]
-    return normalise(out, 0.9)
+    return normalise(out, CRASH_PEAK)
 
 
 

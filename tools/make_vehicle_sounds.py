@@ -11,7 +11,7 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from make_sounds import RATE, lowpass, noise, normalise, seamless, write  # noqa: E402
+from make_sounds import CRASH_PEAK, ENGINE_PEAK, RATE, SKID_SCALE, lowpass, noise, normalise, seamless, write  # noqa: E402
 
 
 def engine(firing_hz, rasp, seconds=1.0, seed=1):
@@ -28,7 +28,7 @@ def engine(firing_hz, rasp, seconds=1.0, seed=1):
         pulse = math.exp(-7 * phase) * math.sin(2 * math.pi * 3 * phase)
         body = math.sin(2 * math.pi * firing_hz * 0.5 * i / RATE)
         out.append(pulse + 0.35 * body + rasp * grit[i] * (0.4 + math.exp(-4 * phase)))
-    return normalise(lowpass(out, 0.6), 0.75)
+    return normalise(lowpass(out, 0.6), ENGINE_PEAK)
 
 
 def scrape_crash(rng, seconds):
@@ -41,7 +41,7 @@ def scrape_crash(rng, seconds):
         scrape = (rng.uniform(-1, 1) * 0.5) * math.exp(-3 * t) if t > 0.05 else 0
         thump = math.sin(2 * math.pi * 70 * t) * math.exp(-18 * t)
         out.append(0.8 * hit[i] * math.exp(-8 * t) + 0.5 * ring + scrape + thump)
-    return normalise(out, 0.9)
+    return normalise(out, CRASH_PEAK)
 
 
 def squeal(rng, seconds, pitch, wobble, rough):
@@ -52,7 +52,7 @@ def squeal(rng, seconds, pitch, wobble, rough):
         t = i / RATE
         tone = math.sin(2 * math.pi * (pitch * t + wobble * math.sin(2 * math.pi * 7 * t) / 7))
         out.append((1 - rough) * tone + rough * grit[i])
-    return normalise(seamless(out), 0.5)
+    return normalise(seamless(out), 0.5 * SKID_SCALE)
 
 
 def kerb_rumble(rng, seconds):
@@ -64,7 +64,7 @@ def kerb_rumble(rng, seconds):
         t = i / RATE
         drum = max(0.0, math.sin(2 * math.pi * 24 * t)) ** 3
         out.append(0.7 * drum * (0.6 + 0.4 * grit[i]) + 0.25 * math.sin(2 * math.pi * 900 * t))
-    return normalise(seamless(out), 0.55)
+    return normalise(seamless(out), 0.55 * SKID_SCALE)
 
 
 def grass_swish(rng, seconds):
@@ -72,7 +72,7 @@ def grass_swish(rng, seconds):
     n = int(seconds * RATE)
     rush = lowpass(noise(seconds, rng), 0.08)
     out = [rush[i] * (0.7 + 0.3 * math.sin(2 * math.pi * 3 * i / RATE)) for i in range(n)]
-    return normalise(seamless(out), 0.45)
+    return normalise(seamless(out), 0.45 * SKID_SCALE)
 
 
 def gravel_crunch(rng, seconds):
@@ -85,7 +85,7 @@ def gravel_crunch(rng, seconds):
         size = rng.uniform(0.3, 1.0)
         for k in range(min(120, n - at)):
             out[at + k] += size * rng.uniform(-1, 1) * math.exp(-k / 18)
-    return normalise(seamless(out), 0.55)
+    return normalise(seamless(out), 0.55 * SKID_SCALE)
 
 
 def main():

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/store/Store.h"
 #include "race/BatchRace.h"
 #include "support/EngineFixture.h"
 #include "support/GameProcess.h"
@@ -40,14 +43,21 @@ TEST(BatchRunTest, HeadlessAutopilotRunStartsTheRaceAndReportsEveryRacer) {
   EXPECT_NE(first.find("Moltarra starting: seed 7"), std::string::npos) << first;
 }
 
-// Seconds at which the captured sound rises above a quiet floor after a silence.
-std::vector<double> SoundOnsets(const std::filesystem::path& wav) {
+// The samples of a captured 16-bit stereo file, left and right in turn.
+std::vector<int16_t> CapturedSamples(const std::filesystem::path& wav) {
   std::ifstream in(wav, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() <= 44) return {};
+  std::vector<int16_t> samples((bytes.size() - 44) / sizeof(int16_t));
+  std::memcpy(samples.data(), bytes.data() + 44, samples.size() * sizeof(int16_t));
+  return samples;
+}
+
+// Seconds at which the captured sound rises above a quiet floor after a silence.
+std::vector<double> SoundOnsets(const std::filesystem::path& wav) {
+  const std::vector<int16_t> samples = CapturedSamples(wav);
   std::vector<double> onsets;
-  if (bytes.size() <= 44) return onsets;
-  const auto* samples = reinterpret_cast<const int16_t*>(bytes.data() + 44);
-  size_t frames = (bytes.size() - 44) / 4;  // 16-bit stereo
+  const size_t frames = samples.size() / 2;
   const int rate = 48000;
   double lastLoud = -1;
   for (size_t i = 0; i < frames; ++i) {
@@ -69,6 +79,35 @@ TEST(BatchRunTest, TheCountdownIsHeardASecondApartAndTheStartAfterIt) {
   auto onsets = SoundOnsets(wav);
   ASSERT_GE(onsets.size(), 4u) << "the three counts and the start";
   for (size_t i = 1; i < 4; ++i) EXPECT_NEAR(onsets[i] - onsets[i - 1], 1.0, 0.05);
+}
+
+// The start of a full race is the loudest moment of the game: six bikes at full throttle side
+// by side, their wheels spinning, the music, the countdown and the start sound. It is heard
+// clearly and stays below full scale.
+TEST(BatchRunTest, TheStartOfAFullRaceIsLoudButNeverClips) {
+  testing_support::TempDir dir;
+  {
+    engine::Store store(dir.path() / "settings.db");
+    store.SetString("RaceType", "Circuit");
+    store.SetInt("Opponents", 5);
+    store.SetInt("Laps", 1);
+    ASSERT_TRUE(store.Save());
+  }
+  auto wav = dir.path() / "start.wav";
+  ASSERT_EQ(RunGame("--headless --autopilot --scene Harbour --seed 3 --seconds 14 --data-dir " + dir.path().string() +
+                    " --audio-capture " + wav.string()),
+            0);
+  const std::vector<int16_t> samples = CapturedSamples(wav);
+  ASSERT_GT(samples.size(), 2u * 48000 * 13);
+  int clipped = 0;
+  int peak = 0;
+  for (int16_t sample : samples) {
+    const int level = std::abs(static_cast<int>(sample));
+    clipped += level >= 32767;
+    peak = std::max(peak, level);
+  }
+  EXPECT_EQ(clipped, 0);
+  EXPECT_GT(peak, 32767 / 2) << "the start is heard";
 }
 
 // The scene TestTrack races the shipped bikes with their drivers: a race there runs to the
