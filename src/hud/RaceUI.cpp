@@ -135,7 +135,9 @@ void RaceUI::OnStart() {
 
 bool RaceUI::Running() const { return m_MainManager && m_MainManager->bRunning; }
 
+// The labels, standings and dials only show: with nobody watching they are left as they are.
 void RaceUI::OnFrame() {
+  if (!engine::Engine::Current().watched()) return;
   // The replay plays after the race, when the running state is over.
   if (RaceManager* race = RaceManager::Instance(); race && race->viewingReplay) UpdateReplayUI();
   if (!Running()) return;

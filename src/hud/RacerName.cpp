@@ -85,7 +85,9 @@ std::string RacerName::FormatLabel(DisplayFormat format, int rank, const std::st
   return r;
 }
 
+// A tag only shows: with nobody watching it stays where it is.
 void RacerName::OnFrame() {
+  if (!engine::Engine::Current().watched()) return;
   engine::SceneObject* racer = target.Get();
   if (!racer) return;
   if (!player) player = engine::FindWithTag("Player");  // the player's racer may come after the tag

@@ -58,7 +58,7 @@ bool SameObjects(const std::vector<engine::Node*>& found, const std::vector<engi
 }  // namespace
 
 void NumberedNodes::Update(engine::Node& container, std::vector<engine::Ref<engine::SceneObject>>& list) {
-  if (current_ && hierarchySeen_ == engine::SceneObject::HierarchyChanges() && listed_ == list.size()) return;
+  if (current_ && treeSeen_ == container.treeChanges() && listed_ == list.size()) return;
   auto all = ActiveNodesOf(container);
   if (!SameObjects(all, list)) {
     list.clear();
@@ -71,7 +71,7 @@ void NumberedNodes::Update(engine::Node& container, std::vector<engine::Ref<engi
     if (object.name() != name) object.SetName(std::string(name));
   }
   // After the renaming above, which counts as a change too.
-  hierarchySeen_ = engine::SceneObject::HierarchyChanges();
+  treeSeen_ = container.treeChanges();
   listed_ = list.size();
   current_ = true;
 }

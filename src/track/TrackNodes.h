@@ -21,8 +21,8 @@ std::vector<engine::Node*> ActiveNodesOf(engine::Node& container);
 
 // A container's list of its active nodes (its own node first) with the nodes below it named
 // by number in hierarchy order, zero-padded ("000", "001", ... or "01", "02", ...). Containers
-// do this every frame; the nodes are only looked over again after something in the hierarchy
-// changed, and a name is only set when it differs.
+// do this every frame; the nodes are only looked over again after something changed in the
+// container's part of the hierarchy, and a name is only set when it differs.
 class NumberedNodes {
  public:
   NumberedNodes(size_t firstNumber, int digits) : firstNumber_(firstNumber), digits_(digits) {}
@@ -32,7 +32,7 @@ class NumberedNodes {
   size_t firstNumber_;
   int digits_;
   bool current_ = false;
-  uint64_t hierarchySeen_ = 0;
+  uint64_t treeSeen_ = 0;
   size_t listed_ = 0;
 };
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/audio/AudioSystem.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
@@ -60,10 +59,7 @@ void Wheels::GetTerrainInfo() {
 }
 
 namespace {
-bool SomeoneListens() {
-  const auto* audio = engine::Engine::Current().FindSystem<engine::AudioSystem>();
-  return audio && audio->Audible();
-}
+bool SomeoneListens() { return engine::Engine::Current().heard(); }
 }  // namespace
 
 // The ground under the wheel only chooses the skid sound: with nobody listening (headless

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <numeric>
 
+#include "platform/core/Engine.h"
+#include "platform/store/Store.h"
 #include "race/PlayerData.h"
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
@@ -90,6 +92,43 @@ TEST_F(ComputerRaceTest, EveryRacerFinishesAThreeLapCircuitRace) {
   EXPECT_GT(store().GetFloat("BestTimeFloatHarbour"), 0);
   EXPECT_FALSE(store().GetString("BestTimeHarbour").empty());
   EXPECT_FALSE(store().Has("BestTimeFloat" + engine().activeScene().name()));
+}
+
+// The HUD, the name tags and the riders' poses rest while nobody watches; the race must not
+// notice. The same race in a second engine with someone watching ends the same to the bit.
+TEST_F(ComputerRaceTest, ARaceNobodyWatchesEndsExactlyAsAWatchedOne) {
+  auto race = [](engine::Engine& engine, bool watched) {
+    moltarra::PlayerData::LoadCurrency();
+    engine.SetWatched(watched);
+    WholeRaceSettings settings;
+    settings.scene = kRaceScene;
+    settings.laps = 1;
+    settings.seed = 11;
+    return testing_support::RunWholeRace(engine, settings);
+  };
+  const WholeRaceOutcome unwatched = race(engine(), false);
+  WholeRaceOutcome watched;
+  {
+    testing_support::TempDir dir;
+    engine::Store otherStore(dir.path() / "settings.db");
+    engine::Store::SetCurrent(&otherStore);
+    engine::Engine other(1234);
+    watched = race(other, true);
+    engine::Store::SetCurrent(&store());
+  }
+  ASSERT_TRUE(unwatched.allDone);
+  EXPECT_EQ(watched.frames, unwatched.frames);
+  ASSERT_EQ(watched.racers.size(), unwatched.racers.size());
+  for (size_t i = 0; i < unwatched.racers.size(); ++i) {
+    const RacerOutcome& a = unwatched.racers[i];
+    const RacerOutcome& b = watched.racers[i];
+    SCOPED_TRACE(a.name);
+    EXPECT_EQ(b.name, a.name);
+    EXPECT_EQ(b.rank, a.rank);
+    EXPECT_EQ(b.respawns, a.respawns);
+    EXPECT_EQ(b.raceTime, a.raceTime);
+    EXPECT_EQ(b.speedRecord, a.speedRecord);
+  }
 }
 
 TEST_F(ComputerRaceTest, KnockoutRaceEndsWithOneRacerAfterFiveLaps) {

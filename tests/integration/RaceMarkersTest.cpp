@@ -64,7 +64,11 @@ class MarkerWatch : public engine::Component {
   }
 };
 
-class RaceMarkersTest : public testing_support::EngineTest {};
+// Someone watches: the markers only do their work for a screen.
+class RaceMarkersTest : public testing_support::EngineTest {
+ protected:
+  RaceMarkersTest() { engine().SetWatched(true); }
+};
 
 // A one-lap race in the scene "Game" with five computer opponents: a name tag for each
 // opponent and a pointer for every racer, tags that showed positions, names and distances

@@ -99,7 +99,7 @@ void Animation::Sample() { player_.Apply(object()); }
 
 void Animation::Advance(float dt) {
   player_.defaultWrap = wrapMode;
-  player_.Update(dt, object());
+  player_.Update(dt, object(), Engine::Current().watched());
 }
 
 }  // namespace engine

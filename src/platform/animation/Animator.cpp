@@ -67,7 +67,7 @@ float Animator::normalizedTime() {
 
 void Animator::Advance(float dt) {
   BuildStates();
-  player_.Update(dt * speed, object());
+  player_.Update(dt * speed, object(), Engine::Current().watched());
   const AnimatorState* state = FindState(current_);
   if (state && !state->loop && !state->next.empty() && !player_.IsPlaying(current_)) Play(state->next);
 }

@@ -10,6 +10,9 @@
 #include "platform/core/Node.h"
 #include "platform/core/SceneObject.h"
 #include "platform/math/Numbers.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWheel.h"
+#include "platform/physics/RigidBody.h"
 
 namespace engine {
 
@@ -193,14 +196,36 @@ void ClipPlayer::StartQueued(float overshoot) {
   if (State* state = Find(next)) state->time = overshoot * state->speed;
 }
 
-void ClipPlayer::Update(float dt, SceneObject& root) {
+void ClipPlayer::Update(float dt, SceneObject& root, bool seen) {
+  const bool write = seen || !OnlyDrawn(root);
   Advance(dt);
-  Apply(root);
+  if (write) Apply(root);
   if (!queue_.empty() && !isPlaying()) {
     // The ended clip has left its last pose; the queued one starts from there.
     StartQueued(pendingOvershoot_);
-    Apply(root);
+    if (write) Apply(root);
   }
+}
+
+// A pose that moves a collider, a body or a wheel, or sets a component's field, may
+// change the game; one that moves only drawn nodes changes nothing but the picture.
+bool ClipPlayer::OnlyDrawn(SceneObject& root) {
+  const uint64_t tree = root.node().treeChanges();
+  if (onlyDrawnChecked_ == tree && onlyDrawnStates_ == states_.size()) return onlyDrawn_;
+  onlyDrawnChecked_ = tree;
+  onlyDrawnStates_ = states_.size();
+  onlyDrawn_ = true;
+  for (const auto& state : states_) {
+    if (!state->clip) continue;
+    for (const auto& track : state->clip->tracks) {
+      if (track.property == Property::Field) onlyDrawn_ = false;
+    }
+  }
+  if (onlyDrawn_) {
+    onlyDrawn_ = !root.FindInChildren<Collider>(true) && !root.FindInChildren<RigidBody>(true) &&
+                 !root.FindInChildren<PhysicsWheel>(true);
+  }
+  return onlyDrawn_;
 }
 
 // ---- pose -----------------------------------------------------------------------------------

@@ -58,8 +58,10 @@ class ClipPlayer {
   bool IsPlaying(std::string_view name) const;
   bool isPlaying() const;
 
-  // Advances time and fades by dt, then writes the blended pose under root.
-  void Update(float dt, SceneObject& root);
+  // Advances time and fades by dt, then writes the blended pose under root. Unless `seen`,
+  // a pose that only moves what is drawn (nodes with no physics part below them, no
+  // component fields) is left unwritten; the next pose written is that of the times then.
+  void Update(float dt, SceneObject& root, bool seen = true);
   // Writes the pose of the current times without advancing.
   void Apply(SceneObject& root);
 
@@ -86,11 +88,17 @@ class ClipPlayer {
   bool Resolve(Binding& binding, SceneObject& root);
   void Accumulate(const State& state);
   void Write(Binding& binding);
+  bool OnlyDrawn(SceneObject& root);
 
   std::vector<std::unique_ptr<State>> states_;
   std::vector<std::string> queue_;
   std::vector<Binding> bindings_;
   float pendingOvershoot_ = 0;  // how far the clips that ended this frame ran past their end
+  // Whether the poses only move what is drawn, as found at these changes of the root's tree
+  // and this many states.
+  bool onlyDrawn_ = false;
+  uint64_t onlyDrawnChecked_ = ~uint64_t{0};
+  size_t onlyDrawnStates_ = 0;
 };
 
 }  // namespace engine

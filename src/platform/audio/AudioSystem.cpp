@@ -76,7 +76,7 @@ void AudioSystem::ContextDestroyer::operator()(void* context) const {
 AudioSystem::AudioSystem() = default;
 
 AudioSystem::~AudioSystem() {
-  StopCapture();
+  capture_.Close();
   DestroyContext();
 }
 
@@ -186,6 +186,7 @@ bool AudioSystem::OpenDevice() {
   }
   output_ = AudioOutput::Device;
   EnsureContext();
+  Engine::Current().SetHeard(Audible());
   return output_ == AudioOutput::Device;
 }
 
@@ -211,10 +212,14 @@ bool AudioSystem::StartCapture(const std::filesystem::path& file) {
   // Nothing was mixed while nobody listened: the capture starts at the current game time.
   renderedSamples_ = std::llround(Engine::Current().time().time() * kSampleRate);
   spdlog::info("Capturing sound to {}", file.string());
+  Engine::Current().SetHeard(true);
   return true;
 }
 
-void AudioSystem::StopCapture() { capture_.Close(); }
+void AudioSystem::StopCapture() {
+  capture_.Close();
+  Engine::Current().SetHeard(Audible());
+}
 
 bool AudioSystem::Audible() const { return output_ == AudioOutput::Device || capture_.isOpen(); }
 
@@ -437,6 +442,7 @@ void AudioSystem::UpdateVoice(AudioVoice& voice, const AudioSource& owner) {
 // ---- the frame ---------------------------------------------------------------------------
 
 void AudioSystem::BeginFrame() {
+  Engine::Current().SetHeard(Audible());
   float dt = Engine::Current().time().frameTime();
   AdvanceTimekeepingVoices(dt);
   if (initialised_ && output_ == AudioOutput::Loopback && capture_.isOpen()) RenderLoopback();

@@ -74,6 +74,7 @@ class AudioSystem : public EngineSystem {
   bool capturing() const { return capture_.isOpen(); }
   // Whether anyone can hear the game (the sound card is open or the mix is captured);
   // otherwise voices only keep time, and sounds nobody hears need not be worked out.
+  // The engine's heard() says the same to those who have no sound of their own.
   bool Audible() const;
   AudioOutput output();
 

@@ -73,6 +73,14 @@ class Engine {
     return it == systemIndex_.end() ? nullptr : static_cast<S*>(it->second);
   }
 
+  // Whether anyone sees what the game draws (a window shows it) and hears what it plays
+  // (the sound card, or a capture of the mix). In a headless run nobody does: work that
+  // only feeds a screen or a speaker may rest then. Nothing that decides a race asks.
+  bool watched() const { return watched_; }
+  bool heard() const { return heard_; }
+  void SetWatched(bool watched) { watched_ = watched; }
+  void SetHeard(bool heard) { heard_ = heard; }
+
   // One frame of the loop.
   void Tick(float realDeltaTime);
   const FrameCost& lastFrameCost() const { return frameCost_; }
@@ -142,6 +150,8 @@ class Engine {
   FrameCost frameCost_;
   bool quitRequested_ = false;
   int exitCode_ = 0;
+  bool watched_ = false;
+  bool heard_ = false;
 };
 
 // Short forms used throughout the game.

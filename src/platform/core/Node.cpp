@@ -15,6 +15,7 @@ uint64_t Node::watchedPoseChanges_ = 0;
 Node::~Node() {
   if (parent_) {
     SceneObject::NoteHierarchyChanged();
+    parent_->NoteTreeChanged();
     // A tree ends children last-first, so this is mostly the last sibling.
     auto& siblings = parent_->children_;
     if (siblings.back() == this) {
@@ -36,6 +37,7 @@ void Node::SetParent(Node* parent, bool keepWorldPose) {
   if (parent_) {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    parent_->NoteTreeChanged();
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
@@ -52,6 +54,7 @@ void Node::SetParent(Node* parent, bool keepWorldPose) {
     }
   }
   MarkMoved();
+  NoteTreeChanged();
   SceneObject::NoteHierarchyChanged();
   owner_->HierarchyActivityMayHaveChanged(wasActive);
 }
@@ -68,7 +71,12 @@ void Node::SetChildIndex(int index) {
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   index = std::clamp(index, 0, static_cast<int>(siblings.size()));
   siblings.insert(siblings.begin() + index, this);
+  NoteTreeChanged();
   SceneObject::NoteHierarchyChanged();
+}
+
+void Node::NoteTreeChanged() {
+  for (Node* node = this; node; node = node->parent_) ++node->treeChanges_;
 }
 
 Node* Node::root() {

@@ -38,6 +38,12 @@ class Node {
   Node* Find(std::string_view path) const;
   // Depth-first, this node first, children in order.
   void Walk(const std::function<void(Node&)>& visit);
+  // Counts the changes to this node's part of the hierarchy: a node joining, leaving or
+  // moving among its siblings at or below it, or one of them renamed or switched on or off.
+  // Whoever keeps something made from a subtree can tell at one look whether it still holds.
+  uint64_t treeChanges() const { return treeChanges_; }
+  // Counts a change here and at every parent up to the root.
+  void NoteTreeChanged();
 
   // Local pose.
   const glm::vec3& localPosition() const { return localPosition_; }
@@ -103,6 +109,7 @@ class Node {
   mutable glm::vec3 worldPosition_{0.0f};
   mutable glm::quat worldRotation_{1, 0, 0, 0};
   uint64_t ownVersion_ = 0;
+  uint64_t treeChanges_ = 0;
   bool poseWatched_ = false;
   static uint64_t versionCounter_;
   static uint64_t watchedPoseChanges_;

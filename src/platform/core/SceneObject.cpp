@@ -40,6 +40,7 @@ bool SceneObject::activeInTree() const {
 void SceneObject::SetName(std::string name) {
   if (name == name_) return;
   name_ = std::move(name);
+  node_->NoteTreeChanged();
   NoteHierarchyChanged();
   NoteNameChanged();
 }
@@ -48,6 +49,7 @@ void SceneObject::SetActive(bool active) {
   if (active == activeOwn_) return;
   bool wasActive = activeInTree();
   activeOwn_ = active;
+  node_->NoteTreeChanged();
   NoteHierarchyChanged();
   HierarchyActivityMayHaveChanged(wasActive);
 }

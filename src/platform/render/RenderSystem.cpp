@@ -85,6 +85,7 @@ void RenderSystem::SetWindow(Window* window) {
   glFailed_ = false;
   frameKept_ = false;
   window_ = window;
+  if (Engine::HasCurrent()) Engine::Current().SetWatched(window_ != nullptr);
 }
 
 glm::ivec2 RenderSystem::screenSize() const {

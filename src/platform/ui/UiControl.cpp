@@ -1,6 +1,7 @@
 #include "platform/ui/UiControl.h"
 
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
 
 #include "platform/core/SceneObject.h"
 
@@ -32,7 +33,10 @@ void UiControl::OnDisable() {
   ApplyTint();
 }
 
-void UiControl::OnLateFrame() { ApplyTint(); }
+// The tint only shows; a control nobody watches keeps the one it has.
+void UiControl::OnLateFrame() {
+  if (Engine::Current().watched()) ApplyTint();
+}
 
 void UiControl::ApplyTint() {
   SceneObject* target = tintTarget ? tintTarget.Get() : &object();

@@ -8,6 +8,7 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/resources/AssetPaths.h"
 #include "platform/resources/SceneFile.h"
 #include "support/EngineFixture.h"
@@ -36,6 +37,7 @@ AnimationClipPtr Hold(const std::string& name, glm::vec3 position, float length 
 class AnimationTest : public testing_support::EngineTest {
  protected:
   AnimationTest() {
+    engine().SetWatched(true);
     bike_ = engine::CreateObject("Bike");
     rider_ = engine::CreateObject("Rider", &bike_->node());
     animation_ = bike_->AddComponent<engine::Animation>();
@@ -159,6 +161,49 @@ TEST_F(AnimationTest, FieldTracksDriveComponentNumbers) {
   EXPECT_NEAR(fader->alpha, 0.5f, 1e-4f);
 }
 
+// With nobody watching, a pose that moves only drawn nodes is left unwritten while the clip
+// keeps its time; a pose that moves something the physics meets, or that sets a component's
+// field, is written all the same.
+TEST_F(AnimationTest, NobodyWatchingLeavesOnlyTheDrawnPosesUnwritten) {
+  struct Case {
+    const char* what;
+    bool colliderOnRider, colliderBelowRider, fieldTrack;
+    bool written;
+  };
+  const Case cases[] = {
+      {"drawn nodes only", false, false, false, false},
+      {"a collider on the moved node", true, false, false, true},
+      {"a collider below the moved node", false, true, false, true},
+      {"a field track beside the pose", false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::Engine engine(5);
+    auto* bike = engine::CreateObject("Bike");
+    auto* rider = engine::CreateObject("Rider", &bike->node());
+    if (c.colliderOnRider) rider->AddComponent<engine::BoxCollider>();
+    if (c.colliderBelowRider) engine::CreateObject("Seat", &rider->node())->AddComponent<engine::BoxCollider>();
+    auto* fader = engine::CreateObject("Logo", &bike->node())->AddComponent<Fader>();
+    auto slide = std::make_shared<AnimationClip>();
+    slide->name = "slide";
+    slide->Position("Rider", {{0.0f, {0, 0, 0}}, {1.0f, {2, 0, 0}}});
+    if (c.fieldTrack) slide->Field("Logo", "Fader", "alpha", {{0.0f, 0.0f}, {1.0f, 1.0f}});
+    auto* animation = bike->AddComponent<engine::Animation>();
+    animation->AddClip(slide);
+    ASSERT_TRUE(animation->Play("slide"));
+    for (int i = 0; i < 30; ++i) engine.Tick(1.0f / 60);
+    EXPECT_NEAR(rider->node().localPosition().x, c.written ? 1.0f : 0.0f, 1e-4f);
+    if (c.fieldTrack) {
+      EXPECT_NEAR(fader->alpha, 0.5f, 1e-4f);
+    }
+
+    // Once someone watches, the pose is that of the clip's time, which ran on.
+    engine.SetWatched(true);
+    engine.Tick(1.0f / 60);
+    EXPECT_NEAR(rider->node().localPosition().x, 2.0f * 31 / 60, 1e-4f);
+  }
+}
+
 TEST_F(AnimationTest, UnknownClipsAndNodesAreReportedOnce) {
   testing_support::LogCapture log;
   EXPECT_FALSE(animation().Play("wheelie"));
@@ -177,6 +222,7 @@ TEST_F(AnimationTest, UnknownClipsAndNodesAreReportedOnce) {
 class AnimationFileTest : public testing_support::EngineTest {
  protected:
   AnimationFileTest() : previousRoot_(engine::AssetPaths::Root()) {
+    engine().SetWatched(true);
     engine::AssetPaths::SetRoot(tempDir());
     std::filesystem::create_directories(tempDir() / "animations");
     engine::AnimationClip::ClearLibraryCache();

@@ -23,10 +23,11 @@ using moltarra::RaceUI;
 using moltarra::Statistics;
 using RaceType = RaceManager::RaceType;
 
-// The test track with its HUD, the shell running a race with English labels.
+// The test track with its HUD, the shell running a race with English labels, someone watching.
 class RaceUITest : public testing_support::RaceTrackTest {
  protected:
   void SetUp() override {
+    engine().SetWatched(true);
     RaceTrackTest::SetUp();
     shell().strPos = "Pos ";
     shell().strLap = "Lap ";

@@ -27,9 +27,13 @@ using moltarra::WaypointArrow;
 using Format = RacerName::DisplayFormat;
 
 // The test track's stand-in racers on the grid, the player among them, and markers made
-// the way the race set-up makes them.
+// the way the race set-up makes them, someone watching.
 class RacerMarkersTest : public testing_support::RaceTrackTest {
  protected:
+  void SetUp() override {
+    engine().SetWatched(true);
+    RaceTrackTest::SetUp();
+  }
   void StartRace(int racers) {
     race().totalRacers = racers;
     race()._playerSpawnPosition = RaceManager::PlayerSpawnPosition::Selected;

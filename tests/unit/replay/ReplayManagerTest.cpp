@@ -205,6 +205,7 @@ TEST_F(ReplayManagerTest, ExitThenViewContinuesWithTheSameCamera) {
 }
 
 TEST_F(ReplayManagerTest, ThePanelsButtonsDriveThePlaybackAndTheBarShowsHowFarItHasGot) {
+  engine().SetWatched(true);  // the bar only shows
   Record(100);
   auto press = [&](const std::string& path) {
     auto* button = Object(path).GetComponent<engine::ui::Button>();

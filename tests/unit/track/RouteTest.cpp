@@ -132,6 +132,16 @@ TEST_F(ContainerTest, ContainersNameTheirActiveNodesInHierarchyOrder) {
   EXPECT_EQ(b->name(), "000");
   EXPECT_EQ(a->name(), "001");
   EXPECT_EQ(creator->nodes[1].Get(), b);
+
+  // And so is a path with a node brought in from elsewhere, or renamed deep below it.
+  engine::SceneObject* stray = engine::CreateObject("stray");
+  stray->node().SetParent(&b->node());
+  Frames(1);
+  EXPECT_EQ(stray->name(), "001");
+  EXPECT_EQ(a->name(), "002");
+  stray->SetName("renamed");
+  Frames(1);
+  EXPECT_EQ(stray->name(), "001");
 }
 
 TEST_F(ContainerTest, CheckpointsAreNamedByTheirKind) {

@@ -13,10 +13,11 @@
 
 namespace engine::ui::testing {
 
-// A headless engine with one canvas laid out at the reference size.
+// A headless engine with one canvas laid out at the reference size, looked at as in a window.
 class UiTest : public testing_support::EngineTest {
  protected:
   UiTest() {
+    engine().SetWatched(true);
     canvasObject = CreateObject("Canvas");
     canvas = canvasObject->AddComponent<Canvas>();
   }

@@ -188,6 +188,7 @@ TEST_F(MotorbikeTest, NeverRollsButItsChassisLeansIntoTheTurn) {
 }
 
 TEST_F(MotorbikeTest, TheRiderCrouchesOffTheLineAndLeansAndLooksIntoTheTurns) {
+  engine().SetWatched(true);  // the rider's pose is only drawn
   auto& bike = Bike();
   engine::Node& torso = *bike.m_Animation->node().Find("Torso");
   engine::Node& neck = *torso.Find("Neck");
