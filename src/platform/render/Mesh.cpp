@@ -115,6 +115,9 @@ class MeshNumbers {
   std::string& error_;
 };
 
+// A capsule's rings a cap that step by the angle of its segments around (at least two).
+int CapRingsFor(int segments) { return std::max(2, (segments + 3) / 4); }
+
 MeshPtr RibbonFromJson(const Json& j, MeshNumbers& read) {
   RibbonOptions options;
   read.Vectors<3>("points", options.points);
@@ -155,7 +158,11 @@ MeshPtr DetailedShapeFromJson(const std::string& shape, const Json& j, std::stri
     float height = read.Number("height", shape == "Cone" ? 1.0f : 2.0f);
     int segments = read.Divisions("segments", 24);
     if (shape == "Cylinder") return made([&] { return MeshShapes::Cylinder(radius, height, segments); });
-    if (shape == "Capsule") return made([&] { return MeshShapes::Capsule(radius, height, segments); });
+    if (shape == "Capsule") {
+      // The caps as round as the sides unless asked otherwise: their rings step by the segments' angle.
+      int capRings = read.Divisions("capRings", CapRingsFor(segments));
+      return made([&] { return MeshShapes::Capsule(radius, height, segments, capRings); });
+    }
     return made([&] { return MeshShapes::Cone(radius, height, segments); });
   }
   if (shape == "Torus") {
@@ -182,9 +189,12 @@ MeshPtr CoarserShape(const std::string& shape, const Json& j, int step) {
     return MeshShapes::Sphere(read.Number("radius", 0.5f), fewer("segments", 24, 8, 6), fewer("rings", 16, 6, 4));
   if (shape == "Cylinder")
     return MeshShapes::Cylinder(read.Number("radius", 0.5f), read.Number("height", 2.0f), fewer("segments", 24, 8, 6));
-  if (shape == "Capsule")
-    return MeshShapes::Capsule(read.Number("radius", 0.5f), read.Number("height", 2.0f), fewer("segments", 24, 8, 6),
-                               step == 1 ? 3 : 2);
+  if (shape == "Capsule") {
+    const int segments = fewer("segments", 24, 8, 6);
+    const int capRings =
+        std::min(read.Divisions("capRings", CapRingsFor(read.Divisions("segments", 24))), CapRingsFor(segments));
+    return MeshShapes::Capsule(read.Number("radius", 0.5f), read.Number("height", 2.0f), segments, capRings);
+  }
   if (shape == "Cone")
     return MeshShapes::Cone(read.Number("radius", 0.5f), read.Number("height", 1.0f), fewer("segments", 24, 8, 6));
   if (shape == "Torus")

@@ -155,9 +155,13 @@ MeshPtr Capsule(float radius, float height, int segments, int capRings) {
   segments = std::max(3, segments);
   capRings = std::max(2, capRings);
   float half = std::max(height * 0.5f - radius, 0.0f);  // half the straight part
-  // Rows: bottom cap (capRings), the straight part (1), top cap (capRings).
+  // Rows: bottom cap (capRings), the straight part (1), top cap (capRings). The texture
+  // runs up the caps by their angle, each cap over 8/17 of it and the straight part over
+  // the 1/17 between (the rows of a capsule of eight rings a cap), so a capsule of any
+  // number of rings wears its texture in the same places.
+  constexpr float kCapShare = 8.0f / 17.0f;
   int rows = capRings * 2 + 1;
-  AddGrid(*mesh, segments, rows, [&](glm::vec2 uv, glm::vec3& p, glm::vec3& n) {
+  AddGrid(*mesh, segments, rows, [&](glm::vec2& uv, glm::vec3& p, glm::vec3& n) {
     int row = static_cast<int>(std::lround(uv.y * rows));
     float around = kTwoPi * uv.x;
     float down;  // angle from straight up
@@ -165,9 +169,11 @@ MeshPtr Capsule(float radius, float height, int segments, int capRings) {
     if (row <= capRings) {
       down = glm::pi<float>() - glm::half_pi<float>() * row / capRings;
       shift = -half;
+      uv.y = kCapShare * row / capRings;
     } else {
       down = glm::half_pi<float>() * (1.0f - static_cast<float>(row - capRings - 1) / capRings);
       shift = half;
+      uv.y = 1.0f - kCapShare + kCapShare * (row - capRings - 1) / capRings;
     }
     n = {std::sin(down) * std::sin(around), std::cos(down), std::sin(down) * std::cos(around)};
     p = n * radius + glm::vec3(0, shift, 0);

@@ -31,7 +31,8 @@ MeshPtr Quad(const glm::vec2& size = glm::vec2(1.0f));
 MeshPtr Sphere(float radius = 0.5f, int segments = 24, int rings = 16);
 // Upright along y, `height` from cap to cap.
 MeshPtr Cylinder(float radius = 0.5f, float height = 2.0f, int segments = 24);
-// Upright along y, `height` from tip to tip (at least 2 x radius).
+// Upright along y, `height` from tip to tip (at least 2 x radius). Caps of a quarter as
+// many rings as segments are as round as the sides.
 MeshPtr Capsule(float radius = 0.5f, float height = 2.0f, int segments = 24, int capRings = 8);
 // Base disc at y = 0, tip at y = height.
 MeshPtr Cone(float radius = 0.5f, float height = 1.0f, int segments = 24);

@@ -90,6 +90,26 @@ TEST(MeshShapes, TorusWrapsItsRing) {
   EXPECT_NEAR(torus->bounds().size().x, 2.5f, 1e-3f);
 }
 
+// A capsule wears its texture in the same places whatever its rings: each vertex of one with
+// two rings a cap (45 degrees apart) lies where one of a capsule of eight rings does, with its
+// texture coordinate. Fewer rings must not move a rider's stripes.
+TEST(MeshShapes, CapsuleTextureStaysPutWithFewerRings) {
+  MeshPtr fine = shapes::Capsule(0.3f, 1.4f, 12, 8), few = shapes::Capsule(0.3f, 1.4f, 12, 2);
+  ASSERT_LT(few->triangleCount(), fine->triangleCount() / 3);
+  int matched = 0;
+  for (size_t i = 0; i < few->vertices.size(); ++i) {
+    for (size_t j = 0; j < fine->vertices.size(); ++j) {
+      if (glm::distance(few->vertices[i], fine->vertices[j]) > 1e-5f) continue;
+      if (glm::distance(few->normals[i], fine->normals[j]) > 1e-4f) continue;
+      if (glm::distance(few->uvs[i].x, fine->uvs[j].x) > 1e-5f) continue;  // the seam's two columns
+      EXPECT_NEAR(few->uvs[i].y, fine->uvs[j].y, 1e-5f) << "vertex " << i;
+      ++matched;
+      break;
+    }
+  }
+  EXPECT_EQ(matched, static_cast<int>(few->vertices.size()));
+}
+
 TEST(MeshShapes, RibbonLiesAlongItsCurveFacingUp) {
   engine::RibbonOptions road;
   road.points = {{0, 0, 0}, {0, 0, 10}, {10, 0, 10}};
