@@ -206,5 +206,39 @@ TEST_F(RenderSceneTest, ARenderScaleShadesFewerPixelsAndTheSceneStillFillsTheWin
   }
 }
 
+// An inset (a simple view with a picture of its own, the minimap) is drawn ahead of the shadow
+// map and the main view: the main view, its shadow included, stays as it was pixel for pixel
+// outside the inset's rectangle, and the inset shows its own view.
+TEST_F(RenderSceneTest, AnInsetDrawnAheadOfTheMainViewLeavesItAsItWas) {
+  Tick(3);
+  const Image alone = Grab();
+  auto* inset = MakeCamera({0, 30, 0}, {0, 0, 0.01f}, "Inset");
+  inset->rect = {0.7f, 0.7f, 0.3f, 0.3f};
+  inset->backgroundColor = {1, 0, 1, 1};
+  inset->depth = 1.0f;
+  inset->simpleView = true;
+  Tick(3);
+  const Image withInset = Grab();
+  ASSERT_EQ(withInset.rgba.size(), alone.rgba.size());
+
+  const glm::ivec4 rect = inset->PixelRect({alone.width, alone.height});
+  int differing = 0;
+  for (int y = 0; y < alone.height; ++y) {
+    for (int x = 0; x < alone.width; ++x) {
+      const int bottomUpY = alone.height - 1 - y;
+      const bool inside = x >= rect.x && x < rect.x + rect.z && bottomUpY >= rect.y && bottomUpY < rect.y + rect.w;
+      if (inside) continue;
+      const size_t at = (static_cast<size_t>(y) * alone.width + x) * 4;
+      for (int c = 0; c < 3; ++c) differing += alone.rgba[at + c] != withInset.rgba[at + c];
+    }
+  }
+  EXPECT_EQ(differing, 0) << "colour values of the main view changed by the inset";
+  const glm::vec3 inShadow = MeanColour(withInset, PixelOf(*camera, {1.9f, 0.0f, 0.6f}, withInset));
+  const glm::vec3 lit = MeanColour(withInset, PixelOf(*camera, {-3.0f, 0.0f, -3.0f}, withInset));
+  EXPECT_LT(Brightness(inShadow), Brightness(lit) * 0.7f) << "the cube's shadow in the main view";
+  const glm::vec3 insetGround = MeanColour(withInset, PixelOf(*inset, {-5.0f, 0.0f, -5.0f}, withInset), 2);
+  EXPECT_GT(insetGround.y, insetGround.x) << "the inset shows the green ground from above, not its background";
+}
+
 }  // namespace
 }  // namespace moltarra::testing

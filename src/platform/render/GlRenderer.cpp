@@ -767,16 +767,13 @@ void GlRenderer::DrawBatches(size_t first, size_t last) {
   }
 }
 
-void GlRenderer::RenderCamera(const Camera& camera, const SceneFrame& frame,
-                              const std::function<void(const WorldDrawContext&)>& worldDrawers) {
+bool GlRenderer::IsInset(const Camera& camera) { return camera.simpleView && camera.clear == CameraClear::Color; }
+
+void GlRenderer::DrawInset(const Camera& camera, const SceneFrame& frame,
+                           const std::function<void(const WorldDrawContext&)>& worldDrawers) {
+  if (!IsInset(camera)) return;
   StartPixelCount();
   const glm::ivec4 rect = camera.PixelRect(sceneSize_);
-  // A simple view that clears its own picture (the minimap) is drawn every few frames
-  // into a picture of its own, copied into its place on every frame.
-  if (!camera.simpleView || camera.clear != CameraClear::Color) {
-    DrawView(camera, frame, worldDrawers, sceneTarget_, rect, sceneSize_);
-    return;
-  }
   InsetPictures& pictures = insets_[&camera];
   const glm::ivec2 size(rect.z, rect.w);
   pictures.usedFrame = frameNumber_;
@@ -784,18 +781,30 @@ void GlRenderer::RenderCamera(const Camera& camera, const SceneFrame& frame,
     if (picture.size != size) picture.drawnFrame = 0;  // a picture of another size is no use
   }
   InsetPicture& newest = pictures.buffers[pictures.newest];
-  if (newest.drawnFrame == 0 || frameNumber_ - newest.drawnFrame >= kInsetRefreshFrames) {
-    // Drawn into the other buffer: the newest one, finished in an earlier frame, is shown
-    // meanwhile, so copying it never waits for the rasteriser.
-    const int into = newest.drawnFrame == 0 ? pictures.newest : 1 - pictures.newest;
-    InsetPicture& picture = pictures.buffers[into];
-    if (EnsureColourDepthTarget(picture.frameBuffer, picture.colour, picture.depth, picture.size, size,
-                                ColourStore::Texture)) {
-      DrawView(camera, frame, worldDrawers, picture.frameBuffer, glm::ivec4(0, 0, size), size);
-      picture.drawnFrame = frameNumber_;
-      pictures.newest = into;
-    }
+  if (newest.drawnFrame != 0 && frameNumber_ - newest.drawnFrame < kInsetRefreshFrames) return;
+  // Drawn into the other buffer: the newest one, finished in an earlier frame, is shown
+  // meanwhile, so copying it never waits for the rasteriser.
+  const int into = newest.drawnFrame == 0 ? pictures.newest : 1 - pictures.newest;
+  InsetPicture& picture = pictures.buffers[into];
+  if (EnsureColourDepthTarget(picture.frameBuffer, picture.colour, picture.depth, picture.size, size,
+                              ColourStore::Texture)) {
+    DrawView(camera, frame, worldDrawers, picture.frameBuffer, glm::ivec4(0, 0, size), size);
+    picture.drawnFrame = frameNumber_;
+    pictures.newest = into;
   }
+}
+
+void GlRenderer::RenderCamera(const Camera& camera, const SceneFrame& frame,
+                              const std::function<void(const WorldDrawContext&)>& worldDrawers) {
+  StartPixelCount();
+  const glm::ivec4 rect = camera.PixelRect(sceneSize_);
+  if (!IsInset(camera)) {
+    DrawView(camera, frame, worldDrawers, sceneTarget_, rect, sceneSize_);
+    return;
+  }
+  auto found = insets_.find(&camera);
+  if (found == insets_.end() || found->second.usedFrame != frameNumber_) DrawInset(camera, frame, worldDrawers);
+  const InsetPictures& pictures = insets_[&camera];
   // The newest picture from an earlier frame, else (the first one at this size) this frame's.
   const InsetPicture& newestNow = pictures.buffers[pictures.newest];
   const InsetPicture& other = pictures.buffers[1 - pictures.newest];

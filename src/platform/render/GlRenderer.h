@@ -56,6 +56,12 @@ class GlRenderer {
   // is finished, so showing it never waits); a new size is drawn and shown at once.
   void RenderCamera(const Camera& camera, const SceneFrame& frame,
                     const std::function<void(const WorldDrawContext&)>& worldDrawers);
+  // Draws an inset's own picture when one is due, ahead of the view it is shown in, so the
+  // rasteriser shades it while the main view is still being sent; RenderCamera then only
+  // shows it (and draws it first if this was not called).
+  void DrawInset(const Camera& camera, const SceneFrame& frame,
+                 const std::function<void(const WorldDrawContext&)>& worldDrawers);
+  static bool IsInset(const Camera& camera);
   // Clears the whole frame (before cameras that leave parts of it untouched).
   void ClearFrame(const glm::vec4& colour);
   void PrepareOverlays();

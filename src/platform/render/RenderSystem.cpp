@@ -175,14 +175,16 @@ void RenderSystem::Render() {
       cameras.front()->rect != glm::vec4(0, 0, 1, 1)) {
     gl_->ClearFrame({0.0f, 0.0f, 0.0f, 1.0f});
   }
-  gl_->RenderShadows(frame, Camera::Main());
-
   std::function<void(const WorldDrawContext&)> drawWorld;
   if (!worldDrawers_.empty()) {
     drawWorld = [this](const WorldDrawContext& context) {
       for (auto& hook : worldDrawers_) hook.draw(context);
     };
   }
+  // Insets (the minimap) first: the rasteriser shades them while the shadow casters and the
+  // main view are sent, and showing one later never waits for it.
+  for (Camera* camera : cameras) gl_->DrawInset(*camera, frame, drawWorld);
+  gl_->RenderShadows(frame, Camera::Main());
   for (Camera* camera : cameras) gl_->RenderCamera(*camera, frame, drawWorld);
 
   if (!overlays_.empty()) {
