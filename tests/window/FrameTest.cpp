@@ -85,6 +85,40 @@ TEST_F(FrameTest, FramesStraightToTheWindowAreReadOnlyWhenKept) {
   EXPECT_FALSE(renderer().ReadPixels(image));  // one frame only
 }
 
+// Held back, a drawn frame reaches the screen with the next Render (drawn or left out as
+// unchanged) or when asked, once, and its picture can still be read back as drawn.
+TEST_F(FrameTest, AHeldFrameIsSwappedByTheNextRenderOrWhenAskedAndOnlyOnce) {
+  auto* object = engine::CreateObject("Panel");
+  object->node().SetPosition({0, 0, 5});
+  object->AddComponent<engine::MeshSource>()->SetMesh(engine::MeshShapes::Quad({2, 2}));
+  object->AddComponent<engine::MeshRenderer>()->SetMaterial(Flat({0, 0, 1, 1}));
+  renderer().HoldPresentUntilNextFrame(true);
+  renderer().SkipUnchangedFrames(true);
+  const long long before = window().presentedFrames();
+
+  Tick();
+  EXPECT_EQ(window().presentedFrames(), before) << "the frame just drawn is held";
+  EXPECT_EQ(Grab().At(kWidth / 2, kHeight / 2), glm::u8vec4(0, 0, 255, 255)) << "and reads back as drawn";
+  object->node().SetPosition({0.5f, 0, 5});
+  Tick();
+  EXPECT_TRUE(renderer().lastFrameDrawn());
+  EXPECT_EQ(window().presentedFrames(), before + 1) << "the next frame swaps the held one first";
+  Tick(4);  // the picture stands still: frames are left out
+  EXPECT_FALSE(renderer().lastFrameDrawn());
+  EXPECT_EQ(window().presentedFrames(), before + 4) << "each frame drawn, and only those, reaches the screen";
+  EXPECT_EQ(renderer().PresentHeldFrame(), 0.0) << "nothing is left to swap";
+
+  object->node().SetPosition({0, 0, 5});
+  Tick();
+  EXPECT_GT(renderer().PresentHeldFrame(), 0.0);
+  EXPECT_EQ(renderer().PresentHeldFrame(), 0.0) << "a held frame is swapped once";
+  EXPECT_EQ(window().presentedFrames(), before + 5);
+
+  renderer().HoldPresentUntilNextFrame(false);
+  Tick();
+  EXPECT_EQ(window().presentedFrames(), before + 6) << "not held: swapped at once";
+}
+
 TEST_F(FrameTest, OverlaysDrawAfterEveryCameraOverTheWholeFrame) {
   auto* minimap = MakeCamera({0, 10, 0}, {0, 0, 0}, "Minimap");
   minimap->depth = 5.0f;

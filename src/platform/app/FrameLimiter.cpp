@@ -23,9 +23,15 @@ double FrameLimiter::PeriodFor(const AppOptions& options, const Window& window) 
   return 1.0 / (rate > 0 ? rate : kUnknownRefreshRate);
 }
 
+FrameLimiter::Clock::duration FrameLimiter::PeriodDuration() const {
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period_));
+}
+
+bool FrameLimiter::WouldWait() const { return period_ > 0 && Clock::now() < next_ + PeriodDuration(); }
+
 double FrameLimiter::Wait() {
   if (period_ <= 0) return 0;
-  const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period_));
+  const auto period = PeriodDuration();
   const Clock::time_point now = Clock::now();
   next_ += period;
   if (next_ + period < now) next_ = now;  // far behind: start the schedule again from here

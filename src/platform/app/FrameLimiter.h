@@ -20,9 +20,13 @@ class FrameLimiter {
 
   // Sleeps until the next frame is due; returns the seconds slept.
   double Wait();
+  // Whether Wait would sleep now.
+  bool WouldWait() const;
   double period() const { return period_; }
 
  private:
+  Clock::duration PeriodDuration() const;
+
   double period_;
   Clock::time_point next_;
 };

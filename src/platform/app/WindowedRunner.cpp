@@ -76,6 +76,7 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
   renderer.SetWindow(window.get());
   renderer.DrawStraightToWindow(true);
   renderer.SkipUnchangedFrames(true);             // a still title costs only its logic
+  renderer.HoldPresentUntilNextFrame(true);       // the next frame's logic runs while the last is shaded
   renderer.CountPixels(!options.report.empty());  // the report's frame figures include them
   glm::ivec2 size = window->windowSize();
   Input::Current().SetScreenSize(size.x, size.y);
@@ -98,6 +99,9 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
     screenshot.BeforeFrame(engine);
     engine.Tick(dt);
     screenshot.AfterFrame(engine);
+    // A frame is held back only while the next one follows at once: before the limiter
+    // sleeps, and the first frame (counted as drawn), it is swapped now.
+    const double swapNow = statistics.count() == 0 || limiter.WouldWait() ? renderer.PresentHeldFrame() : 0.0;
     if (statistics.count() == 0) {
       spdlog::info("First frame drawn {:.3f} s after start", FrameStatistics::SecondsSinceProgramStart());
     }
@@ -111,8 +115,8 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
     const FrameCost& cost = engine.lastFrameCost();
     sample.logic = cost.logic;
     sample.physics = cost.physics;
-    sample.present = renderer.lastPresentSeconds();
-    sample.render = std::max(cost.render - sample.present, 0.0);
+    sample.present = renderer.lastPresentSeconds() + swapNow;
+    sample.render = std::max(cost.render - renderer.lastPresentSeconds(), 0.0);
     sample.renderProcessor = cost.renderProcessor;
     const RenderStats& drawn = renderer.lastFrameStats();
     sample.drawn = renderer.lastFrameDrawn();
@@ -126,6 +130,7 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
     dt = static_cast<float>(sample.frame);
     frameStart = next;
   }
+  renderer.PresentHeldFrame();
   spdlog::info("Frame statistics of the run: {}", statistics.Summary().Line());
   if (FrameStatistics::Running() == &ownStatistics) FrameStatistics::SetRunning(nullptr);
   renderer.SetWindow(nullptr);

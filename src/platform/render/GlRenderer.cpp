@@ -1186,6 +1186,11 @@ void GlRenderer::FinishFrame() {
   glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
 }
 
+void GlRenderer::HandOverFrame() {
+  glFlush();
+  unflushedTriangles_ = 0;
+}
+
 bool GlRenderer::ReadPixels(Image& out) {
   if (!kept_) return false;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer_);

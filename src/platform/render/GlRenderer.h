@@ -67,6 +67,8 @@ class GlRenderer {
   void PrepareOverlays();
   // Copies a kept frame to the window's framebuffer.
   void FinishFrame();
+  // Starts the shading of everything sent so far, without waiting for it.
+  void HandOverFrame();
   bool ReadPixels(Image& out);
 
  private:

@@ -82,6 +82,7 @@ void RenderSystem::CollectScene() {
 void RenderSystem::SetWindow(Window* window) {
   if (window == window_) return;
   gl_.reset();
+  presentHeld_ = false;
   glFailed_ = false;
   frameKept_ = false;
   window_ = window;
@@ -159,10 +160,11 @@ void RenderSystem::Render() {
     if (StillSinceLastDrawn(size, cameras) && !windowEvents && !keepNextFrame_) {
       lastFrameDrawn_ = false;
       stats_ = RenderStats{};
-      presentSeconds_ = 0;
-      return;  // the window still shows the last frame, and frameKept_ still tells whether it can be read
+      presentSeconds_ = PresentHeldFrame();
+      return;  // the window shows the last frame, and frameKept_ still tells whether it can be read
     }
   }
+  presentSeconds_ = PresentHeldFrame();
   lastFrameDrawn_ = drawnOnce_ = true;
   keepNextFrame_ = false;
   stats_ = RenderStats{};
@@ -195,9 +197,20 @@ void RenderSystem::Render() {
   }
   gl_->FinishFrame();
   frameKept_ = keep;
-  const auto presentStart = std::chrono::steady_clock::now();
+  presentHeld_ = true;
+  if (holdPresent_) {
+    gl_->HandOverFrame();  // the rasteriser shades what is left while the next frame's logic runs
+  } else {
+    presentSeconds_ += PresentHeldFrame();
+  }
+}
+
+double RenderSystem::PresentHeldFrame() {
+  if (!presentHeld_ || !window_) return 0;
+  presentHeld_ = false;
+  const auto start = std::chrono::steady_clock::now();
   window_->Present();
-  presentSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - presentStart).count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 bool RenderSystem::ReadPixels(Image& out) {

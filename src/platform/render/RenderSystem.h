@@ -130,7 +130,14 @@ class RenderSystem : public EngineSystem {
   // drawable's size and the quality) equals the last drawn one's: the window keeps showing
   // that frame. A window event or a frame to keep always draws. Off unless set.
   void SkipUnchangedFrames(bool on) { skipUnchanged_ = on; }
-  // Whether the last Render drew and presented a frame.
+  // A software rasteriser shades on threads of its own, and the window's swap waits for it.
+  // Held, a drawn frame is swapped at the start of the next Render instead, once that frame's
+  // logic, physics and collection have run while the last one was still being shaded.
+  // PresentHeldFrame swaps it at once (before the frame limiter sleeps, or at the end) and
+  // returns the seconds that took. Off unless set.
+  void HoldPresentUntilNextFrame(bool on) { holdPresent_ = on; }
+  double PresentHeldFrame();
+  // Whether the last Render drew (and presented or held) a frame.
   bool lastFrameDrawn() const { return lastFrameDrawn_; }
   // Counts the fragments each frame shades (RenderStats::pixelsShaded; not on GLES).
   void CountPixels(bool on) { countPixels_ = on; }
@@ -142,7 +149,7 @@ class RenderSystem : public EngineSystem {
   bool SaveScreenshot(const std::filesystem::path& png);
 
   const RenderStats& lastFrameStats() const { return stats_; }
-  // Seconds the last frame took to hand to the window.
+  // Seconds the last Render took to hand a frame to the window (the one it held back, if any).
   double lastPresentSeconds() const { return presentSeconds_; }
 
  private:
@@ -176,6 +183,8 @@ class RenderSystem : public EngineSystem {
   std::vector<Hook<WorldDrawer>> worldDrawers_;
   RenderStats stats_;
   double presentSeconds_ = 0;
+  bool holdPresent_ = false;
+  bool presentHeld_ = false;
   std::vector<Renderer*> renderers_;
   std::vector<Terrain*> terrains_;
   std::vector<ParticleEmitter*> emitters_;

@@ -99,7 +99,10 @@ void Window::Handle(const SDL_Event& event) {
   }
 }
 
-void Window::Present() { SDL_GL_SwapWindow(window_.get()); }
+void Window::Present() {
+  SDL_GL_SwapWindow(window_.get());
+  ++presentedFrames_;
+}
 
 glm::ivec2 Window::drawableSize() const {
   int w = 0, h = 0;

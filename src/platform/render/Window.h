@@ -37,6 +37,8 @@ class Window {
   // Whether any event came since the last call (an expose, a resize, focus, input).
   bool TakeEventsSeen() { return std::exchange(eventsSeen_, false); }
   void Present();
+  // Frames swapped onto the screen so far.
+  long long presentedFrames() const { return presentedFrames_; }
 
   // Pixels the GL draws into (larger than windowSize() on high-density screens).
   glm::ivec2 drawableSize() const;
@@ -53,6 +55,7 @@ class Window {
 
  private:
   Window() = default;
+  long long presentedFrames_ = 0;
   void Handle(const SDL_Event& event);
 
   struct WindowDestroyer {
