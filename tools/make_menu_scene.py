@@ -202,7 +202,7 @@ def settings_panel():
             words("Steering Caption", [0, 1], [32, -250], [300, 44], "STEERING", 28, "Left", SOFT, [0, 1]),
             toggle("Touch", "TOUCH", 32),
             toggle("Tilt", "TILT", 280),
-            button("Clear Button", "CLEAR DATA", [0, 0], [32, 24], (280, 80), "ClearData", 30),
+            button("Clear Button", "CLEAR DATA", [0, 0], [32, 24], (280, 80), "AskToClearData", 30),
             button("Back Button", "BACK", [1, 0], [-32, 24], (220, 80), "Back"),
         ]),
     ], active=False)
@@ -254,7 +254,7 @@ def manager():
          "trackLaps": f"{t}/Race Card/Laps/Value", "trackOpponents": f"{t}/Race Card/Opponents/Value",
          "trackBestTime": f"{t}/Race Card/Best Time", "raceButton": f"{t}/Race Card/Race Button",
          "playerNameField": f"{s}/Player Name", "soundVolumeSlider": f"{s}/Volume",
-         "touchToggle": f"{s}/Touch", "tiltToggle": f"{s}/Tilt",
+         "touchToggle": f"{s}/Touch", "tiltToggle": f"{s}/Tilt", "clearDataText": f"{s}/Clear Button/Label",
          "loadPercentageBar": f"{c}/Loading Panel/Bar", "loadPercentageText": f"{c}/Loading Panel/Percentage"},
         {"type": "SoundManager", "gameSounds": [{"soundName": "Button", "sound": "Button"}]},
         {"type": "AudioSource", "playOnEnable": False},

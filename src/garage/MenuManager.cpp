@@ -12,6 +12,7 @@
 #include "platform/input/Input.h"
 #include "platform/resources/SceneManager.h"
 #include "platform/store/Store.h"
+#include "platform/time/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Slider.h"
@@ -138,6 +139,7 @@ void MenuManager::Describe(engine::Fields& f) {
       .Add("tiltToggle", &MenuManager::tiltToggle)
       .Add("loadPercentageBar", &MenuManager::loadPercentageBar)
       .Add("loadPercentageText", &MenuManager::loadPercentageText)
+      .Add("clearDataText", &MenuManager::clearDataText)
       .Op("ToVehicleSelection", &MenuManager::ToVehicleSelection)
       .Op("ToTrackSelection", &MenuManager::ToTrackSelection)
       .Op("ToSettings", &MenuManager::ToSettings)
@@ -148,6 +150,7 @@ void MenuManager::Describe(engine::Fields& f) {
       .Op("SelectVehicle", &MenuManager::SelectVehicle)
       .Op("LoadTrack", &MenuManager::LoadTrack)
       .Op("ClearData", &MenuManager::ClearData)
+      .Op("AskToClearData", &MenuManager::AskToClearData)
       .Op("AddLap", &MenuManager::AddLap)
       .Op("RemoveLap", &MenuManager::RemoveLap)
       .Op("AddOneOpponent", &MenuManager::AddOneOpponent)
@@ -274,6 +277,7 @@ void MenuManager::Back() {
       menuState = MenuState::Main;
       break;
     case MenuState::_Settings:
+      ForgetClearDataAsk();
       StoreSettings();
       menuState = MenuState::Main;
       break;
@@ -454,6 +458,9 @@ engine::Coroutine MenuManager::LoadLevelWithBar() {
 // ---- settings ----------------------------------------------------------------------
 
 void MenuManager::UpdateSettingsElements() {
+  if (clearDataAsked() && engine::Time::Current().time() - clearAskedAt_ > kClearDataConfirmSeconds) {
+    ForgetClearDataAsk();
+  }
   if (soundVolumeSlider) engine::AudioListener::SetVolume(soundVolumeSlider->value);
   if (touchToggle && tiltToggle) {
     if (touchToggle->isOn) tiltToggle->SetIsOnWithoutNotify(false);
@@ -506,6 +513,28 @@ void MenuManager::StoreSettings() {
 void MenuManager::ClearData() {
   PlayerData::ClearData();
   CheckUnlockState();
+}
+
+// Clearing takes the wallet, the best times and the settings: one stray tap must not do it.
+void MenuManager::AskToClearData() {
+  PlayButtonSFX();
+  if (clearDataAsked()) {
+    ForgetClearDataAsk();
+    spdlog::info("Clear data confirmed");
+    ClearData();
+    return;
+  }
+  clearAskedAt_ = engine::Time::Current().time();
+  spdlog::info("Clear data asked: press again within {} s to clear", kClearDataConfirmSeconds);
+  if (!clearDataText) return;
+  clearCaption_ = clearDataText->text;
+  clearDataText->SetText(MenuText::Translate("TAP AGAIN", engine::Device::DeviceLanguage()));
+}
+
+void MenuManager::ForgetClearDataAsk() {
+  if (!clearDataAsked()) return;
+  clearAskedAt_ = -1;
+  if (clearDataText) clearDataText->SetText(clearCaption_);
 }
 
 }  // namespace moltarra

@@ -103,6 +103,10 @@ class MenuManager : public engine::Component {
   engine::Ref<engine::ui::Toggle> tiltToggle;
   engine::Ref<engine::ui::UiImage> loadPercentageBar;
   engine::Ref<engine::ui::Text> loadPercentageText;
+  // The clear-data button's words, may be absent: they ask again after the first press.
+  engine::Ref<engine::ui::Text> clearDataText;
+  // How long the clear-data button waits for its second press.
+  static constexpr double kClearDataConfirmSeconds = 3.0;
 
   void OnStart() override;
   void OnFrame() override;
@@ -130,6 +134,9 @@ class MenuManager : public engine::Component {
   void ToggleTouch(bool b);
   void ToggleTilt(bool b);
   void ClearData();
+  // The clear-data button: a first press asks, a second press within the confirm time clears.
+  void AskToClearData();
+  bool clearDataAsked() const { return clearAskedAt_ >= 0; }
   void LoadPreferenceValues();
 
   int browsedVehicle() const { return playerVehicleIndex; }
@@ -155,6 +162,7 @@ class MenuManager : public engine::Component {
   void TurnShowroom();
   void ReadNavigationKeys();
   void StoreSettings();
+  void ForgetClearDataAsk();
   void BindToggles();
   void SetToggles(bool touch);
   engine::Coroutine LoadLevelWithBar();
@@ -173,6 +181,8 @@ class MenuManager : public engine::Component {
   int raceIndex = 1;
   std::shared_ptr<engine::SceneLoadOperation> async;
   bool togglesBound_ = false;
+  double clearAskedAt_ = -1;  // game time of the clear-data button's first press
+  std::string clearCaption_;
   std::string language_;
 };
 

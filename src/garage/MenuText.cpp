@@ -45,6 +45,7 @@ constexpr MenuWords kMenuWords[] = {
     {"TOUCH", "タッチ", "DOKUNMA"},
     {"TILT", "傾き", "EĞME"},
     {"CLEAR DATA", "データ消去", "VERİLERİ SİL"},
+    {"TAP AGAIN", "もう一度押す", "TEKRAR BAS"},
     {"LOADING", "読み込み中", "YÜKLENİYOR"},
     {"Circuit", "サーキット", "Pist Yarışı"},
     {"Lap Knockout", "ノックアウト", "Eleme"},

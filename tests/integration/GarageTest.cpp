@@ -152,6 +152,40 @@ TEST_F(GarageTest, ChosenTrackTypeOpponentsBikeAndNameAreRacedToTheEnd) {
   }
 }
 
+// CLEAR DATA takes the wallet and the best times: its first press only asks, and the ask runs
+// out unless the button is pressed again.
+TEST_F(GarageTest, ClearDataAsksForASecondPressBeforeItClears) {
+  store().SetInt("Currency", 12000);
+  store().SetString("BestTimeHarbour", "01:27:23");
+  store().Save();
+  MenuManager& menu = OpenGarage();
+  Press("Main Panel/Main Card/Settings Button");
+  engine::Ref<engine::ui::Text> caption = menu.clearDataText;
+  ASSERT_TRUE(caption);
+  const char* clear = "Settings Panel/Settings Card/Clear Button";
+
+  Press(clear);
+  Frames(1);
+  EXPECT_EQ(caption->text, "TAP AGAIN");
+  EXPECT_EQ(PlayerData::currency, 12000) << "one press clears nothing";
+  Seconds(MenuManager::kClearDataConfirmSeconds + 0.5);
+  EXPECT_EQ(caption->text, "CLEAR DATA") << "the ask ran out";
+  Press(clear);
+  Frames(1);
+  Press("Settings Panel/Settings Card/Back Button");
+  Press("Main Panel/Main Card/Settings Button");
+  Press(clear);
+  Frames(1);
+  EXPECT_EQ(PlayerData::currency, 12000) << "leaving the settings forgets the ask";
+  EXPECT_TRUE(store().Has("BestTimeHarbour"));
+
+  Press(clear);
+  Frames(1);
+  EXPECT_EQ(PlayerData::currency, PlayerData::startingCurrency);
+  EXPECT_FALSE(store().Has("BestTimeHarbour"));
+  EXPECT_EQ(caption->text, "CLEAR DATA");
+}
+
 TEST_F(GarageTest, EveryShippedTrackSceneRacesItsOwnTrackWithTheStoredSettings) {
   for (const char* track : {"Harbour", "Twisty", "Fast", "Hills"}) {
     SCOPED_TRACE(track);
