@@ -39,7 +39,8 @@ class Node {
   // Depth-first, this node first, children in order.
   void Walk(const std::function<void(Node&)>& visit);
   // Counts the changes to this node's part of the hierarchy: a node joining, leaving or
-  // moving among its siblings at or below it, or one of them renamed or switched on or off.
+  // moving among its siblings at or below it, or one of them renamed, switched on or off,
+  // or given a component.
   // Whoever keeps something made from a subtree can tell at one look whether it still holds.
   uint64_t treeChanges() const { return treeChanges_; }
   // Counts a change here and at every parent up to the root.

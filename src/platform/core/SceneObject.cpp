@@ -122,6 +122,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component, bool runLifecycle
   Component& c = *component;
   c.owner_ = this;
   components_.push_back(std::move(component));
+  node_->NoteTreeChanged();
   scene_->Register(c);
   if (!runLifecycle || !scene_->ticking() || !activeInTree()) return;
   c.created_ = true;

@@ -154,6 +154,26 @@ TEST_F(ContainerTest, CheckpointsAreNamedByTheirKind) {
   Frames(1);
   EXPECT_EQ(trap->name(), "Checkpoint(SpeedTrap)");
   EXPECT_EQ(timed->name(), "Checkpoint(TimeCheckpoint)");
+
+  // The names follow a kind changed, a checkpoint given to a node already there, a name changed
+  // by hand and a checkpoint taken away, each by the next frame.
+  trap->GetComponent<moltarra::Checkpoint>()->checkpointType = moltarra::Checkpoint::CheckpointType::TimeCheckpoint;
+  engine::SceneObject* plain = Child(*container, "third");
+  Frames(1);
+  EXPECT_EQ(trap->name(), "Checkpoint(TimeCheckpoint)");
+  EXPECT_EQ(plain->name(), "third");
+  plain->AddComponent<moltarra::Checkpoint>();
+  Frames(1);
+  EXPECT_EQ(plain->name(), "Checkpoint(SpeedTrap)");
+  timed->SetName("renamed");
+  Frames(1);
+  EXPECT_EQ(timed->name(), "Checkpoint(TimeCheckpoint)");
+  engine::Destroy(trap->GetComponent<moltarra::Checkpoint>());
+  Frames(1);
+  trap->SetName("gone");
+  Frames(1);
+  EXPECT_EQ(trap->name(), "gone");
+  EXPECT_EQ(container->GetComponent<moltarra::CheckpointContainer>()->checkpoints.size(), 4u);
 }
 
 }  // namespace
