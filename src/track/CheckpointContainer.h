@@ -28,7 +28,7 @@ class CheckpointContainer : public engine::Component {
   bool NamesStillHold() const;
 
   bool named_ = false;
-  uint64_t treeSeen_ = 0;
+  uint32_t treeSeen_ = 0;
   size_t listed_ = 0;
   std::vector<std::pair<engine::Ref<Checkpoint>, int>> kinds_;  // each checkpoint named, by its kind then
 };

@@ -32,7 +32,7 @@ class NumberedNodes {
   size_t firstNumber_;
   int digits_;
   bool current_ = false;
-  uint64_t treeSeen_ = 0;
+  uint32_t treeSeen_ = 0;
   size_t listed_ = 0;
 };
 

@@ -42,7 +42,7 @@ class Node {
   // moving among its siblings at or below it, or one of them renamed, switched on or off,
   // or given a component.
   // Whoever keeps something made from a subtree can tell at one look whether it still holds.
-  uint64_t treeChanges() const { return treeChanges_; }
+  uint32_t treeChanges() const { return treeChanges_; }
   // Counts a change here and at every parent up to the root.
   void NoteTreeChanged();
 
@@ -110,8 +110,8 @@ class Node {
   mutable glm::vec3 worldPosition_{0.0f};
   mutable glm::quat worldRotation_{1, 0, 0, 0};
   uint64_t ownVersion_ = 0;
-  uint64_t treeChanges_ = 0;
   bool poseWatched_ = false;
+  uint32_t treeChanges_ = 0;  // in the padding after the flag: a node costs nothing more
   static uint64_t versionCounter_;
   static uint64_t watchedPoseChanges_;
 };
