@@ -87,6 +87,8 @@ class Node {
 
   // Increases whenever this node's world pose may have changed (own or a parent's move).
   uint64_t poseVersion() const;
+  // Increases whenever this node's own local pose or parent is set; its parents' moves leave it.
+  uint64_t localPoseVersion() const { return ownVersion_; }
 
   // From a call on, the first move of this node or of a parent is counted in WatchedPoseChanges(),
   // so whoever holds many nodes that hardly ever move can tell at one look that none did. Called

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
@@ -24,6 +25,12 @@ namespace {
 constexpr float kSlipSpeed = 1.0f;  // slower ground speeds measure slip against this
 constexpr float kMaxSpinSpeed = 1000.0f;
 constexpr float kMinSpinInertia = 0.01f;
+
+// Kept results are used again only for the very same inputs, signs of zero included.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 }  // namespace
 
 // Bullet calls the wheel once per step, after the bodies have moved.
@@ -105,14 +112,35 @@ void PhysicsWheel::Step(float dt) {
   }
 }
 
-PhysicsWheel::Frame PhysicsWheel::CurrentFrame() const {
+PhysicsWheel::Frame PhysicsWheel::CurrentFrame() {
   // The body has moved in this step but its node not yet: place the wheel from the body.
-  ShapeFrame local = ShapeFrame::Relative(node(), &body_->node());
-  glm::quat bodyRotation = body_->rotation();
+  const ShapeFrame& local = PlaceOnBody();
+  btTransform bodyPlace = body_->NodeTransform();
+  glm::quat bodyRotation = bullet::ToGlm(bodyPlace.getRotation());
   glm::quat wheelRotation = bodyRotation * local.rotation;
-  glm::quat steered = wheelRotation * math::AngleAxis(steerAngle, math::kUp);
-  return {body_->position() + bodyRotation * local.position, wheelRotation * math::kUp, steered * math::kForward,
-          steered * math::kRight};
+  glm::quat steered = wheelRotation * SteerTurn();
+  return {bullet::ToGlm(bodyPlace.getOrigin()) + bodyRotation * local.position, wheelRotation * math::kUp,
+          steered * math::kForward, steered * math::kRight};
+}
+
+const ShapeFrame& PhysicsWheel::PlaceOnBody() {
+  const Node* bodyNode = &body_->node();
+  uint64_t version = 0;
+  for (const Node* n = &node(); n && n != bodyNode; n = n->parent()) version = std::max(version, n->localPoseVersion());
+  glm::vec3 bodyScale = bodyNode->worldScale();
+  Placement& held = placement_;
+  if (held.body != body_ || held.version != version || !SameBits(held.bodyScale, bodyScale)) {
+    held = {ShapeFrame::Relative(node(), bodyNode), body_, version, bodyScale};
+  }
+  return held.frame;
+}
+
+const glm::quat& PhysicsWheel::SteerTurn() {
+  if (!SameBits(steerAngle, steerTurnAngle_)) {
+    steerTurnAngle_ = steerAngle;
+    steerTurn_ = math::AngleAxis(steerAngle, math::kUp);
+  }
+  return steerTurn_;
 }
 
 void PhysicsWheel::Lift(float dt) {
@@ -189,12 +217,16 @@ PhysicsWheel::Rolling PhysicsWheel::SolveRolling(float rolling, float limit, flo
   float brake = 0;
   for (int round = 0; round < kRounds; ++round) {
     float held = std::clamp(brake - spin * inertia, -brakeLimit, brakeLimit);
-    spin += (held - brake) / inertia;
-    brake = held;
-    float slip = spin * radius - (rolling + tyre * denominator);
+    float braked = spin + (held - brake) / inertia;
+    float slip = braked * radius - (rolling + tyre * denominator);
     float pushed = std::clamp(tyre + slip / (spinResponse + denominator), -limit, limit);
-    spin -= (pushed - tyre) * radius / inertia;
+    float rolled = braked - (pushed - tyre) * radius / inertia;
+    // A round that changes nothing leaves every later round the same.
+    bool settled = held == brake && pushed == tyre && rolled == spin;
+    spin = rolled;
+    brake = held;
     tyre = pushed;
+    if (settled) break;
   }
   return {tyre, spin};
 }

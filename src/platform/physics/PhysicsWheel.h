@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <limits>
 #include <memory>
 
 #include <glm/glm.hpp>
@@ -7,6 +9,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/physics/GripCurve.h"
+#include "platform/physics/ShapeFrame.h"
 
 class btActionInterface;
 
@@ -93,7 +96,9 @@ class PhysicsWheel final : public Component {
   btActionInterface* action() const;
   void Step(float dt);
   void ApplyPendingPush();
-  Frame CurrentFrame() const;
+  Frame CurrentFrame();
+  const ShapeFrame& PlaceOnBody();
+  const glm::quat& SteerTurn();
   void Lift(float dt);
   void TouchGround(const Frame& frame, const RayHit& ground, float dt);
   Rolling SolveRolling(float rolling, float limit, float denominator, float dt, float inertia) const;
@@ -116,6 +121,15 @@ class PhysicsWheel final : public Component {
   float travel_ = 0;
   bool grounded_ = false;
   GroundContact hit_;
+  // Where the wheel sits on its body, kept while no node between them moves.
+  struct Placement {
+    ShapeFrame frame;
+    const RigidBody* body = nullptr;
+    uint64_t version = 0;
+    glm::vec3 bodyScale{0.0f};
+  } placement_;
+  float steerTurnAngle_ = std::numeric_limits<float>::quiet_NaN();
+  glm::quat steerTurn_{1, 0, 0, 0};
   struct Push {
     glm::vec3 impulse{0.0f};
     glm::vec3 point{0.0f};

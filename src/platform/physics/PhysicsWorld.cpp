@@ -254,7 +254,7 @@ bool PhysicsWorld::Cast(const glm::vec3& origin, const glm::vec3& direction, flo
       break;
     case Search::ListedAndMeshes:
       RayGrid().MeetTriangles(query, from, to, layerMask);
-      query.RunOn(*candidates);
+      query.RunOn(*candidates, &RayGrid());
       break;
   }
   if (!query.hasHit()) return false;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/physics/PhysicsProxy.h"
+#include "platform/physics/StaticColliderGrid.h"
 
 namespace engine {
 
@@ -82,10 +83,12 @@ void RayQuery::Record(const btCollisionObject& hitObject, float hitFraction, con
   shapeIndex = hitChild >= 0 ? hitChild : hitTriangle;
 }
 
-void RayQuery::RunOn(const std::vector<const btCollisionObject*>& candidates) {
+void RayQuery::RunOn(const std::vector<const btCollisionObject*>& candidates, const StaticColliderGrid* grid) {
   for (const btCollisionObject* candidate : candidates) {
     if (fraction <= 0) return;
-    if (CrossesBounds(*candidate)) TestObject(*candidate);
+    if (!CrossesBounds(*candidate)) continue;
+    if (grid && grid->SurelyMisses(*candidate, from_, from_.lerp(to_, fraction))) continue;
+    TestObject(*candidate);
   }
 }
 

@@ -12,6 +12,7 @@ class btCollisionShape;
 namespace engine {
 
 class RigidBody;
+class StaticColliderGrid;
 
 // The closest solid hit along a ray over our collision objects: only layers in the
 // mask, never triggers, optionally skipping one body. Boxes and spheres are met
@@ -22,8 +23,9 @@ class RayQuery {
   RayQuery(const btVector3& from, const btVector3& to, uint32_t layerMask, const RigidBody* ignore);
   void Run(btBroadphaseInterface& broadphase);
   // The same search over candidates gathered beforehand (every collider the ray could meet
-  // must be among them): those whose bounds the ray crosses are tested.
-  void RunOn(const std::vector<const btCollisionObject*>& candidates);
+  // must be among them): those whose bounds the ray crosses are tested, unless the grid
+  // tells that the ray, up to the closest hit so far, surely misses them.
+  void RunOn(const std::vector<const btCollisionObject*>& candidates, const StaticColliderGrid* grid = nullptr);
   // Whether a ray of this mask, skipping that body, may hit the object at all.
   static bool Accepts(const btCollisionObject& candidate, uint32_t layerMask, const RigidBody* ignore);
 

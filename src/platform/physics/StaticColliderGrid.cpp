@@ -3,11 +3,13 @@
 #include <btBulletCollisionCommon.h>
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <algorithm>
 #include <cmath>
 
 #include "platform/physics/PhysicsProxy.h"
 #include "platform/physics/RayQuery.h"
+#include "platform/physics/TerrainCollider.h"
 
 namespace engine {
 
@@ -21,6 +23,10 @@ constexpr int kMostQueryCells = 64;
 constexpr double kMostCells = 1 << 20;
 constexpr float kSmallestCell = 4.0f;
 constexpr float kEdgeSlack = 0.001f;
+// A ray this far from a height field triangle's plane at both ends surely does not cross it,
+// however the library's own test rounds; and a field's corners lie on their grid to well
+// within this across the ground.
+constexpr btScalar kFieldClearance = 0.005f;
 
 bool BoundsOf(const btCollisionObject& object, btVector3& min, btVector3& max) {
   const auto* proxy = static_cast<const btDbvtProxy*>(object.getBroadphaseHandle());
@@ -49,6 +55,7 @@ void StaticColliderGrid::Build(const btAlignedObjectArray<btCollisionObject*>& o
   objects_.clear();
   everywhere_.clear();
   triangles_.clear();
+  fields_.clear();
   columns_ = rows_ = 0;
   std::vector<const btCollisionObject*> statics;
   btVector3 low(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
@@ -66,6 +73,7 @@ void StaticColliderGrid::Build(const btAlignedObjectArray<btCollisionObject*>& o
     double width = std::max<double>(high.x() - low.x(), 0), depth = std::max<double>(high.z() - low.z(), 0);
     cellSize_ = kSmallestCell;
     while ((width / cellSize_ + 1) * (depth / cellSize_ + 1) > kMostCells) cellSize_ *= 2;
+    perCell_ = 1.0f / cellSize_;
     originX_ = low.x();
     originZ_ = low.z();
     columns_ = static_cast<int>(width / cellSize_) + 1;
@@ -74,6 +82,7 @@ void StaticColliderGrid::Build(const btAlignedObjectArray<btCollisionObject*>& o
   std::vector<CellRange> objectRanges, triangleRanges;
   for (const btCollisionObject* object : statics) {
     if (AddTriangles(*object, triangleRanges)) continue;
+    AddField(*object);
     btVector3 min, max;
     BoundsOf(*object, min, max);
     CellRange range = CellsOf(min, max);
@@ -152,6 +161,43 @@ bool StaticColliderGrid::AddTriangles(const btCollisionObject& object, std::vect
   return true;
 }
 
+// A terrain's corners, read from the library's own shape, so that a ray's clearance is judged
+// on the very surface its test meets. Only a field that is not turned is held.
+void StaticColliderGrid::AddField(const btCollisionObject& object) {
+  const btCollisionShape* shape = object.getCollisionShape();
+  const PhysicsProxy* proxy = ProxyOf(&object);
+  const auto* terrain = proxy ? dynamic_cast<const TerrainCollider*>(proxy->collider) : nullptr;
+  if (shape->getShapeType() != TERRAIN_SHAPE_PROXYTYPE || !terrain || terrain->resolution() < 2) return;
+  const btTransform& place = object.getWorldTransform();
+  if (!(place.getBasis() == btMatrix3x3::getIdentity())) return;
+  const auto* field = static_cast<const btHeightfieldTerrainShape*>(shape);
+  Field held{&object, terrain->resolution(), terrain->resolution(), {}, 0, 0, {}, {}};
+  held.corners.resize(static_cast<size_t>(held.columns) * held.rows);
+  for (int z = 0; z < held.rows; ++z) {
+    for (int x = 0; x < held.columns; ++x) {
+      btVector3 local;
+      field->getVertex(x, z, local);
+      held.corners[static_cast<size_t>(z) * held.columns + x] = place * local;
+    }
+  }
+  held.origin = held.corners[0];
+  btScalar stepX = held.corners[1].x() - held.origin.x();
+  btScalar stepZ = held.corners[held.columns].z() - held.origin.z();
+  if (!(stepX > 0) || !(stepZ > 0)) return;
+  held.perStepX = 1 / stepX;
+  held.perStepZ = 1 / stepZ;
+  held.quadTops.resize(static_cast<size_t>(held.columns - 1) * (held.rows - 1));
+  for (int z = 0; z + 1 < held.rows; ++z) {
+    for (int x = 0; x + 1 < held.columns; ++x) {
+      size_t corner = static_cast<size_t>(z) * held.columns + x;
+      held.quadTops[static_cast<size_t>(z) * (held.columns - 1) + x] =
+          std::max({held.corners[corner].y(), held.corners[corner + 1].y(), held.corners[corner + held.columns].y(),
+                    held.corners[corner + held.columns + 1].y()});
+    }
+  }
+  fields_.push_back(std::move(held));
+}
+
 void StaticColliderGrid::Fill(Cells& cells, const std::vector<CellRange>& ranges, size_t itemCount) const {
   size_t cellCount = static_cast<size_t>(columns_) * rows_;
   std::vector<uint32_t> counts(cellCount + 1, 0);
@@ -182,7 +228,7 @@ void StaticColliderGrid::SortByTop(Cells& cells) const {
 
 StaticColliderGrid::CellRange StaticColliderGrid::CellsOf(const btVector3& min, const btVector3& max) const {
   auto cell = [this](float at, float origin, int cells) {
-    float index = std::floor((at - origin) / cellSize_);
+    float index = (at - origin) * perCell_;
     if (!(index >= 0)) return 0;  // NaN too
     return index >= static_cast<float>(cells - 1) ? cells - 1 : static_cast<int>(index);
   };
@@ -210,6 +256,14 @@ uint32_t StaticColliderGrid::NextQuery() const {
 
 template <class Take>
 void StaticColliderGrid::Visit(const Cells& cells, const CellRange& range, Take take) const {
+  if (range.x0 == range.x1 && range.z0 == range.z1) {
+    // One cell holds each item once.
+    size_t c = static_cast<size_t>(range.z0) * columns_ + range.x0;
+    for (uint32_t k = cells.start[c]; k < cells.start[c + 1]; ++k) {
+      if (!take(cells.items[k])) break;
+    }
+    return;
+  }
   uint32_t query = NextQuery();
   for (int z = range.z0; z <= range.z1; ++z) {
     for (int x = range.x0; x <= range.x1; ++x) {
@@ -269,6 +323,57 @@ void StaticColliderGrid::MeetTriangles(RayQuery& query, const btVector3& from, c
     query.Record(*t.object, fraction, above <= 0 ? -normal : normal, -1, t.index);
     return true;
   });
+}
+
+}  // namespace engine
+
+namespace engine {
+
+bool StaticColliderGrid::SurelyMisses(const btCollisionObject& object, const btVector3& from,
+                                      const btVector3& to) const {
+  auto held = std::find_if(fields_.begin(), fields_.end(), [&](const Field& f) { return f.object == &object; });
+  if (held == fields_.end()) return false;
+  const Field& field = *held;
+  auto quad = [](btScalar at, btScalar origin, btScalar perStep, int corners) {
+    btScalar index = (at - origin) * perStep;
+    if (!(index >= 0)) return 0;  // NaN too
+    return index >= static_cast<btScalar>(corners - 2) ? corners - 2 : static_cast<int>(index);
+  };
+  btVector3 min = from, max = from;
+  min.setMin(to);
+  max.setMax(to);
+  int x0 = quad(min.x() - kFieldClearance, field.origin.x(), field.perStepX, field.columns);
+  int x1 = quad(max.x() + kFieldClearance, field.origin.x(), field.perStepX, field.columns);
+  int z0 = quad(min.z() - kFieldClearance, field.origin.z(), field.perStepZ, field.rows);
+  int z1 = quad(max.z() + kFieldClearance, field.origin.z(), field.perStepZ, field.rows);
+  if ((x1 - x0 + 1) * (z1 - z0 + 1) > kMostQueryCells) return false;
+  for (int z = z0; z <= z1; ++z) {
+    for (int x = x0; x <= x1; ++x) {
+      // Above the quad's highest corner is above its surface, however it is cut in two.
+      if (min.y() > field.quadTops[static_cast<size_t>(z) * (field.columns - 1) + x] + kFieldClearance) continue;
+      if (!QuadClear(field, x, z, from, to)) return false;
+    }
+  }
+  return true;
+}
+
+// Clear of a quad whichever way its diagonal runs: clear of all four triangles its corners make.
+bool StaticColliderGrid::QuadClear(const Field& field, int x, int z, const btVector3& from, const btVector3& to) const {
+  size_t row = static_cast<size_t>(z) * field.columns + x;
+  const btVector3& a = field.corners[row];
+  const btVector3& b = field.corners[row + 1];
+  const btVector3& c = field.corners[row + field.columns];
+  const btVector3& d = field.corners[row + field.columns + 1];
+  auto clear = [&](const btVector3& p, const btVector3& q, const btVector3& r) {
+    btVector3 normal = (q - p).cross(r - p);
+    btScalar above = normal.dot(from - p);
+    btScalar below = normal.dot(to - p);
+    if (above * below <= 0) return normal.length2() == 0;  // a flat triangle has no surface to meet
+    // Both ends on one side, and the nearer one farther than the clearance from the plane.
+    btScalar nearer = std::min(std::abs(above), std::abs(below));
+    return nearer * nearer > kFieldClearance * kFieldClearance * normal.length2();
+  };
+  return clear(a, b, d) && clear(a, d, c) && clear(a, b, c) && clear(b, d, c);
 }
 
 }  // namespace engine

@@ -35,6 +35,11 @@ class StaticColliderGrid {
   // Whether any triangle the cells under the box hold lies on a layer of the mask. A ray of
   // that mask within the box can meet no mesh when none does. The box must be covered.
   bool HoldsTriangles(const btVector3& min, const btVector3& max, uint32_t layerMask) const;
+  // Whether the ray from..to surely passes the object without meeting it. Only a height
+  // field (a terrain) can say so: the ray stays clear of the plane of each of its triangles
+  // under the ray, by more than the library's test could be off by. A wheel's ray ending on
+  // the road above the ground is told at a look, instead of walking the field's cells.
+  bool SurelyMisses(const btCollisionObject& object, const btVector3& from, const btVector3& to) const;
 
  private:
   struct CellRange {
@@ -55,12 +60,24 @@ class StaticColliderGrid {
     int index;  // the triangle's number within its mesh
   };
 
+  // A height field's corners in world space, row by row (z), as the library's shape has them.
+  struct Field {
+    const btCollisionObject* object;
+    int columns, rows;
+    btVector3 origin;             // the first corner
+    btScalar perStepX, perStepZ;  // 1 / the distance from one corner to the next
+    std::vector<btVector3> corners;
+    std::vector<btScalar> quadTops;  // the highest corner of each quad, row by row
+  };
+
   CellRange CellsOf(const btVector3& min, const btVector3& max) const;
   bool Beside(const btVector3& min, const btVector3& max) const;
   bool AddTriangles(const btCollisionObject& object, std::vector<CellRange>& ranges);
   void Fill(Cells& cells, const std::vector<CellRange>& ranges, size_t itemCount) const;
   void SortByTop(Cells& cells) const;
   void NoteTriangleLayers();
+  void AddField(const btCollisionObject& object);
+  bool QuadClear(const Field& field, int x, int z, const btVector3& from, const btVector3& to) const;
   uint32_t NextQuery() const;
   // Calls take(item) once for each item in the cells of the range, leaving a cell early
   // when take returns false.
@@ -68,6 +85,7 @@ class StaticColliderGrid {
   void Visit(const Cells& cells, const CellRange& range, Take take) const;
 
   float cellSize_ = 8.0f;
+  float perCell_ = 1.0f / 8.0f;
   float originX_ = 0, originZ_ = 0;
   int columns_ = 0, rows_ = 0;
   std::vector<const btCollisionObject*> objects_;     // held whole
@@ -76,6 +94,7 @@ class StaticColliderGrid {
   Cells objectCells_;
   Cells triangleCells_;
   std::vector<uint32_t> triangleLayers_;  // per cell: one bit for each layer its triangles lie on
+  std::vector<Field> fields_;
   mutable uint32_t query_ = 0;
 };
 

@@ -386,6 +386,54 @@ TEST_F(RaycastTest, RaysThroughTheStaticGridMeetWhatTheLibrarysOwnTestsMeet) {
   EXPECT_EQ(hit.object->name(), "VehicleBox");
 }
 
+// A wheel's ray ends just above the ground or just in it. Through the grid, a ray that stays
+// clear of a terrain is told so without the physics library's walk of the field; it must
+// still meet the terrain exactly when the library's own test does, also over quads whose
+// corners do not lie in one plane (either diagonal), and for slanted rays and rays from below.
+TEST_F(RaycastTest, ShortRaysEndingNearATerrainMeetItWhenTheLibrarysOwnTestDoes) {
+  SceneObject* terrain = engine::CreateObject("Terrain");
+  terrain->node().SetPosition({-20, -3, -20});
+  std::vector<float> heights;
+  for (int z = 0; z < 5; ++z) {
+    for (int x = 0; x < 5; ++x) heights.push_back(static_cast<float>((x * 7 + z * 3) % 5) / 4);
+  }
+  terrain->AddComponent<engine::TerrainCollider>()->SetHeights(5, {40, 4, 40}, heights);
+  SceneObject* far = engine::CreateObject("FarPost");  // makes a wide neighbourhood too much for the grid
+  far->node().SetPosition({1500, 0, 1500});
+  far->AddComponent<engine::BoxCollider>();
+  Steps(1);
+
+  engine::RayNeighbourhood everything;
+  everything.Gather({0, 0, 0}, 1000, 0xffffffffu, nullptr);
+  int checked = 0;
+  const glm::vec3 directions[] = {{0, -1, 0}, glm::normalize(glm::vec3(0.27f, -1, 0.1f)), {0, 1, 0}};
+  for (float x = -18.7f; x < 19; x += 3.3f) {
+    for (float z = -18.3f; z < 19; z += 4.1f) {
+      for (const glm::vec3& direction : directions) {
+        glm::vec3 origin(x, direction.y < 0 ? 3.0f : -6.0f, z);
+        RayHit surface;
+        ASSERT_TRUE(everything.CastRay(origin, direction, 20, surface)) << x << ", " << z;
+        if (surface.object != terrain) continue;
+        for (float past : {-0.05f, -0.01f, -0.006f, -0.004f, -0.001f, 0.001f, 0.004f, 0.01f}) {
+          RayHit grid, library;
+          float reach = surface.distance + past;
+          bool hitGrid = PhysicsWorld::Current().CastRay(origin, direction, reach, 0xffffffffu, nullptr, grid);
+          bool hitLibrary = everything.CastRay(origin, direction, reach, library);
+          std::string ray = "from (" + std::to_string(x) + ", " + std::to_string(z) + ") up " +
+                            std::to_string(direction.y) + ", ending " + std::to_string(past) + " past the ground";
+          ASSERT_EQ(hitGrid, hitLibrary) << ray;
+          ++checked;
+          if (!hitGrid) continue;
+          EXPECT_EQ(grid.object, terrain) << ray;
+          EXPECT_NEAR(grid.distance, library.distance, 1e-4f) << ray;
+          EXPECT_NEAR(glm::length(grid.normal - library.normal), 0, 1e-4f) << ray;
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 600);
+}
+
 TEST_F(RaycastTest, AZeroDirectionOrReachMeetsNothing) {
   RayHit hit;
   EXPECT_FALSE(PhysicsWorld::Current().Raycast({0, 0, 0}, {0, 0, 0}, 100, 0xffffffffu, hit));
