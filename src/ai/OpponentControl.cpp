@@ -1,7 +1,9 @@
 #include "ai/OpponentControl.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Layers.h"
@@ -160,10 +162,9 @@ void OpponentControl::Feed(Controller& controller, float motor, float brake, flo
 
 // ---- feeling the way ---------------------------------------------------------------
 
-OpponentControl::Sighting OpponentControl::Probe(const Feelers& from, float angle, float length) const {
-  glm::vec3 direction = engine::math::AngleAxis(angle, from.up) * from.forward;
+OpponentControl::Sighting OpponentControl::Probe(const glm::vec3& origin, const Feeler& feeler) const {
   engine::RayHit hit;
-  if (!feelers_.CastRay(from.origin, direction, length, hit)) return {};
+  if (!feelers_.CastRay(origin, feeler.direction, feeler.length, hit)) return {};
   if (hit.object && hit.object->layer() == ignoredLayer_) return {Sighting::Kind::Ignored, hit.distance};
   return {Sighting::Kind::Obstacle, hit.distance};
 }
@@ -174,21 +175,39 @@ void OpponentControl::Sensors() {
   rayLayers_ = engine::PhysicsWorld::DefaultRayLayers() & ~engine::Layers::Mask({"Track"});
   ignoredLayer_ = engine::Layers::Index("IgnoreCollision");
   avoidanceSteer_ = 0;
-  float reach = std::max({forward_rayDistance, wideAngle_rayDistance, shortAngle_rayDistance, sideways_rayDistance});
   const engine::Node& self = node();
-  Feelers from{self.position() + glm::vec3(0, rayHeight, 0), self.forward(), self.up()};
-  feelers_.Gather(from.origin, reach, rayLayers_, body());
-  Sighting ahead = Probe(from, 0, forward_rayDistance);
+  glm::vec3 origin = self.position() + glm::vec3(0, rayHeight, 0);
+  glm::vec3 forward = self.forward();
+  glm::vec3 up = self.up();
+  auto feeler = [&](float angle, float length) { return Feeler{engine::math::AngleAxis(angle, up) * forward, length}; };
+  // Straight ahead first, then the side rays in their order. What they may meet is looked up
+  // once, in the box around the rays themselves (a fan ahead, not the cube around the bike).
+  std::array<Feeler, 1 + std::size(kSideRays)> rays;
+  rays[0] = feeler(0, forward_rayDistance);
+  for (size_t i = 0; i < std::size(kSideRays); ++i) {
+    const SideRay& ray = kSideRays[i];
+    rays[i + 1] = feeler(ray.angle, ray.reach == Reach::Wide    ? wideAngle_rayDistance
+                                    : ray.reach == Reach::Short ? shortAngle_rayDistance
+                                                                : sideways_rayDistance);
+  }
+  glm::vec3 low = origin, high = origin;
+  for (const Feeler& ray : rays) {
+    float length = glm::length(ray.direction);
+    if (!(length > 0)) continue;
+    glm::vec3 end = origin + ray.direction / length * ray.length;
+    low = glm::min(low, end);
+    high = glm::max(high, end);
+  }
+  feelers_.GatherIn(low, high, rayLayers_, body());
+
+  Sighting ahead = Probe(origin, rays[0]);
   if (ahead.kind == Sighting::Kind::Obstacle) shouldBrake_ = true;
   if (ahead.kind == Sighting::Kind::Nothing) shouldBrake_ = false;
-
-  for (const SideRay& ray : kSideRays) {
-    float length = ray.reach == Reach::Wide    ? wideAngle_rayDistance
-                   : ray.reach == Reach::Short ? shortAngle_rayDistance
-                                               : sideways_rayDistance;
+  for (size_t i = 0; i < std::size(kSideRays); ++i) {
+    const SideRay& ray = kSideRays[i];
     // The 15 and 7 degree rays reach 10 m but are measured against the straight ray's 8 m.
-    float divisor = ray.reach == Reach::Short ? forward_rayDistance : length;
-    Sighting seen = Probe(from, ray.angle, length);
+    float divisor = ray.reach == Reach::Short ? forward_rayDistance : rays[i + 1].length;
+    Sighting seen = Probe(origin, rays[i + 1]);
     if (seen.kind != Sighting::Kind::Obstacle) continue;
     avoidanceSteer_ = engine::math::Lerp(avoidanceSteer_, ray.goal * avoidanceSensitivity, seen.distance / divisor);
   }

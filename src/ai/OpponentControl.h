@@ -81,13 +81,11 @@ class OpponentControl : public engine::Component {
     enum class Kind { Nothing, Obstacle, Ignored } kind = Kind::Nothing;
     float distance = 0;
   };
-  // Where the feelers start and which way the vehicle faces, read once for all nine.
-  struct Feelers {
-    glm::vec3 origin;
-    glm::vec3 forward;
-    glm::vec3 up;
+  struct Feeler {
+    glm::vec3 direction{0.0f};
+    float length = 0;
   };
-  Sighting Probe(const Feelers& from, float angle, float length) const;
+  Sighting Probe(const glm::vec3& origin, const Feeler& feeler) const;
   Statistics* stats();
   engine::RigidBody* body();
 

@@ -61,24 +61,32 @@ int SlipstreamRacersSeen(const engine::Node& vehicle, const engine::RigidBody& b
                          const float (&angles)[3]) {
   glm::vec3 origin = vehicle.position() + glm::vec3(0, height, 0);
   uint32_t layers = engine::PhysicsWorld::DefaultRayLayers();
-  // Only another vehicle counts: with none near, or none in the rays' way, no ray need be
-  // cast, and what else lies around need not be looked up at all.
-  static engine::RayNeighbourhood near;  // kept, so its lists keep their room
-  near.GatherBodies(origin, length, layers, &body);
-  if (!near.HoldsBodies()) return 0;
   glm::vec3 forward = vehicle.forward();
   glm::vec3 up = vehicle.up();
   glm::vec3 directions[3];
+  glm::vec3 low = origin, high = origin;
+  for (size_t i = 0; i < 3; ++i) {
+    directions[i] = engine::math::AngleAxis(angles[i], up) * forward;
+    float reach = glm::length(directions[i]);
+    if (!(reach > 0)) continue;
+    glm::vec3 end = origin + directions[i] / reach * length;
+    low = glm::min(low, end);
+    high = glm::max(high, end);
+  }
+  // Only another vehicle counts: with none in the rays' way no ray need be cast, and what
+  // else lies around need not be looked up at all. The box is the one around the rays.
+  static engine::RayNeighbourhood near;  // kept, so its lists keep their room
+  near.GatherBodiesIn(low, high, layers, &body);
+  if (!near.HoldsBodies()) return 0;
   bool mayMeet[3];
   bool any = false;
   for (size_t i = 0; i < 3; ++i) {
-    directions[i] = engine::math::AngleAxis(angles[i], up) * forward;
     mayMeet[i] = near.MayMeetBody(origin, directions[i], length);
     any = any || mayMeet[i];
   }
   if (!any) return 0;
   // Whatever the ray meets first, it is no racer unless the ray meets some vehicle at all.
-  near.Gather(origin, length, layers, &body);
+  near.GatherIn(low, high, layers, &body);
   int seen = 0;
   for (size_t i = 0; i < 3; ++i) {
     if (!mayMeet[i]) continue;

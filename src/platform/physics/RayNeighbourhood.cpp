@@ -7,26 +7,41 @@
 
 namespace engine {
 
-void RayNeighbourhood::SetBox(const glm::vec3& centre, float radius, uint32_t layerMask, const RigidBody* ignore) {
-  // A centimetre more, so that rounding never puts the end of a ray of `radius` outside.
-  constexpr float kSlack = 0.01f;
+namespace {
+
+// A centimetre more, so that rounding never puts the end of a ray reaching the box's edge outside.
+constexpr float kSlack = 0.01f;
+
+}  // namespace
+
+void RayNeighbourhood::SetBox(const glm::vec3& min, const glm::vec3& max, uint32_t layerMask, const RigidBody* ignore) {
   world_ = &PhysicsWorld::Current();
-  min_ = centre - glm::vec3(radius + kSlack);
-  max_ = centre + glm::vec3(radius + kSlack);
+  min_ = min - glm::vec3(kSlack);
+  max_ = max + glm::vec3(kSlack);
   layerMask_ = layerMask;
   ignore_ = ignore;
 }
 
 void RayNeighbourhood::GatherBodies(const glm::vec3& centre, float radius, uint32_t layerMask,
                                     const RigidBody* ignore) {
-  SetBox(centre, radius, layerMask, ignore);
+  GatherBodiesIn(centre - glm::vec3(radius), centre + glm::vec3(radius), layerMask, ignore);
+}
+
+void RayNeighbourhood::GatherBodiesIn(const glm::vec3& min, const glm::vec3& max, uint32_t layerMask,
+                                      const RigidBody* ignore) {
+  SetBox(min, max, layerMask, ignore);
   candidates_.clear();
   bodiesOnly_ = true;
   world_->GatherRayBodies(*this);
 }
 
 void RayNeighbourhood::Gather(const glm::vec3& centre, float radius, uint32_t layerMask, const RigidBody* ignore) {
-  SetBox(centre, radius, layerMask, ignore);
+  GatherIn(centre - glm::vec3(radius), centre + glm::vec3(radius), layerMask, ignore);
+}
+
+void RayNeighbourhood::GatherIn(const glm::vec3& min, const glm::vec3& max, uint32_t layerMask,
+                                const RigidBody* ignore) {
+  SetBox(min, max, layerMask, ignore);
   bodiesOnly_ = false;
   world_->GatherRayCandidates(*this);
   bodyCandidates_.clear();

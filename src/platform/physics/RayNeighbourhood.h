@@ -21,9 +21,13 @@ class RayNeighbourhood {
  public:
   // Colliders on layers of the mask within `radius` of `centre`, never `ignore`'s own.
   void Gather(const glm::vec3& centre, float radius, uint32_t layerMask, const RigidBody* ignore);
+  // The same for the box from min to max: the box around the rays themselves holds fewer
+  // colliders than the cube around their common reach.
+  void GatherIn(const glm::vec3& min, const glm::vec3& max, uint32_t layerMask, const RigidBody* ignore);
   // Only the colliders that move with a rigid body: enough for MayMeetBody, far cheaper than
   // Gather when no vehicle is near. A ray cast after it alone goes through the whole world.
   void GatherBodies(const glm::vec3& centre, float radius, uint32_t layerMask, const RigidBody* ignore);
+  void GatherBodiesIn(const glm::vec3& min, const glm::vec3& max, uint32_t layerMask, const RigidBody* ignore);
   bool CastRay(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RayHit& hit) const;
   // Whether any collider found moves with a rigid body (a vehicle, say).
   bool HoldsBodies() const;
@@ -34,7 +38,7 @@ class RayNeighbourhood {
  private:
   friend class PhysicsWorld;
   bool Contains(const glm::vec3& point) const;
-  void SetBox(const glm::vec3& centre, float radius, uint32_t layerMask, const RigidBody* ignore);
+  void SetBox(const glm::vec3& min, const glm::vec3& max, uint32_t layerMask, const RigidBody* ignore);
 
   const PhysicsWorld* world_ = nullptr;
   glm::vec3 min_{0.0f};
