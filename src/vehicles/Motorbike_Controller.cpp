@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Node.h"
 #include "platform/math/Numbers.h"
 #include "platform/math/Rotation.h"
@@ -247,6 +248,9 @@ void Motorbike_Controller::WheelAllignment(float dt) {
     glm::vec3 angles = FrontWT->node().localEuler();
     FrontWT->node().SetLocalEuler({angles.x, FrontWC->steerAngle - angles.z, angles.z});
   }
+  // The wheels' spin and steer above are kept in the replay; where the wheels and the bars
+  // hang is only drawn: with nobody watching it is left as it is.
+  if (!engine::Engine::Current().watched()) return;
   PlaceVisualWheels();
   if (handlebars && FrontWC) {
     glm::quat wheelRotation = FrontWC->node().rotation();

@@ -187,6 +187,30 @@ TEST_F(MotorbikeTest, NeverRollsButItsChassisLeansIntoTheTurn) {
   EXPECT_TRUE(bike.m_Animation->IsPlaying("drive-right"));
 }
 
+// The visual wheels hang at the physics wheels' hubs below the leaning chassis, standing and
+// riding through a bend, whenever someone watches.
+TEST_F(MotorbikeTest, TheVisualWheelsHangAtTheirHubsWhileSomeoneWatches) {
+  engine().SetWatched(true);
+  auto& bike = DrivingBike();
+  engine::Node& front = bike.FrontWT->node();
+  engine::Node& rear = bike.RearWT->node();
+  front.SetLocalPosition(front.localPosition() + glm::vec3(0, 1, 0));
+  Steps(2);
+  // Placed in the controller's step, before the step moved the body on (here: settling).
+  EXPECT_LT(glm::distance(front.position(), bike.FrontWC->hubPosition()), 0.05f);
+  EXPECT_LT(glm::distance(rear.position(), bike.RearWC->hubPosition()), 0.05f);
+  ASSERT_TRUE(AccelerateTo(bike, 40));
+  for (int i = 0; i < 50; ++i) {
+    bike.motorInput = 0.3f;
+    bike.steerInput = 1;
+    Steps(1);
+  }
+  ASSERT_LT(bike.lean(), -10);
+  float travel = Body(bike).speed() * engine::Time::kFixedStepTime + 0.05f;
+  EXPECT_LT(glm::distance(front.position(), bike.FrontWC->hubPosition()), travel);
+  EXPECT_LT(glm::distance(rear.position(), bike.RearWC->hubPosition()), travel);
+}
+
 TEST_F(MotorbikeTest, TheRiderCrouchesOffTheLineAndLeansAndLooksIntoTheTurns) {
   engine().SetWatched(true);  // the rider's pose is only drawn
   auto& bike = Bike();
