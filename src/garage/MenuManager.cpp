@@ -448,10 +448,16 @@ std::string MenuManager::LoadPercentage(float progress) {
 
 engine::Coroutine MenuManager::LoadLevelWithBar() {
   async = engine::SceneManager::LoadSceneInBackground(ShownTrack().sceneName);
-  while (!async->isDone()) {
+  while (!async->isDone() && !async->failed()) {
     SetFill(loadPercentageBar, async->progress());
     SetText(loadPercentageText, LoadPercentage(async->progress()));
     co_await engine::NextFrame();
+  }
+  if (async->failed()) {
+    // The race scene could not be read after all: the player is back on the track panel.
+    SetShown(loadingPanel, false);
+    menuState = MenuState::TrackSelection;
+    UpdateUIPanels();
   }
 }
 

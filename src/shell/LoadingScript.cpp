@@ -13,6 +13,10 @@ namespace moltarra {
 
 MOLTARRA_COMPONENT(LoadingScript);
 
+namespace {
+constexpr const char* kTitleScene = "01_Title";
+}
+
 void LoadingScript::OnStart() { StartRoutine(LoadGame()); }
 
 engine::Coroutine LoadingScript::LoadGame() {
@@ -22,9 +26,15 @@ engine::Coroutine LoadingScript::LoadGame() {
     sprite->SetSprite("loading_" + engine::Device::DeviceLanguage());
   }
   auto loading = engine::SceneManager::LoadSceneInBackground("Game");
-  while (!loading->isDone()) {
+  while (!loading->isDone() && !loading->failed()) {
     co_await engine::NextFrame();
     spdlog::info("Loading progress: {}", loading->progress());
+  }
+  if (loading->failed()) {
+    // Nothing to wait for: the player goes back to the title instead of a screen that never ends.
+    spdlog::error("Loading failed; back to the title");
+    engine::SceneManager::LoadScene(kTitleScene);
+    co_return;
   }
   spdlog::info("Loading done");
 }

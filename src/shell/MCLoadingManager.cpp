@@ -36,7 +36,7 @@ engine::Coroutine MCLoadingManager::GoNextScene(float delayTime) {
   co_await engine::Wait(delayTime);
   if (loadingAnim) loadingAnim->SetActive(true);
   auto loading = engine::SceneManager::LoadSceneInBackground(nextScene);
-  while (!loading->isDone()) co_await engine::NextFrame();
+  while (!loading->isDone() && !loading->failed()) co_await engine::NextFrame();
 }
 
 }  // namespace moltarra

@@ -31,6 +31,10 @@ class SceneLoader final : public EngineSystem {
   void BeginFrame() override {
     for (auto& job : jobs_) {
       if (job.switching) continue;
+      if (!job.file.is_open()) {
+        Fail(job);
+        continue;
+      }
       if (job.wholeFileRead) {
         Switch(job);
       } else {
@@ -40,7 +44,7 @@ class SceneLoader final : public EngineSystem {
   }
 
   void EndFrame() override {
-    std::erase_if(jobs_, [](const Job& job) { return job.switching; });
+    std::erase_if(jobs_, [](const Job& job) { return job.switching || job.operation->failed(); });
   }
 
   // Another scene came in first: the loads the old scene asked for go with it.
@@ -62,6 +66,10 @@ class SceneLoader final : public EngineSystem {
     if (job.file) {
       std::string slice(kBytesPerFrame, '\0');
       job.file.read(slice.data(), static_cast<std::streamsize>(slice.size()));
+      if (job.file.bad()) {
+        Fail(job);
+        return;
+      }
       slice.resize(static_cast<size_t>(job.file.gcount()));
       job.read += slice.size();
       job.text += slice;
@@ -69,6 +77,11 @@ class SceneLoader final : public EngineSystem {
     job.wholeFileRead = job.read >= job.total || !job.file;
     const float fraction = job.total == 0 ? 1.0f : static_cast<float>(job.read) / static_cast<float>(job.total);
     job.operation->Report(job.wholeFileRead ? 1.0f : fraction, false);
+  }
+
+  void Fail(Job& job) {
+    spdlog::error("{}: scene \"{}\" could not be read", SceneFilePath(job.name).string(), job.name);
+    job.operation->Fail();
   }
 
   // Done in the frame at whose end the new scene comes in: the scene that asked for the
@@ -101,6 +114,7 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneInBackground(std::str
   auto operation = std::make_shared<SceneLoadOperation>();
   if (!SceneExists(name)) {
     spdlog::error("{}: scene \"{}\" not found", SceneFilePath(name).string(), name);
+    operation->Fail();
     return operation;
   }
   Engine::Current().System<SceneLoader>().Begin(std::string(name), operation);

@@ -153,6 +153,18 @@ TEST_F(SceneFileTest, TemplatesNestAndScenesSwitchByName) {
   Frames(5);
   EXPECT_EQ(engine::SceneManager::activeSceneName(), "Other");
   EXPECT_FALSE(dropped->isDone());
+
+  // A scene that is not there, or whose file cannot be read, fails: nobody waits for it for ever,
+  // and the active scene stays.
+  testing_support::LogCapture log;
+  EXPECT_TRUE(engine::SceneManager::LoadSceneInBackground("Missing")->failed());
+  std::filesystem::create_directories(tempDir() / "scenes" / "Folder.json");
+  auto unreadable = engine::SceneManager::LoadSceneInBackground("Folder");
+  Frames(3);
+  EXPECT_TRUE(unreadable->failed());
+  EXPECT_FALSE(unreadable->isDone());
+  EXPECT_EQ(engine::SceneManager::activeSceneName(), "Other");
+  EXPECT_TRUE(log.Contains("Folder.json: scene \"Folder\" could not be read")) << log.text();
   engine::Resources::ClearCache();
   engine::AssetPaths::SetRoot(saved);
 }

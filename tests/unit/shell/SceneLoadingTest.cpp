@@ -99,6 +99,22 @@ TEST_F(SceneLoadingTest, TheLoadingScreenShowsThePictureOfTheDevicesLanguageWhil
   EXPECT_NE(text.find("Loading done", whole), std::string::npos) << text;
 }
 
+// Without the game's scene the loading screen has nothing to wait for: it says so and the
+// player is back on the title instead of a screen that never ends.
+TEST_F(SceneLoadingTest, TheLoadingScreenGoesBackToTheTitleWhenTheGameCannotBeLoaded) {
+  const std::filesystem::path scenes = tempDir() / "assets" / "scenes";
+  std::filesystem::create_directories(scenes);
+  std::ofstream(scenes / "Loading.json")
+      << R"({"objects": [{"name": "Screen", "components": [{"type": "LoadingScript"}]}]})";
+  std::ofstream(scenes / "01_Title.json") << R"({"objects": [{"name": "Title"}]})";
+  engine::AssetPaths::SetRoot(tempDir() / "assets");
+  Start("Loading");
+  Frames(3);
+  EXPECT_EQ(SceneManager::activeSceneName(), "01_Title");
+  EXPECT_TRUE(log.Contains("Loading failed; back to the title")) << log.text();
+  EXPECT_FALSE(log.Contains("Loading done")) << log.text();
+}
+
 // The menu layout scenes are scene data; each jump is tried on a small one of its own.
 TEST_F(SceneLoadingTest, EachJumpLoadsItsSceneAndTheTitleStartsTimeAgain) {
   const std::filesystem::path scenes = tempDir() / "assets" / "scenes";
