@@ -2,8 +2,6 @@
 
 #include <spdlog/spdlog.h>
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <typeinfo>
@@ -545,15 +543,12 @@ std::string RaceManager::FormatTime(float time) {
   int minutes = static_cast<int>(std::floor(time / 60.0f));
   int seconds = static_cast<int>(time) % 60;
   int hundredths = static_cast<int>(time * 100.0f) % 100;
-  // Written digit by digit: every racer's clocks are written every frame.
-  std::array<char, 8> digits{};
-  char* end = std::to_chars(digits.data(), digits.data() + digits.size(), minutes).ptr;
-  std::string text(minutes < 10 ? 1 : 0, '0');
-  text.append(digits.data(), end);
+  // Written into one string: every racer's clocks are written every frame.
+  std::string text;
+  engine::math::AppendZeroPadded(text, minutes, 2);
   for (int part : {seconds, hundredths}) {
     text += ':';
-    text += static_cast<char>('0' + part / 10);
-    text += static_cast<char>('0' + part % 10);
+    engine::math::AppendZeroPadded(text, part, 2);
   }
   return text;
 }

@@ -79,6 +79,12 @@ std::string FormatNumber(double value, int decimals, char thousandsSeparator) {
 }  // namespace
 
 std::string FormatZeroPadded(long long value, int minDigits) {
+  std::string text;
+  AppendZeroPadded(text, value, minDigits);
+  return text;
+}
+
+void AppendZeroPadded(std::string& text, long long value, int minDigits) {
   // The magnitude as unsigned, so the most negative value has one too.
   const unsigned long long magnitude =
       value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
@@ -87,12 +93,10 @@ std::string FormatZeroPadded(long long value, int minDigits) {
   const size_t count = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
   const size_t width = static_cast<size_t>(std::clamp(minDigits, 0, 64));
   const size_t padding = count < width ? width - count : 0;
-  std::string text;
-  text.reserve(padding + count + 1);
+  text.reserve(text.size() + padding + count + 1);
   if (value < 0) text.push_back('-');
   text.append(padding, '0');
   text.append(digits, count);
-  return text;
 }
 
 std::string FormatTwoDigits(int value) { return FormatZeroPadded(value, 2); }

@@ -7,6 +7,8 @@ namespace engine::math {
 
 // A whole number with at least minDigits digits, zero-padded after the sign: (-5, 2) -> "-05".
 std::string FormatZeroPadded(long long value, int minDigits);
+// The same written onto the end of `text`, making no string of its own.
+void AppendZeroPadded(std::string& text, long long value, int minDigits);
 // "00": at least two digits (5 -> "05", 123 -> "123", -5 -> "-05").
 std::string FormatTwoDigits(int value);
 // "000": at least three digits (7 -> "007").
