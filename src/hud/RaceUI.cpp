@@ -406,6 +406,17 @@ void RaceUI::Restart() {
   engine::SceneManager::LoadScene(engine::SceneManager::activeSceneName());
 }
 
+void RaceUI::NoVehicleToRace() { StartRoutine(BackToGarageWithoutVehicle()); }
+
+engine::Coroutine RaceUI::BackToGarageWithoutVehicle() {
+  co_await engine::NextFrame();  // the HUD clears its labels when it starts
+  std::string message = m_MainManager ? m_MainManager->strNoVehicle : "";
+  ShowRaceInfo(message.empty() ? "Choose your vehicle in the garage" : message, kNoVehicleMessageSeconds);
+  spdlog::info("No vehicle to race: back to the garage in {:g} s", kNoVehicleMessageSeconds);
+  co_await engine::Wait(kNoVehicleMessageSeconds);
+  Exit();
+}
+
 void RaceUI::Exit() {
   RaceManager* race = RaceManager::Instance();
   if (race && race->racePaused) PauseResume();

@@ -100,6 +100,11 @@ class RaceUI : public engine::Component {
   void Restart();
   void Exit();
 
+  // The race could not place the player's vehicle: the player is told to choose one and
+  // taken back to the garage after kNoVehicleMessageSeconds.
+  static constexpr float kNoVehicleMessageSeconds = 3;
+  void NoVehicleToRace();
+
   float needleRotation() const { return needleRotation_; }
 
  private:
@@ -109,6 +114,7 @@ class RaceUI : public engine::Component {
   void VehicleGUI();
   void SetFadeAlpha(float alpha);
   bool Running() const;
+  engine::Coroutine BackToGarageWithoutVehicle();
 
   float needleRotation_ = 0;
   engine::Ref<MainManager> m_MainManager;

@@ -103,6 +103,15 @@ void BatchRace::OnFrame() {
       MainManager::Instance()->bRunning = true;
       race->StartGame();
     }
+    if (race->racersPlaced() == 0) {
+      // The race manager has logged why; nothing would ever finish.
+      std::printf("The race did not start: no vehicle to race in scene \"%s\"\n",
+                  engine::SceneManager::activeSceneName().c_str());
+      std::fflush(stdout);
+      finished_ = true;
+      engine::Engine::Current().RequestQuit(kNoVehicleToRace);
+      return;
+    }
     for (Statistics* racer : engine::FindComponents<Statistics>()) {
       records_.push_back(Record{engine::Ref<Statistics>(racer), 1, 0, {}, 0, 0});
       // Nobody is at the controls: the computer drives the player's vehicle too.

@@ -20,6 +20,7 @@ class BatchRace : public engine::Component {
   static void Describe(engine::Fields& f);
 
   static constexpr int kReportNotWritten = 4;  // the run's exit status then
+  static constexpr int kNoVehicleToRace = 5;   // the player's vehicle could not be placed
 
   float timeLimit = 900;   // seconds of game time before the race is called off
   std::string reportFile;  // empty: no report file

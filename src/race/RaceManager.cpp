@@ -211,6 +211,8 @@ float RaceManager::LapLength(float closedPath) const {
 void RaceManager::SpawnRacers() {
   if (!playerCar) {
     spdlog::error("Please add a player vehicle!");
+    // A stored choice naming no vehicle would leave the player before an empty grid.
+    if (RaceUI* hud = RaceUI::Instance()) hud->NoVehicleToRace();
     return;
   }
   spawnpoints.clear();

@@ -71,6 +71,7 @@ struct ShellTexts {
   const char* scoreLabel;
   const char* highscoreLabel;
   const char* shareSprite;
+  const char* noVehicle;  // the stored vehicle cannot be raced: the way back to the garage
 };
 
 constexpr ShellTexts kEnglish{"SCORE",
@@ -89,7 +90,8 @@ constexpr ShellTexts kEnglish{"SCORE",
                               "I was knocked out after [POINT] at Moltarra! [LINK]",
                               "SCORE",
                               "HIGHSCORE !",
-                              "share_en"};
+                              "share_en",
+                              "Choose your vehicle in the garage"};
 constexpr ShellTexts kTurkish{"SKOR",
                               "EN IYI SKOR: ",
                               "ELENDIN!",
@@ -106,9 +108,11 @@ constexpr ShellTexts kTurkish{"SKOR",
                               "Moltarra oyununda [POINT] sonra elendim! [LINK]",
                               "SKOR",
                               "YUKSEK SKOR !",
-                              "share_tr"};
+                              "share_tr",
+                              "Garajda aracını seç"};
 constexpr const char* kJapaneseShare = "Moltarraで、タイム [POINT]で完走しました。 [LINK]";
 constexpr const char* kJapaneseShareKnockout = "Moltarraで、[POINT]走ってノックアウトされました。 [LINK]";
+constexpr const char* kJapaneseNoVehicle = "ガレージでマシンを選んでください";
 
 void WriteTexts(MainManager& shell, const ShellTexts& texts) {
   shell.strScore = texts.score;
@@ -125,6 +129,7 @@ void WriteTexts(MainManager& shell, const ShellTexts& texts) {
   shell.strYou = texts.you;
   shell.strShare = texts.share;
   shell.strShareKnockout = texts.shareKnockout;
+  shell.strNoVehicle = texts.noVehicle;
   SetLabel("Label - Score Text", texts.scoreLabel);
   SetLabel("Label - Highscore", texts.highscoreLabel);
   SetSprite("03_play", texts.shareSprite);
@@ -227,6 +232,7 @@ void GameScript::DoLocalization() {
     shell.bForJapan = true;
     shell.strShare = kJapaneseShare;
     shell.strShareKnockout = kJapaneseShareKnockout;
+    shell.strNoVehicle = kJapaneseNoVehicle;
     SwapArtwork("Japanese", "ja");
   } else if (language == "Turkish") {
     WriteTexts(shell, kTurkish);

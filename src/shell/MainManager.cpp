@@ -46,6 +46,7 @@ void MainManager::Describe(engine::Fields& f) {
       .Add("strGo", &MainManager::strGo)
       .Add("strTryAgain", &MainManager::strTryAgain)
       .Add("strYou", &MainManager::strYou)
+      .Add("strNoVehicle", &MainManager::strNoVehicle)
       .Add("bForJapan", &MainManager::bForJapan)
       .Add("m_Black", &MainManager::m_Black)
       .Add("m_Title", &MainManager::m_Title)

@@ -48,6 +48,7 @@ class MainManager : public engine::Component {
   std::string strScore, strBestScore, strShare, strKnockout, strCompleted, strLap, strPos, strTime, strBestTime,
       strWrongWay, strGo, strTryAgain, strYou;
   std::string strShareKnockout;  // the share sentence after a knockout: the race was not completed
+  std::string strNoVehicle;      // told on the race screen when the stored vehicle cannot be raced
   bool bForJapan = false;
 
   // The title scene's objects, bound by name by the title set-up.

@@ -155,6 +155,14 @@ TEST(BatchRunTest, FramesLimitAndUnknownSceneGiveTheirExitStatus) {
   // Each run starts a new log and keeps the one before.
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "moltarra.log"));
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "moltarra.previous.log"));
+  // A stored vehicle that is not shipped gives a race that never starts: the run says so at
+  // once instead of waiting out its time limit.
+  {
+    engine::Store store(dir.path() / "settings.db");
+    store.SetString("PlayerVehicle", "Retired Bike");
+    ASSERT_TRUE(store.Save());
+  }
+  EXPECT_EQ(RunGame("--headless --autopilot --scene Harbour --seed 3" + data), moltarra::BatchRace::kNoVehicleToRace);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "garage/MenuManager.h"
+#include "hud/RaceUI.h"
 #include "platform/core/Node.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
@@ -208,6 +209,47 @@ TEST_F(GarageTest, EveryShippedTrackSceneRacesItsOwnTrackWithTheStoredSettings) 
     ASSERT_NE(race->playerCar, nullptr);
     EXPECT_EQ(race->playerCar->name(), "Hatch");
   }
+}
+
+// A stored choice naming a vehicle that is not shipped (a damaged store, a vehicle since
+// retired) cannot be raced: the player is told so and taken back to the garage, whose START
+// stores a vehicle that is there, and the race is run with it.
+TEST_F(GarageTest, AStoredVehicleThatIsNotThereSendsThePlayerBackToTheGarage) {
+  store().SetInt("Currency", 2500);
+  store().SetString("RaceType", "Circuit");
+  store().SetInt("Opponents", 1);
+  store().SetInt("Laps", 1);
+  store().SetString("PlayerVehicle", "Retired Bike");
+  store().Save();
+  testing_support::LogCapture log;
+  engine::SceneManager::LoadScene("Harbour");
+  Frames(3);
+  EXPECT_TRUE(log.Contains("[error] Please add a player vehicle!")) << log.text();
+  RaceManager* race = RaceManager::Instance();
+  ASSERT_NE(race, nullptr);
+  EXPECT_EQ(race->racersPlaced(), 0);
+  moltarra::RaceUI* hud = moltarra::RaceUI::Instance();
+  ASSERT_TRUE(hud && hud->raceInfo);
+  EXPECT_EQ(hud->raceInfo->text, "Choose your vehicle in the garage");
+
+  Seconds(moltarra::RaceUI::kNoVehicleMessageSeconds - 0.5);
+  EXPECT_EQ(engine::SceneManager::activeSceneName(), "Harbour") << "the message is shown long enough to read";
+  Seconds(2.5);  // the rest of the message and the fade
+  ASSERT_EQ(engine::SceneManager::activeSceneName(), "Menu");
+  EXPECT_EQ(PlayerData::currency, 2500) << "nothing stored is lost on the way";
+
+  Press("Main Panel/Main Card/Tracks Button");
+  Press("Track Selection/Race Card/Race Button");
+  for (int i = 0; i < 20 && engine::SceneManager::activeSceneName() != "Harbour"; ++i) Frames(1);
+  ASSERT_EQ(engine::SceneManager::activeSceneName(), "Harbour");
+  Frames(2);
+  EXPECT_NE(store().GetString("PlayerVehicle"), "Retired Bike");
+  race = RaceManager::Instance();
+  ASSERT_NE(race, nullptr);
+  EXPECT_GT(race->racersPlaced(), 1) << "the race starts with the garage's vehicle and the track's field";
+  engine::SceneObject* player = engine::FindWithTag("Player");
+  ASSERT_NE(player, nullptr);
+  EXPECT_NE(player->GetComponent<Statistics>(), nullptr);
 }
 
 // The title is the one place to pick a rider and bike look; the garage's race scene is built on
