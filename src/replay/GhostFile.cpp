@@ -6,6 +6,7 @@
 
 #include "platform/store/DataFile.h"
 #include "platform/store/Store.h"
+#include "race/RaceManager.h"
 #include "track/BestLapKeys.h"
 
 namespace moltarra {
@@ -193,7 +194,7 @@ std::optional<GhostFile::Lap> GhostFile::Load(const std::string& track) {
   std::optional<Lap> lap;
   if (bytes) lap = Decode(*bytes, track, fault);
   if (lap) {
-    spdlog::info("Best lap of \"{}\" ({:.2f} s) loaded for the ghost", track, lap->time);
+    spdlog::info("Best lap of \"{}\" ({}) loaded for the ghost", track, RaceManager::FormatTime(lap->time));
     return lap;
   }
   if (fault.empty()) return std::nullopt;  // no lap stored yet
@@ -218,7 +219,7 @@ bool GhostFile::Save(const std::string& track, const Lap& lap) {
     spdlog::error("The best lap of \"{}\" could not be kept in {}: {}", track, file.string(), error);
     return false;
   }
-  spdlog::info("Best lap of \"{}\" ({:.2f} s) kept in {}", track, lap.time, file.string());
+  spdlog::info("Best lap of \"{}\" ({}) kept in {}", track, RaceManager::FormatTime(lap.time), file.string());
   return true;
 }
 

@@ -105,6 +105,16 @@ TEST_F(KeptGhostTest, WithoutAKeptLapTheFirstLapIsKept) {
   EXPECT_EQ(Kept()->samples.size(), firstLap);
 }
 
+// The log names a kept lap's time as the HUD shows the best lap: hundredths cut, not rounded.
+TEST_F(KeptGhostTest, TheLogWritesAKeptLapsTimeAsTheHudDoes) {
+  testing_support::LogCapture log;
+  KeepLap(74.609f, 10);
+  ASSERT_TRUE(Kept());
+  EXPECT_EQ(moltarra::RaceManager::FormatTime(74.609f), "01:14:60");
+  EXPECT_TRUE(log.Contains("Best lap of \"TestTrack\" (01:14:60) kept in")) << log.text();
+  EXPECT_TRUE(log.Contains("Best lap of \"TestTrack\" (01:14:60) loaded for the ghost")) << log.text();
+}
+
 TEST_F(KeptGhostTest, ADamagedKeptLapIsSetAsideAndTheRunGoesOnWithoutIt) {
   KeepLap(5, 100);
   const auto file = GhostFile::PathFor(GhostFile::CurrentTrack());
