@@ -43,6 +43,28 @@ constexpr SideRay kSideRays[] = {
     {7, -0.5f, Reach::Short}, {-7, 0.5f, Reach::Short}, {90, -1, Reach::Sideways}, {-90, 1, Reach::Sideways},
 };
 
+// The turn of each feeler from straight ahead, as engine::math::AngleAxis builds it.
+struct FeelerTurn {
+  float cosHalf;
+  float sinHalf;
+};
+
+FeelerTurn TurnOf(float degrees) {
+  float half = degrees * engine::math::kDeg2Rad * 0.5f;
+  return {std::cos(half), std::sin(half)};
+}
+
+// Straight ahead first, then the side rays in their order.
+const std::array<FeelerTurn, 1 + std::size(kSideRays)>& FeelerTurns() {
+  static const auto turns = [] {
+    std::array<FeelerTurn, 1 + std::size(kSideRays)> all{};
+    all[0] = TurnOf(0);
+    for (size_t i = 0; i < std::size(kSideRays); ++i) all[i + 1] = TurnOf(kSideRays[i].angle);
+    return all;
+  }();
+  return turns;
+}
+
 }  // namespace
 
 void OpponentControl::Describe(engine::Fields& f) {
@@ -169,26 +191,42 @@ OpponentControl::Sighting OpponentControl::Probe(const glm::vec3& origin, const 
   return {Sighting::Kind::Obstacle, hit.distance};
 }
 
-void OpponentControl::Sensors() {
+// The layers the feelers look on. The layer table is the project's and stays as it is
+// through a race, so it is read once rather than by name nine times a frame.
+void OpponentControl::ReadRayLayers() {
   // The road and the ground beside it are what the vehicle rides on, not obstacles: a
   // rise ahead would otherwise stop the driver at the foot of every hill.
   rayLayers_ = engine::PhysicsWorld::DefaultRayLayers() & ~engine::Layers::Mask({"Track"});
   ignoredLayer_ = engine::Layers::Index("IgnoreCollision");
+  rayLayersRead_ = true;
+}
+
+void OpponentControl::Sensors() {
+  if (!rayLayersRead_) ReadRayLayers();
   avoidanceSteer_ = 0;
   const engine::Node& self = node();
   glm::vec3 origin = self.position() + glm::vec3(0, rayHeight, 0);
   glm::vec3 forward = self.forward();
+  // Every feeler turns about the same axis by a fixed angle: the axis is made a unit once
+  // and the half-angle's cosine and sine come from a table (AngleAxis's own figures).
   glm::vec3 up = self.up();
-  auto feeler = [&](float angle, float length) { return Feeler{engine::math::AngleAxis(angle, up) * forward, length}; };
+  float upLength = glm::length(up);
+  glm::vec3 axis = up / upLength;
+  bool turnable = upLength > 0.0f;
+  auto feeler = [&](const FeelerTurn& turn, float length) {
+    glm::quat q = turnable ? glm::quat(turn.cosHalf, axis * turn.sinHalf) : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    return Feeler{q * forward, length};
+  };
   // Straight ahead first, then the side rays in their order. What they may meet is looked up
   // once, in the box around the rays themselves (a fan ahead, not the cube around the bike).
+  const auto& turns = FeelerTurns();
   std::array<Feeler, 1 + std::size(kSideRays)> rays;
-  rays[0] = feeler(0, forward_rayDistance);
+  rays[0] = feeler(turns[0], forward_rayDistance);
   for (size_t i = 0; i < std::size(kSideRays); ++i) {
     const SideRay& ray = kSideRays[i];
-    rays[i + 1] = feeler(ray.angle, ray.reach == Reach::Wide    ? wideAngle_rayDistance
-                                    : ray.reach == Reach::Short ? shortAngle_rayDistance
-                                                                : sideways_rayDistance);
+    rays[i + 1] = feeler(turns[i + 1], ray.reach == Reach::Wide    ? wideAngle_rayDistance
+                                       : ray.reach == Reach::Short ? shortAngle_rayDistance
+                                                                   : sideways_rayDistance);
   }
   glm::vec3 low = origin, high = origin;
   for (const Feeler& ray : rays) {

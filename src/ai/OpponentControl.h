@@ -88,6 +88,7 @@ class OpponentControl : public engine::Component {
   Sighting Probe(const glm::vec3& origin, const Feeler& feeler) const;
   Statistics* stats();
   engine::RigidBody* body();
+  void ReadRayLayers();
 
   engine::Ref<Car_Controller> car_controller;
   engine::Ref<Motorbike_Controller> bike_controller;
@@ -113,6 +114,7 @@ class OpponentControl : public engine::Component {
   int lastNodeNumber_ = -1;
   uint32_t rayLayers_ = 0;
   int ignoredLayer_ = -1;
+  bool rayLayersRead_ = false;
   engine::RayNeighbourhood feelers_;  // what the sensor rays may meet this frame
 };
 
