@@ -48,6 +48,33 @@ bool NameContains(const engine::SceneObject& object, std::string_view part) {
   return object.name().find(part) != std::string::npos;
 }
 
+// The wrong-way and the roll checks read whole Euler angles, yet nearly always the racer
+// rides the way of its target and stays upright. These tell those cases from the rotation
+// alone, with a margin of tens of degrees; near their edges the angles decide.
+
+// Headings less than 90 degrees apart can never be the 120 to 230 degrees of a racer
+// riding the wrong way. The heading is that of the forward axis seen from above.
+bool HeadingsSurelyAgree(const glm::quat& a, const glm::quat& b) {
+  constexpr float kLevelEnough = 0.01f;  // forward axes within about 84 degrees of level
+  glm::vec3 fa = a * glm::vec3(0, 0, 1);
+  glm::vec3 fb = b * glm::vec3(0, 0, 1);
+  float levelA = fa.x * fa.x + fa.z * fa.z;
+  float levelB = fb.x * fb.x + fb.z * fb.z;
+  if (!(levelA > kLevelEnough && levelB > kLevelEnough)) return false;
+  return fa.x * fb.x + fa.z * fb.z > 0;
+}
+
+// A roll within about 60 degrees of upright is far from the 80 to 280 degrees of a
+// racer on its side. The roll is the angle of the rotation's second row, (R10, R11).
+bool SurelyUpright(const glm::quat& q) {
+  float length2 = glm::dot(q, q);
+  if (!(length2 > 0.5f && length2 < 2.0f)) return false;
+  glm::quat u = q / std::sqrt(length2);
+  float r11 = 1 - 2 * (u.x * u.x + u.z * u.z);
+  float r10 = 2 * (u.x * u.y + u.w * u.z);
+  return r11 > 0.1f && r11 > 0.6f * std::abs(r10);
+}
+
 }  // namespace
 
 void Statistics::Describe(engine::Fields& f) {
@@ -166,18 +193,39 @@ void Statistics::CalculateLapTime() {
 void Statistics::CalculateAngleDifference() {
   engine::SceneObject* aim = target.Get();
   if (!aim) return;
-  float diff = std::abs(engine::math::YawOf(aim->node().rotation()) - engine::math::YawOf(node().rotation()));
   // The body's own speed: the speedometer's whole miles per hour would let 10.4 mph pass.
-  auto* body = GetComponent<engine::RigidBody>();
+  engine::RigidBody* body = this->body();
   float mph = body ? body->speed() * kMphPerMetrePerSecond : 0.0f;
-  goingWrongway = diff >= 120 && diff <= 230 && mph > 10;
+  // Headings are read only when the speed lets the answer depend on them.
+  if (!(mph > 10)) {
+    goingWrongway = false;
+    return;
+  }
+  glm::quat aimRotation = aim->node().rotation();
+  glm::quat ownRotation = node().rotation();
+  if (HeadingsSurelyAgree(aimRotation, ownRotation)) {
+    goingWrongway = false;
+    return;
+  }
+  float diff = std::abs(engine::math::YawOf(aimRotation) - engine::math::YawOf(ownRotation));
+  goingWrongway = diff >= 120 && diff <= 230;
+}
+
+// A racer keeps its body all race long: it is looked up again only while absent.
+engine::RigidBody* Statistics::body() {
+  if (!body_) body_ = GetComponent<engine::RigidBody>();
+  return body_.Get();
 }
 
 void Statistics::Revive() {
   if (finishedRace && knockedOut) return;
   RaceManager* race = RaceManager::Instance();
-  float roll = engine::math::RollOf(node().localRotation());
-  bool flipped = roll > 80 && roll < 280;
+  const glm::quat& tilt = node().localRotation();
+  bool flipped = false;
+  if (!SurelyUpright(tilt)) {
+    float roll = engine::math::RollOf(tilt);
+    flipped = roll > 80 && roll < 280;
+  }
   if (flipped || (race && race->forceWrongwayRespawn && goingWrongway)) {
     reviveTimer_ += engine::Time::Current().frameTime();
     if (reviveTimer_ >= kReviveSeconds) {

@@ -7,6 +7,10 @@
 #include "platform/core/Fields.h"
 #include "track/Checkpoint.h"
 
+namespace engine {
+class RigidBody;
+}
+
 namespace moltarra {
 
 // A racer's scoreboard and referee: it follows the racer through the path nodes,
@@ -77,6 +81,7 @@ class Statistics : public engine::Component {
   // The racer's speed as its vehicle controller shows it (whole miles per hour); from the
   // rigid body for a racer without a controller.
   float SpeedMph() const;
+  engine::RigidBody* body();
 
   float lapTimeCounter_ = 0;
   float totalTimeCounter_ = 0;
@@ -85,6 +90,7 @@ class Statistics : public engine::Component {
   float registerDistance_ = 10;
   float reviveTimer_ = 0;
   int respawns_ = 0;
+  engine::Ref<engine::RigidBody> body_;
 };
 
 }  // namespace moltarra

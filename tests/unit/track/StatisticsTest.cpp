@@ -175,16 +175,54 @@ TEST_F(StatisticsTest, RidingAgainstTheRouteFasterThanTenMphIsWrongWay) {
     float heading;  // degrees turned from the direction of travel
     float metresPerSecond;
     bool wrongWay;
+    float pitch = 0;  // nose down, degrees
+    float lean = 0;
   };
   for (const Case& c : std::vector<Case>{{180, 5.0f, true},   // 11.2 mph
                                          {180, 4.4f, false},  // 9.8 mph
                                          {125, 8.0f, true},
                                          {235, 8.0f, false},  // outside the band
-                                         {0, 20.0f, false}}) {
-    player.node().SetRotation(engine::math::Euler({0, 90 + c.heading, 0}));
+                                         {0, 20.0f, false},
+                                         {89, 20.0f, false},
+                                         {100, 20.0f, false},
+                                         {121, 20.0f, true},
+                                         {229, 20.0f, true},
+                                         // Only the heading counts: climbing, diving or leaning.
+                                         {180, 20.0f, true, -70},
+                                         {180, 20.0f, true, 89},
+                                         {30, 20.0f, false, 89},
+                                         {150, 20.0f, true, 40, 45},
+                                         {60, 20.0f, false, -40, -45}}) {
+    player.node().SetRotation(engine::math::Euler({c.pitch, 90 + c.heading, c.lean}));
     Moving(player, player.node().forward() * c.metresPerSecond);
     Frames(1);
-    EXPECT_EQ(player.goingWrongway, c.wrongWay) << c.heading << " degrees at " << c.metresPerSecond;
+    EXPECT_EQ(player.goingWrongway, c.wrongWay)
+        << c.heading << " degrees at " << c.metresPerSecond << ", pitch " << c.pitch << ", lean " << c.lean;
+  }
+}
+
+TEST_F(StatisticsTest, OnlyARollBeyondEightyDegreesEitherWayCountsAsFlipped) {
+  Statistics& player = StartAlone(RaceType::Circuit);
+  Ride(player, -5, 60, 20);
+  struct Case {
+    glm::vec3 euler;  // pitch, heading, roll
+    bool flipped;
+  };
+  for (const Case& c : std::vector<Case>{{{0, 0, 60}, false},
+                                         {{0, 0, -60}, false},
+                                         {{0, 0, 79}, false},
+                                         {{0, 0, 81}, true},
+                                         {{0, 0, -81}, true},
+                                         {{0, 0, 180}, true},
+                                         {{30, 130, 85}, true},
+                                         {{-30, 250, -70}, false},
+                                         {{60, 45, 0}, false},
+                                         {{0, 200, 120}, true}}) {
+    player.node().SetRotation(glm::quat(1, 0, 0, 0));
+    Frames(1);
+    player.node().SetRotation(engine::math::Euler(c.euler));
+    Frames(1);
+    EXPECT_EQ(player.reviveTimer() > 0, c.flipped) << c.euler.x << ", " << c.euler.y << ", " << c.euler.z;
   }
 }
 
