@@ -36,6 +36,15 @@ bool CompletionLess(const RankManager::Ranker& x, const RankManager::Ranker& y) 
   return KeyLess(x.raceCompletion, y.raceCompletion);
 }
 
+// The table is sorted every frame and holds a handful of racers, mostly in order already:
+// a stable insertion sort gives the order std::stable_sort gives, without its buffer.
+template <class Iterator, class Less>
+void StableInsertionSort(Iterator first, Iterator last, Less less) {
+  for (Iterator next = first; next != last; ++next) {
+    for (Iterator at = next; at != first && less(*at, *(at - 1)); --at) std::iter_swap(at, at - 1);
+  }
+}
+
 }  // namespace
 
 void RankManager::Describe(engine::Fields& f) {
@@ -100,7 +109,7 @@ void RankManager::UpdateTable() {
   bool bySpeed = race && race->_raceType == RaceManager::RaceType::SpeedTrap;
   auto first = racerRanks.begin();
   auto last = first + static_cast<std::ptrdiff_t>(racing);
-  std::stable_sort(first, last, [bySpeed](const Ranker& x, const Ranker& y) {
+  StableInsertionSort(first, last, [bySpeed](const Ranker& x, const Ranker& y) {
     return bySpeed ? KeyLess(x.speedRecord, y.speedRecord) : CompletionLess(x, y);
   });
   std::reverse(first, last);
