@@ -85,6 +85,12 @@ std::string FormatZeroPadded(long long value, int minDigits) {
 }
 
 void AppendZeroPadded(std::string& text, long long value, int minDigits) {
+  // The clocks' minutes, seconds and hundredths: two digits, as often as every frame.
+  if (minDigits == 2 && value >= 0 && value < 100) {
+    const char pair[2] = {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+    text.append(pair, 2);
+    return;
+  }
   // The magnitude as unsigned, so the most negative value has one too.
   const unsigned long long magnitude =
       value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);

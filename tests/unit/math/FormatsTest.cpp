@@ -13,7 +13,8 @@ TEST(Formats, TwoAndThreeDigitsPadWithZeros) {
     int value;
     const char* two;
     const char* three;
-  } cases[] = {{0, "00", "000"},       {5, "05", "005"},    {12, "12", "012"},     {123, "123", "123"},
+  } cases[] = {{0, "00", "000"},       {5, "05", "005"},    {12, "12", "012"},
+               {99, "99", "099"},      {100, "100", "100"}, {123, "123", "123"},
                {1000, "1000", "1000"}, {-5, "-05", "-005"}, {-123, "-123", "-123"}};
   for (const auto& c : cases) {
     EXPECT_EQ(FormatTwoDigits(c.value), c.two);
@@ -21,6 +22,9 @@ TEST(Formats, TwoAndThreeDigitsPadWithZeros) {
   }
   EXPECT_EQ(FormatZeroPadded(LLONG_MIN, 2), "-9223372036854775808");
   EXPECT_EQ(FormatZeroPadded(7, 0), "7");
+  std::string clock = "01:";
+  AppendZeroPadded(clock, 7, 2);
+  EXPECT_EQ(clock, "01:07");
 }
 
 TEST(Formats, N0GroupsThousandsAndDropsDecimals) {
