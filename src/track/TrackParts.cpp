@@ -104,10 +104,12 @@ engine::SceneObject* MeshObject(engine::Node& parent, const std::string& name, c
   return object;
 }
 
-void AddMeshCollider(engine::SceneObject& object, const engine::Mesh& mesh) {
+engine::MeshCollider& AddMeshCollider(engine::SceneObject& object, const engine::Mesh& mesh) {
   std::vector<uint32_t> indices;
   for (const auto& sub : mesh.subMeshes) indices.insert(indices.end(), sub.indices.begin(), sub.indices.end());
-  object.AddComponent<engine::MeshCollider>()->SetMesh(mesh.vertices, std::move(indices));
+  auto* collider = object.AddComponent<engine::MeshCollider>();
+  collider->SetMesh(mesh.vertices, std::move(indices));
+  return *collider;
 }
 
 engine::SceneObject* Group(engine::Node& parent, const std::string& name) {

@@ -8,6 +8,10 @@
 #include "platform/core/SceneObject.h"
 #include "platform/render/Mesh.h"
 
+namespace engine {
+class MeshCollider;
+}
+
 namespace moltarra::trackparts {
 
 // One row across a strip: its left and right points and how far along it lies.
@@ -31,7 +35,7 @@ engine::SceneObject* MeshObject(engine::Node& parent, const std::string& name, c
                                 const std::string& material, const glm::vec3& position,
                                 const glm::quat& rotation = glm::quat(1, 0, 0, 0), bool castShadows = true);
 // The mesh's triangles as a static collider on the object.
-void AddMeshCollider(engine::SceneObject& object, const engine::Mesh& mesh);
+engine::MeshCollider& AddMeshCollider(engine::SceneObject& object, const engine::Mesh& mesh);
 engine::SceneObject* Group(engine::Node& parent, const std::string& name);
 void SetLayer(engine::SceneObject& object, const char* layer);
 

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "platform/core/Node.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/physics/TerrainCollider.h"
 #include "platform/render/Terrain.h"
 #include "platform/render/Texture.h"
@@ -18,6 +19,7 @@ using Station = TrackCentreLine::Station;
 using trackparts::StripRow;
 
 constexpr float kStationStep = 2.0f;
+constexpr float kBarrierPieceLength = 24.0f;
 constexpr float kShoulder = 7.0f;    // level ground beside the road before it blends into the land (at least)
 constexpr float kBlend = 45.0f;      // metres over which the land rises or falls to its own height
 constexpr float kUnderRoad = 0.12f;  // the ground under the road lies this far below it
@@ -343,7 +345,9 @@ void BuildBarriers(engine::Node& parent, const TrackCentreLine& line) {
   mesh->RecalculateNormals();
   mesh->Changed();
   engine::SceneObject* walls = trackparts::MeshObject(barriers->node(), "Walls", mesh, "TrackBarrier", glm::vec3(0.0f));
-  trackparts::AddMeshCollider(*walls, *mesh);
+  // In short pieces: a bike riding beside a barrier (or between two) meets only the few
+  // metres of it close by, not a box that reaches across the road.
+  trackparts::AddMeshCollider(*walls, *mesh).SetWidestPiece(kBarrierPieceLength);
 }
 
 }  // namespace moltarra::tracksurface

@@ -17,19 +17,51 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
   btDiscreteDynamicsWorld::solveConstraints(solverInfo);
 }
 
+void DynamicsWorld::MembersChanged() {
+  wallsDirty_ = true;
+  moversDirty_ = true;
+}
+
 void DynamicsWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
   btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
-  wallsDirty_ = true;
+  MembersChanged();
 }
 
 void DynamicsWorld::removeCollisionObject(btCollisionObject* object) {
   btDiscreteDynamicsWorld::removeCollisionObject(object);
-  wallsDirty_ = true;
+  MembersChanged();
+}
+
+// Bullet adds and removes bodies past the object calls above.
+void DynamicsWorld::addRigidBody(btRigidBody* body) {
+  btDiscreteDynamicsWorld::addRigidBody(body);
+  MembersChanged();
+}
+
+void DynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+  btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+  MembersChanged();
+}
+
+void DynamicsWorld::removeRigidBody(btRigidBody* body) {
+  btDiscreteDynamicsWorld::removeRigidBody(body);
+  MembersChanged();
+}
+
+void DynamicsWorld::CollectMovers() {
+  movers_.resize(0);
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    btCollisionObject* object = m_collisionObjects[i];
+    // A body may be made static by its mass and back; it is looked at each step.
+    if (btRigidBody::upcast(object) || !object->isStaticObject()) movers_.push_back(object);
+  }
+  moversDirty_ = false;
 }
 
 void DynamicsWorld::updateAabbs() {
-  for (int i = 0; i < m_collisionObjects.size(); ++i) {
-    btCollisionObject* object = m_collisionObjects[i];
+  if (moversDirty_) CollectMovers();
+  for (int i = 0; i < movers_.size(); ++i) {
+    btCollisionObject* object = movers_[i];
     if (!object->isStaticObject() && (m_forceUpdateAllAabbs || object->isActive())) updateSingleAabb(object);
   }
 }

@@ -23,6 +23,9 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   void solveConstraints(btContactSolverInfo& solverInfo) override;
   void addCollisionObject(btCollisionObject* object, int group, int mask) override;
   void removeCollisionObject(btCollisionObject* object) override;
+  void addRigidBody(btRigidBody* body) override;
+  void addRigidBody(btRigidBody* body, int group, int mask) override;
+  void removeRigidBody(btRigidBody* body) override;
   // A static collision object was moved: the sweeps' list of walls is made again.
   void StaticsMoved() { wallsDirty_ = true; }
   // Static objects keep the bounds they were placed with (the physics world updates them
@@ -44,6 +47,8 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   void Sweep(const btConvexShape& shape, const btTransform& from, const btTransform& to,
              ConvexResultCallback& callback);
   void RebuildWalls();
+  void MembersChanged();
+  void CollectMovers();
   btAlignedObjectArray<Clamp> clamps_;
   // What a sweep can stop at, apart from the moving bodies: the static solids that are not
   // ground, in a tree of their own. The road and terrain pieces, which every bike overlaps,
@@ -52,6 +57,11 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   bool wallsDirty_ = true;
   int movingSolidsBesideBodies_ = 0;  // with any, sweeps walk the whole broadphase
   btAlignedObjectArray<btCollisionObject*> candidates_;
+  // The bodies and the other objects not made static (triggers carried by bodies), in the
+  // world's order: a static collider keeps its flags while it is in the world, so the
+  // hundreds of them need no look each step.
+  btAlignedObjectArray<btCollisionObject*> movers_;
+  bool moversDirty_ = true;
 };
 
 // Finds the contacts of each overlapping pair, but none between a body standing on its

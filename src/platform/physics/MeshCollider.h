@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -37,8 +38,15 @@ class MeshCollider final : public Collider {
   size_t triangleCount() const { return mesh_ ? mesh_->indices.size() / 3 : 0; }
   // At most this many triangles go in one piece.
   static constexpr size_t kTrianglesPerPiece = 64;
+  // A piece whose box is longer than this (in metres, scaled) is split again unless it is one
+  // triangle; none by default. Long thin meshes (barriers) take it, so that what comes near
+  // them meets only the pieces close by, not a box that spans the road beside them.
+  float widestPiece() const { return widestPiece_; }
+  void SetWidestPiece(float metres);
   int TriangleOf(int piece, int triangle) const override;
   bool PlacedInPieces() const override { return !pieceShapes_.empty(); }
+  // How many pieces its shape was made in when last placed (0: one whole tree).
+  size_t pieceCount() const { return pieceShapes_.size(); }
 
  protected:
   std::unique_ptr<btCollisionShape> CreateShape(const glm::vec3& scale, bool moving) override;
@@ -46,11 +54,13 @@ class MeshCollider final : public Collider {
  private:
   std::unique_ptr<btCollisionShape> CreateHull(const glm::vec3& scale) const;
   std::unique_ptr<btCollisionShape> CreateTriangles(const glm::vec3& scale);
+  bool WiderThanAPiece(const glm::vec3& scale) const;
   std::unique_ptr<btCollisionShape> CreatePieces(const glm::vec3& scale);
   std::unique_ptr<btCollisionShape> TriangleTree(btTriangleMesh& triangles, const std::vector<int>& picked,
                                                  const glm::vec3& scale) const;
 
   bool convex_ = false;
+  float widestPiece_ = std::numeric_limits<float>::infinity();
   std::shared_ptr<const CollisionMesh> mesh_;  // shared between copies
   std::unique_ptr<btTriangleMesh> triangles_;  // what the triangle shape reads
   // A mesh in pieces: each piece's triangles, its tree, and which mesh triangle each of its triangles is.

@@ -25,7 +25,7 @@ class ContinuousCollisionTest : public physics_test::PhysicsTest {
 
   // A barrier as the track builder makes one: a long mesh of 1 m sections (faces front and
   // back, and a top), far more triangles than one piece of a mesh collider holds.
-  void BuildMeshWall() {
+  engine::SceneObject* BuildMeshWall() {
     std::vector<glm::vec3> vertices;
     std::vector<uint32_t> indices;
     for (int i = 0; i < 60; ++i) {
@@ -40,8 +40,12 @@ class ContinuousCollisionTest : public physics_test::PhysicsTest {
     }
     engine::SceneObject* wall = engine::CreateObject("Mesh Wall");
     wall->AddComponent<engine::MeshCollider>()->SetMesh(vertices, indices);
-    ASSERT_GT(indices.size() / 3, 2 * engine::MeshCollider::kTrianglesPerPiece);
+    EXPECT_GT(indices.size() / 3, 2 * engine::MeshCollider::kTrianglesPerPiece);
+    return wall;
   }
+
+  // Fast and slow bodies at three places along the mesh wall.
+  void ThrowAlongTheWall();
 
   engine::RigidBody* Shoot(bool continuous, float speed) {
     engine::SceneObject* shot = engine::CreateObject("Shot");
@@ -68,9 +72,23 @@ TEST_F(ContinuousCollisionTest, AFastBodyStopsAtAThinWallInsteadOfPassingThrough
 }
 
 // The wall's pieces stop a fast body as a wall in one piece does, and a slow one is held
-// by its contacts; the body stays off the wall wherever along it it arrives.
+// by its contacts; the body stays off the wall wherever along it it arrives, whether the
+// wall lies in pieces of 64 triangles or in pieces of a few metres.
 TEST_F(ContinuousCollisionTest, AMeshWallInPiecesStopsFastAndSlowBodies) {
-  BuildMeshWall();
+  engine::SceneObject* wall = BuildMeshWall();
+  for (float widest : {0.0f, 3.0f}) {
+    SCOPED_TRACE(widest > 0 ? "pieces of 3 m" : "pieces of 64 triangles");
+    if (widest > 0) {
+      auto* mesh = wall->GetComponent<engine::MeshCollider>();
+      mesh->SetWidestPiece(widest);
+      Steps(1);
+      ASSERT_GE(mesh->pieceCount(), 20u);
+    }
+    ThrowAlongTheWall();
+  }
+}
+
+void ContinuousCollisionTest::ThrowAlongTheWall() {
   for (float x : {-20.0f, 0.3f, 17.5f}) {
     for (float speed : {90.0f, 8.0f}) {
       engine::RigidBody* body = Shoot(true, speed);

@@ -270,6 +270,67 @@ TEST_F(RaycastTest, ALargeMeshInPiecesNamesItsTrianglesAndMovesAsOne) {
   EXPECT_FALSE(castDown(last, 0xffffffffu, hit));
 }
 
+// Barriers in 2 m sections (two faces and a top), a ring 60 m across and a short straight
+// with fewer triangles than one piece holds: made in pieces a few metres long, each is
+// split as asked, and a ray at any triangle meets that triangle and names it as the mesh's own.
+TEST_F(RaycastTest, ABarrierInShortPiecesKeepsEveryTriangle) {
+  struct Barrier {
+    const char* name;
+    int sections;
+    float radius;  // 0: straight along x
+    float widest;
+    size_t leastPieces;
+  };
+  const Barrier barriers[] = {
+      {"ring", 94, 30, 6, 30},
+      {"short straight", 10, 0, 6, 4},
+  };
+  for (const Barrier& barrier : barriers) {
+    SCOPED_TRACE(barrier.name);
+    auto along = [&](float u) {
+      if (barrier.radius == 0) return glm::vec3(2 * u, 0, 0);
+      float angle = 2 * engine::math::kPi * u / static_cast<float>(barrier.sections);
+      return glm::vec3(barrier.radius * std::cos(angle), 0, barrier.radius * std::sin(angle));
+    };
+    std::vector<glm::vec3> vertices;
+    std::vector<uint32_t> indices;
+    auto quad = [&](glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d) {
+      auto base = static_cast<uint32_t>(vertices.size());
+      vertices.insert(vertices.end(), {a, b, c, d});
+      indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    };
+    const glm::vec3 up(0, 1.3f, 0);
+    for (int i = 0; i < barrier.sections; ++i) {
+      glm::vec3 a = along(static_cast<float>(i)), b = along(static_cast<float>(i + 1));
+      glm::vec3 side = glm::normalize(glm::vec3(b.z - a.z, 0, a.x - b.x)) * 0.3f;
+      quad(a - side, b - side, b - side + up, a - side + up);
+      quad(a + side, a + side + up, b + side + up, b + side);
+      quad(a - side + up, b - side + up, b + side + up, a + side + up);
+    }
+    const glm::vec3 offset(0, 0, 300);  // clear of the fixture's colliders
+    SceneObject* wall = engine::CreateObject("Barrier");
+    wall->node().SetPosition(offset);
+    auto* mesh = wall->AddComponent<engine::MeshCollider>();
+    mesh->SetMesh(vertices, indices);
+    mesh->SetWidestPiece(barrier.widest);
+    Steps(1);
+    EXPECT_GE(mesh->pieceCount(), barrier.leastPieces);
+    for (size_t t = 0; t < indices.size() / 3; ++t) {
+      glm::vec3 a = vertices[indices[3 * t]], b = vertices[indices[3 * t + 1]], c = vertices[indices[3 * t + 2]];
+      glm::vec3 centre = offset + (a + b + c) / 3.0f;
+      glm::vec3 normal = glm::normalize(glm::cross(b - a, c - a));
+      RayHit hit;
+      ASSERT_TRUE(PhysicsWorld::Current().Raycast(centre + normal * 0.2f, -normal, 0.4f, 0xffffffffu, hit))
+          << "triangle " << t;
+      EXPECT_EQ(hit.triangleIndex, static_cast<int>(t));
+      EXPECT_EQ(hit.collider, mesh);
+      EXPECT_NEAR(hit.distance, 0.2f, 1e-3f) << "triangle " << t;
+    }
+    engine::Destroy(wall);
+    Steps(1);
+  }
+}
+
 // A ray may meet a body only where one is in its way: static boxes and walls do not count,
 // nor the skipped body; a ray reaching out of the neighbourhood cannot be ruled out.
 TEST_F(RaycastTest, ANeighbourhoodRulesOutRaysThatMeetNoBody) {
