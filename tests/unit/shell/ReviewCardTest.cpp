@@ -66,6 +66,16 @@ TEST_F(ReviewCardTest, TheResultsRestartWorksWhileTheCardAsksAndAnswersItWithLat
   EXPECT_EQ(store().GetInt("REVIEW"), 1);
 }
 
+// The result card leads back to the garage, the way a race from the garage goes on.
+TEST_F(ReviewCardTest, TheResultsGarageButtonLeavesForTheGarageWhileTheCardAsks) {
+  ASSERT_NE(CompleteARace(), nullptr);
+  ASSERT_TRUE(Tap("btn_card_garage"));
+  EXPECT_TRUE(ServiceDialog::Showing().empty()) << "the card went with the tap";
+  Frames(3);
+  EXPECT_EQ(engine::SceneManager::activeSceneName(), "Menu");
+  EXPECT_EQ(store().GetInt("REVIEW"), 1);
+}
+
 // The leaderboard's alert is the device's own alert: it waits for its button.
 TEST_F(ReviewCardTest, TheAlertStillTakesEveryTapUntilItIsAnswered) {
   ServiceDialog* card = CompleteARace();
