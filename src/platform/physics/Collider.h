@@ -80,6 +80,13 @@ class Collider : public Component {
   std::vector<std::unique_ptr<btCollisionObject>> pieces_;
   PhysicsProxy proxy_;
   ShapeFrame frame_;  // in its body's node frame, or in the world when static
+  // Under a body: what frame_ was last worked out from (see PhysicsWorld::FrameOnBodyMayHaveChanged).
+  struct FrameSource {
+    const RigidBody* body = nullptr;
+    uint64_t newestLocalPose = 0;  // the newest local pose from the collider's node up to the body's
+    glm::vec3 bodyScale{0.0f};
+  };
+  FrameSource frameSource_;
   glm::vec3 shapeScale_{1.0f};
   bool shapeMoving_ = false;
   uint64_t poseVersion_ = 0;

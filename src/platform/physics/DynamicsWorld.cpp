@@ -10,7 +10,48 @@ namespace engine {
 
 DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
                              btCollisionConfiguration* configuration)
-    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration) {}
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration) {
+  // Bullet made its own island manager, which it would free with its own allocator.
+  if (m_ownsIslandManager) {
+    m_islandManager->~btSimulationIslandManager();
+    btAlignedFree(m_islandManager);
+  }
+  islands_ = std::make_unique<IslandManager>([this]() -> const Movers& { return CurrentMovers(); });
+  m_islandManager = islands_.get();
+  m_ownsIslandManager = false;
+}
+
+DynamicsWorld::~DynamicsWorld() = default;
+
+void IslandManager::updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) {
+  const Movers& movers = movers_();
+  int index = 0;
+  for (int i = 0; i < movers.objects.size(); ++i) {
+    btCollisionObject* object = movers.objects[i];
+    if (!object->isStaticOrKinematicObject()) object->setIslandTag(index++);
+    object->setCompanionId(-1);
+    object->setHitFraction(1);
+  }
+  initUnionFind(index);
+  findUnions(dispatcher, world);
+}
+
+void IslandManager::storeIslandActivationState(btCollisionWorld*) {
+  const Movers& movers = movers_();
+  int index = 0;
+  for (int i = 0; i < movers.objects.size(); ++i) {
+    btCollisionObject* object = movers.objects[i];
+    if (!object->isStaticOrKinematicObject()) {
+      object->setIslandTag(getUnionFind().find(index));
+      getUnionFind().getElement(index).m_sz = movers.places[i];
+      object->setCompanionId(-1);
+      ++index;
+    } else {
+      object->setIslandTag(-1);
+      object->setCompanionId(-2);
+    }
+  }
+}
 
 void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
   if (beforeSolve) beforeSolve();
@@ -48,20 +89,37 @@ void DynamicsWorld::removeRigidBody(btRigidBody* body) {
   MembersChanged();
 }
 
-void DynamicsWorld::CollectMovers() {
-  movers_.resize(0);
+const Movers& DynamicsWorld::CurrentMovers() {
+  if (!moversDirty_) return movers_;
+  movers_.objects.resize(0);
+  movers_.places.resize(0);
   for (int i = 0; i < m_collisionObjects.size(); ++i) {
     btCollisionObject* object = m_collisionObjects[i];
     // A body may be made static by its mass and back; it is looked at each step.
-    if (btRigidBody::upcast(object) || !object->isStaticObject()) movers_.push_back(object);
+    if (btRigidBody::upcast(object) || !object->isStaticObject()) {
+      movers_.objects.push_back(object);
+      movers_.places.push_back(i);
+    }
   }
   moversDirty_ = false;
+  return movers_;
+}
+
+// Bullet's own walks every object for the kinematic bodies among them.
+void DynamicsWorld::saveKinematicState(btScalar timeStep) {
+  const Movers& movers = CurrentMovers();
+  for (int i = 0; i < movers.objects.size(); ++i) {
+    btRigidBody* body = btRigidBody::upcast(movers.objects[i]);
+    if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) {
+      body->saveKinematicState(timeStep);
+    }
+  }
 }
 
 void DynamicsWorld::updateAabbs() {
-  if (moversDirty_) CollectMovers();
-  for (int i = 0; i < movers_.size(); ++i) {
-    btCollisionObject* object = movers_[i];
+  const Movers& movers = CurrentMovers();
+  for (int i = 0; i < movers.objects.size(); ++i) {
+    btCollisionObject* object = movers.objects[i];
     if (!object->isStaticObject() && (m_forceUpdateAllAabbs || object->isActive())) updateSingleAabb(object);
   }
 }
@@ -146,6 +204,10 @@ btScalar DynamicsWorld::SweptFraction(btRigidBody& body, const btTransform& pred
   return fraction;
 }
 
+namespace {
+constexpr int kWallsBuiltBottomUp = 4;
+}  // namespace
+
 void DynamicsWorld::RebuildWalls() {
   walls_.clear();
   movingSolidsBesideBodies_ = 0;
@@ -161,7 +223,10 @@ void DynamicsWorld::RebuildWalls() {
     object->getCollisionShape()->getAabb(object->getWorldTransform(), min, max);
     walls_.insert(btDbvtVolume::FromMM(min, max), object);
   }
-  walls_.optimizeTopDown();
+  // Split top-down all the way: the library's default builds groups of up to 128 bottom-up,
+  // which costs more than a whole race's sweeps gain from it. The sweeps meet the same walls
+  // whatever the tree's shape: only the order in which they look at them differs.
+  walls_.optimizeTopDown(kWallsBuiltBottomUp);
   wallsDirty_ = false;
 }
 

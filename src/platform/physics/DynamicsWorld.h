@@ -1,7 +1,9 @@
 #pragma once
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <functional>
+#include <memory>
 
 #include "platform/physics/PhysicsProxy.h"
 
@@ -10,11 +12,34 @@ namespace engine {
 
 class CollisionMatrix;
 
+// What can move, of a world's collision objects: the bodies and the objects not made static
+// (triggers carried by bodies), in the world's order, with their places in it. A static collider
+// keeps its flags while it is in the world, so the hundreds of them need no look each step.
+struct Movers {
+  btAlignedObjectArray<btCollisionObject*> objects;
+  btAlignedObjectArray<int> places;  // in the world's array of collision objects
+};
+
+// Bullet's island manager, visiting only what can move: a static collider is never part of an
+// island (its island tag stays -1 and its companion id negative from its making), so Bullet's walk
+// over every object each step only wrote the same values into them again. The moving objects are
+// visited in the world's order, so the islands are numbered as Bullet's own walk numbers them.
+class IslandManager final : public btSimulationIslandManager {
+ public:
+  explicit IslandManager(const std::function<const Movers&()>& movers) : movers_(movers) {}
+  void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override;
+  void storeIslandActivationState(btCollisionWorld* world) override;
+
+ private:
+  std::function<const Movers&()> movers_;
+};
+
 // Bullet's discrete world with two hooks inside its step.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
   DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
                 btCollisionConfiguration* configuration);
+  ~DynamicsWorld() override;
 
   std::function<void()> beforeSolve;      // contacts are found, velocities not yet corrected by them
   std::function<void()> beforeIntegrate;  // velocities are final, poses not yet moved
@@ -31,6 +56,7 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   // Static objects keep the bounds they were placed with (the physics world updates them
   // when one is moved); refreshing them every step would only churn the broadphase.
   void updateAabbs() override;
+  void saveKinematicState(btScalar timeStep) override;
 
  protected:
   void integrateTransforms(btScalar timeStep) override;
@@ -48,7 +74,7 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
              ConvexResultCallback& callback);
   void RebuildWalls();
   void MembersChanged();
-  void CollectMovers();
+  const Movers& CurrentMovers();
   btAlignedObjectArray<Clamp> clamps_;
   // What a sweep can stop at, apart from the moving bodies: the static solids that are not
   // ground, in a tree of their own. The road and terrain pieces, which every bike overlaps,
@@ -57,11 +83,9 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   bool wallsDirty_ = true;
   int movingSolidsBesideBodies_ = 0;  // with any, sweeps walk the whole broadphase
   btAlignedObjectArray<btCollisionObject*> candidates_;
-  // The bodies and the other objects not made static (triggers carried by bodies), in the
-  // world's order: a static collider keeps its flags while it is in the world, so the
-  // hundreds of them need no look each step.
-  btAlignedObjectArray<btCollisionObject*> movers_;
+  Movers movers_;
   bool moversDirty_ = true;
+  std::unique_ptr<IslandManager> islands_;
 };
 
 // Finds the contacts of each overlapping pair, but none between a body standing on its

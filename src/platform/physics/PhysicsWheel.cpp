@@ -125,8 +125,7 @@ PhysicsWheel::Frame PhysicsWheel::CurrentFrame() {
 
 const ShapeFrame& PhysicsWheel::PlaceOnBody() {
   const Node* bodyNode = &body_->node();
-  uint64_t version = 0;
-  for (const Node* n = &node(); n && n != bodyNode; n = n->parent()) version = std::max(version, n->localPoseVersion());
+  uint64_t version = ShapeFrame::NewestLocalPose(node(), bodyNode);
   glm::vec3 bodyScale = bodyNode->worldScale();
   Placement& held = placement_;
   if (held.body != body_ || held.version != version || !SameBits(held.bodyScale, bodyScale)) {

@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Layers.h"
@@ -39,6 +40,8 @@ bool SameScale(const glm::vec3& a, const glm::vec3& b) {
   glm::vec3 d = glm::abs(a - b);
   return d.x < 1e-5f && d.y < 1e-5f && d.z < 1e-5f;
 }
+
+bool SameBits(const glm::vec3& a, const glm::vec3& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }
 
 int DepthOf(const Node& node) {
   int depth = 0;
@@ -538,6 +541,7 @@ bool PhysicsWorld::Place(Collider& collider) {
   }
   if (!collider.shape_) return false;
   collider.frame_ = ColliderFrame(nodeFrame, collider.center_, collider.shapeOffset_);
+  collider.frameSource_ = {};
   collider.poseVersion_ = collider.node().poseVersion();
   if (collider.isTrigger_ || !moving) {
     PlaceObject(collider);
@@ -724,10 +728,24 @@ void PhysicsWorld::PullStaticPose(Collider& collider) {
   }
 }
 
+// A collider's frame on its body follows from the local poses of the nodes from its own up to
+// the body's, and from the body's scale. While none of them was set anew, working the frame out
+// again would give the same bits; otherwise notes what it is worked out from now.
+bool PhysicsWorld::FrameOnBodyMayHaveChanged(Collider& collider, const RigidBody& body) {
+  const Node* bodyNode = &body.node();
+  uint64_t newest = ShapeFrame::NewestLocalPose(collider.node(), bodyNode);
+  glm::vec3 bodyScale = bodyNode->worldScale();
+  Collider::FrameSource& source = collider.frameSource_;
+  if (source.body == &body && source.newestLocalPose == newest && SameBits(source.bodyScale, bodyScale)) return false;
+  source = {&body, newest, bodyScale};
+  return true;
+}
+
 // Colliders below a body may be moved by code relative to it.
 bool PhysicsWorld::SolidFramesChanged(RigidBody& body) {
   bool changed = false;
   for (Collider* collider : body.solids_) {
+    if (!FrameOnBodyMayHaveChanged(*collider, body)) continue;
     ShapeFrame nodeFrame = ShapeFrame::Relative(collider->node(), &body.node());
     if (!SameScale(nodeFrame.scale, collider->shapeScale_)) {
       Reshape(*collider);  // rebuilds the body without it; it comes back with the next rebuild
@@ -745,8 +763,10 @@ void PhysicsWorld::MoveTriggers(RigidBody& body) {
   if (body.triggers_.empty()) return;
   btTransform bodyPose = body.NodeTransform();
   for (Collider* trigger : body.triggers_) {
-    ShapeFrame nodeFrame = ShapeFrame::Relative(trigger->node(), &body.node());
-    trigger->frame_ = ColliderFrame(nodeFrame, trigger->center_, trigger->shapeOffset_);
+    if (FrameOnBodyMayHaveChanged(*trigger, body)) {
+      ShapeFrame nodeFrame = ShapeFrame::Relative(trigger->node(), &body.node());
+      trigger->frame_ = ColliderFrame(nodeFrame, trigger->center_, trigger->shapeOffset_);
+    }
     trigger->object_->setWorldTransform(bodyPose * ToBt(trigger->frame_.position, trigger->frame_.rotation));
   }
 }

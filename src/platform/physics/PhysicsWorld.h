@@ -107,6 +107,7 @@ class PhysicsWorld final : public EngineSystem {
   void PullStaticPoses();
   void PullStaticPose(Collider& collider);
   bool SolidFramesChanged(RigidBody& body);
+  static bool FrameOnBodyMayHaveChanged(Collider& collider, const RigidBody& body);
   void MoveTriggers(RigidBody& body);
   RigidBody* FindOwningBody(const Node& node) const;
 

@@ -1,5 +1,7 @@
 #include "platform/physics/ShapeFrame.h"
 
+#include <algorithm>
+
 #include "platform/core/Node.h"
 
 namespace engine {
@@ -25,6 +27,12 @@ ShapeFrame ShapeFrame::Relative(const Node& node, const Node* ancestor) {
   }
   ShapeFrame outer = Relative(*node.parent(), ancestor);
   return outer.Then({node.localPosition(), node.localRotation(), node.localScale()});
+}
+
+uint64_t ShapeFrame::NewestLocalPose(const Node& node, const Node* ancestor) {
+  uint64_t newest = 0;
+  for (const Node* n = &node; n && n != ancestor; n = n->parent()) newest = std::max(newest, n->localPoseVersion());
+  return newest;
 }
 
 }  // namespace engine

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -21,6 +23,9 @@ struct ShapeFrame {
   // scale included), built from the local poses in between; the world frame when
   // the ancestor is null.
   static ShapeFrame Relative(const Node& node, const Node* ancestor);
+  // The newest of the local poses Relative reads below the ancestor (Node::localPoseVersion):
+  // while it stays, so do they.
+  static uint64_t NewestLocalPose(const Node& node, const Node* ancestor);
 };
 
 }  // namespace engine

@@ -573,4 +573,72 @@ TEST_F(RaycastTest, AStaticColliderFollowsEveryMoveOfItsNodeOrAParent) {
   }
 }
 
+// A solid and a trigger two nodes below a body, moved by code in every way between steps: by their
+// own nodes, by the node between them and the body (twice before a step), to a new parent on the
+// body, and along with the body. A ray down finds the solid where it went, and the trigger, moved
+// last into a post, enters it.
+TEST_F(RaycastTest, CollidersUnderABodyFollowEveryMoveBetweenThemAndTheBody) {
+  SceneObject* rider = engine::CreateObject("Rider");
+  rider->node().SetPosition({0, 50, 40});
+  SceneObject* middle = engine::CreateObject("Middle", &rider->node());
+  SceneObject* other = engine::CreateObject("Other", &rider->node());
+  other->node().SetLocalPosition({0, 0, 6});
+  SceneObject* part = engine::CreateObject("Part", &middle->node());
+  part->AddComponent<engine::BoxCollider>();
+  SceneObject* sensor = engine::CreateObject("Sensor", &middle->node());
+  sensor->node().SetLocalPosition({0, -10, 0});
+  sensor->AddComponent<engine::BoxCollider>()->SetTrigger(true);
+  auto* body = rider->AddComponent<engine::RigidBody>();
+  body->SetKinematic(true);
+  auto* events = rider->AddComponent<physics_test::EventRecorder>();
+  SceneObject* post = engine::CreateObject("Post");
+  post->node().SetPosition({-40, 40, 40});
+  post->AddComponent<engine::BoxCollider>();
+
+  auto partBelow = [](float x, float z = 40) {
+    RayHit hit;
+    return PhysicsWorld::Current().Raycast({x, 60, z}, {0, -1, 0}, 15, 0xffffffffu, hit) &&
+           hit.object->name() == "Part";
+  };
+  const struct {
+    const char* move;
+    std::function<void()> act;
+    float x, z;
+  } moves[] = {
+      {"where it was made", [] {}, 0, 40},
+      {"its own node",
+       [&] {
+         part->node().SetLocalPosition({5, 0, 0});
+       },
+       5, 40},
+      {"the node between, twice",
+       [&] {
+         middle->node().SetLocalPosition({3, 0, 0});
+         middle->node().SetLocalPosition({-20, 0, 0});
+       },
+       -15, 40},
+      {"a new parent on the body", [&] { part->node().SetParent(&other->node(), false); }, 5, 46},
+      {"the body",
+       [&] {
+         rider->node().SetPosition({10, 50, 40});
+       },
+       15, 46},
+  };
+  for (const auto& m : moves) {
+    m.act();
+    engine().Tick(engine::Time::kFixedStepTime);
+    EXPECT_TRUE(partBelow(m.x, m.z)) << m.move;
+    engine().Tick(engine::Time::kFixedStepTime);
+    EXPECT_TRUE(partBelow(m.x, m.z)) << m.move << ", a step later";
+  }
+  EXPECT_FALSE(partBelow(0)) << "nor where it was made";
+  ASSERT_TRUE(events->triggers.empty());
+  // The sensor hangs at x 10 - 20 = -10 and y 40: its own node takes it the last 30 m to the post.
+  sensor->node().SetLocalPosition({-30, -10, 0});
+  engine().Tick(engine::Time::kFixedStepTime);
+  engine().Tick(engine::Time::kFixedStepTime);
+  ASSERT_FALSE(events->triggers.empty());
+  EXPECT_EQ(events->triggers.front().otherCollider, "Post");
+}
+
 }  // namespace
