@@ -6,6 +6,7 @@
 #include "platform/math/Rotation.h"
 #include "platform/time/Time.h"
 #include "race/RaceManager.h"
+#include "shell/MainManager.h"
 
 namespace moltarra {
 
@@ -65,7 +66,10 @@ void Car_Controller::Describe(engine::Fields& f) {
       .Op("Stop", &Car_Controller::Stop);
 }
 
-void Car_Controller::OnStart() { Initialize(); }
+void Car_Controller::OnStart() {
+  m_MainManager = MainManager::Instance();
+  Initialize();
+}
 
 void Car_Controller::Initialize() {
   rigid = GetComponent<engine::RigidBody>();
@@ -79,7 +83,10 @@ void Car_Controller::Initialize() {
   if (controllable && RaceManager::Instance()) controllable = false;
 }
 
-void Car_Controller::OnFrame() { vehicle::Steps::ShiftGears(*this, engine::Time::Current().frameTime()); }
+void Car_Controller::OnFrame() {
+  vehicle::Steps::ShiftGears(*this, engine::Time::Current().frameTime());
+  vehicle::MuteWhenEffectsOff(m_MainManager.Get(), engineAudioSource.Get());
+}
 
 void Car_Controller::OnFixedStep() {
   if (!rigid) return;

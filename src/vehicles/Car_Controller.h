@@ -94,6 +94,7 @@ class Car_Controller : public engine::Component {
   float impactForce = 5;
   glm::vec3 velocityDir{0.0f};
   float currentRotation = 0;
+  engine::Ref<MainManager> m_MainManager;
 };
 
 }  // namespace moltarra

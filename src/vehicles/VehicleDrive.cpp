@@ -9,9 +9,14 @@
 #include "platform/physics/RayNeighbourhood.h"
 #include "platform/time/Random.h"
 #include "race/SoundManager.h"
+#include "shell/MainManager.h"
 #include "track/Statistics.h"
 
 namespace moltarra::vehicle {
+
+void MuteWhenEffectsOff(const MainManager* shell, engine::AudioSource* source) {
+  if (source && shell && !shell->bSound) source->volume = 0;
+}
 
 std::vector<float> BuildGearRatio(int numberOfGears, float topSpeed) {
   std::vector<float> ratio;

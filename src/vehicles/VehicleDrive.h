@@ -19,6 +19,10 @@ namespace engine {
 struct CollisionEvent;
 }
 
+namespace moltarra {
+class MainManager;
+}
+
 namespace moltarra::vehicle {
 
 inline constexpr float kMphPerMetrePerSecond = 2.237f;
@@ -38,6 +42,9 @@ float SpeedMph(const engine::RigidBody& body);
 float DragFor(float currentSpeed, float topSpeed);
 // Gives a looping, fully positional source its clip.
 void SetUpLoop(engine::AudioSource* source, const engine::AudioClip& clip, bool play);
+// Every sound a vehicle makes (engine, nitro, skids) is silent while the shell's sound
+// effects are switched off.
+void MuteWhenEffectsOff(const MainManager* shell, engine::AudioSource* source);
 // How many of the rays, turned about the vehicle's up by each angle from its forward,
 // see a racer (a collider whose root carries race statistics).
 int SlipstreamRacersSeen(const engine::Node& vehicle, const engine::RigidBody& body, float height, float length,
@@ -142,6 +149,7 @@ struct Steps {
       if (sound) {
         if (!sound->isPlaying()) sound->Play();
         sound->volume = engine::math::Lerp(sound->volume, 1, dt * 10);
+        MuteWhenEffectsOff(c.m_MainManager.Get(), sound);
       }
       if (group) {
         if (!group->node().children().empty()) group->SetActive(true);

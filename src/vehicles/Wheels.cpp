@@ -11,6 +11,7 @@
 #include "platform/render/MeshSource.h"
 #include "platform/render/Renderer.h"
 #include "platform/time/Time.h"
+#include "shell/MainManager.h"
 #include "vehicles/Car_Controller.h"
 
 namespace moltarra {
@@ -36,6 +37,7 @@ void Wheels::Describe(engine::Fields& f) {
 }
 
 void Wheels::OnStart() {
+  m_MainManager = MainManager::Instance();
   Initialize();
   GetTerrainInfo();
 }
@@ -169,6 +171,7 @@ void Wheels::EmitSkidParticles() {
     } else {
       FadeOut(*source);
     }
+    vehicle::MuteWhenEffectsOff(m_MainManager.Get(), source);
   }
 }
 
@@ -183,6 +186,7 @@ void Wheels::NonSurfaceDetection() {
   } else {
     FadeOut(*source);
   }
+  vehicle::MuteWhenEffectsOff(m_MainManager.Get(), source);
 }
 
 }  // namespace moltarra

@@ -13,6 +13,8 @@
 
 namespace moltarra {
 
+class MainManager;
+
 // A wheel's skid sound: finds the ground texture under the wheel (a terrain's heaviest
 // layer or the material of the mesh below), looks it up in the surface kinds and
 // sounds the skid from the wheel's slip by that kind's limits.
@@ -67,6 +69,7 @@ class Wheels : public engine::Component {
   std::vector<engine::TexturePtr> splatPrototypes;
   engine::RayHit hit;
   engine::TexturePtr currentTexture;
+  engine::Ref<MainManager> m_MainManager;
 };
 
 }  // namespace moltarra

@@ -13,6 +13,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshSource.h"
 #include "platform/render/Terrain.h"
+#include "shell/MainManager.h"
 #include "vehicles/Wheels.h"
 
 namespace {
@@ -197,6 +198,38 @@ TEST_F(WheelsTest, AHardBrakingCarWheelSkidsInSoundEvenWithoutSlip) {
   auto* front = car.FL_WheelCollider->GetComponent<Wheels>();
   EXPECT_GE(rear->skidAudioSource->volume, 0.5f);
   EXPECT_LT(front->skidAudioSource->volume, 0.1f);
+}
+
+// The shell's sound effects switched off silence every sound a vehicle makes: the bike's
+// engine, its nitro and its spinning tyre, a car's engine and its braking tyres.
+TEST_F(WheelsTest, WithSoundEffectsOffNoVehicleIsHeard) {
+  MakeTwoMaterialRoad(true);
+  UseTestGrounds();
+  moltarra::MainManager::Instance()->bSound = false;
+  auto& bike = DrivingBike();
+  bike.node().SetPosition({0, 0.05f, -15});
+  auto& car = Car("Cars/Coupe", {8, 0.05f, -18});
+  UseTestGrounds();
+  StepSeconds(1.5);
+  std::map<std::string, float> loudest;
+  auto listen = [&loudest](const char* name, const engine::Ref<engine::AudioSource>& source) {
+    ASSERT_TRUE(source) << name;
+    loudest[name] = std::max(loudest[name], source->volume);
+  };
+  for (int i = 0; i < 60; ++i) {
+    bike.motorInput = 1;
+    bike.usingNitro = true;
+    car.motorInput = i < 40 ? 1.0f : 0.0f;
+    car.brakeInput = i < 40 ? 0.0f : 1.0f;
+    Steps(1);
+    listen("bike engine", bike.engineAudioSource);
+    listen("bike nitro", bike.nitroAudioSource);
+    listen("bike rear skid", RearWheels(bike).skidAudioSource);
+    listen("car engine", car.engineAudioSource);
+    listen("car rear skid", car.RL_WheelCollider->GetComponent<Wheels>()->skidAudioSource);
+  }
+  for (const auto& [name, volume] : loudest) EXPECT_EQ(volume, 0) << name;
+  EXPECT_TRUE(bike.nitroAudioSource->isPlaying()) << "the nitro is used, only not heard";
 }
 
 // With neither a sound card nor a capture, as in headless races.
