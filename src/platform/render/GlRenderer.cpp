@@ -89,6 +89,17 @@ enum Feature : uint32_t {
   kTerrainLayerShift = 11  // 2 bits: a terrain's ground layers, less one
 };
 
+// The vertex shaders, each after the shared part that places a vertex.
+const char* SurfaceVertexSource() {
+  static const std::string source = std::string(shaders::kModelVertex) + shaders::kSurfaceVertex;
+  return source.c_str();
+}
+
+const char* DepthVertexSource() {
+  static const std::string source = std::string(shaders::kModelVertex) + shaders::kDepthVertex;
+  return source.c_str();
+}
+
 std::string PartsDefines() { return "#define PARTS\n#define MAX_PARTS " + std::to_string(kMaxDrawParts) + "\n"; }
 
 bool PackedFromParts(const Mesh* mesh) {
@@ -261,8 +272,8 @@ GlRenderer::~GlRenderer() {
 }
 
 bool GlRenderer::Initialise(std::string& error) {
-  if (!depth_.Build("depth", shaders::kDepthVertex, shaders::kDepthFragment, "", error)) return false;
-  if (!depthParts_.Build("depth", shaders::kDepthVertex, shaders::kDepthFragment, PartsDefines(), error)) return false;
+  if (!depth_.Build("depth", DepthVertexSource(), shaders::kDepthFragment, "", error)) return false;
+  if (!depthParts_.Build("depth", DepthVertexSource(), shaders::kDepthFragment, PartsDefines(), error)) return false;
   if (!particles_.Build("particles", shaders::kParticleVertex, shaders::kParticleFragment, "", error)) return false;
   particles_.Use();
   particles_.Set("uMainTex", kMainUnit);
@@ -272,7 +283,7 @@ bool GlRenderer::Initialise(std::string& error) {
   // Build the fullest common surface now, so a broken shader shows at start-up.
   uint32_t full = kLit | kTextured | kShadows | kSpecular;
   auto& variant = surfaces_[full];
-  if (!variant.program.Build("surface", shaders::kSurfaceVertex, shaders::kSurfaceFragment, DefinesFor(full), error))
+  if (!variant.program.Build("surface", SurfaceVertexSource(), shaders::kSurfaceFragment, DefinesFor(full), error))
     return false;
   variant.built = true;
   glUseProgram(0);
@@ -411,8 +422,8 @@ ShaderProgram* GlRenderer::UseSurface(uint32_t features) {
   SurfaceVariant& variant = it->second;
   if (added) {
     std::string error;
-    variant.built = variant.program.Build("surface", shaders::kSurfaceVertex, shaders::kSurfaceFragment,
-                                          DefinesFor(features), error);
+    variant.built =
+        variant.program.Build("surface", SurfaceVertexSource(), shaders::kSurfaceFragment, DefinesFor(features), error);
     if (!variant.built) spdlog::error("Surface shader {:#x} cannot be built: {}", features, error);
   }
   if (!variant.built) return nullptr;

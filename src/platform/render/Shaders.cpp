@@ -2,11 +2,8 @@
 
 namespace engine::shaders {
 
-const char* const kSurfaceVertex = R"GLSL(
+const char* const kModelVertex = R"GLSL(
 layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aColor;
 layout(location = 4) in vec4 aModel0;
 layout(location = 5) in vec4 aModel1;
 layout(location = 6) in vec4 aModel2;
@@ -17,7 +14,6 @@ uniform vec4 uPartRows[3 * MAX_PARTS];  // the top three rows of each part's mat
 #endif
 
 uniform mat4 uViewProjection;
-uniform vec4 uMainTexTransform;  // scale xy, offset zw
 
 mat4 ModelMatrix() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
@@ -27,25 +23,52 @@ mat4 ModelMatrix() {
 #endif
   return model;
 }
+)GLSL";
+
+// Only what the variant's fragment shader reads is passed on: every output is set up for
+// each triangle and interpolated for each of its pixels.
+const char* const kSurfaceVertex = R"GLSL(
+#ifdef LIT
+layout(location = 1) in vec3 aNormal;
+out vec3 vNormal;
+#endif
+#ifdef TEXTURED
+layout(location = 2) in vec2 aUv;
+uniform vec4 uMainTexTransform;  // scale xy, offset zw
+out vec2 vUv;
+#elif defined(TERRAIN)
+layout(location = 2) in vec2 aUv;
+#endif
+#ifdef TERRAIN
+out vec2 vMeshUv;
+#endif
+#ifdef VERTEX_COLORS
+layout(location = 3) in vec4 aColor;
+out vec4 vColor;
+#endif
 
 out vec3 vWorldPosition;
-out vec3 vNormal;
-out vec2 vUv;
-out vec2 vMeshUv;
-out vec4 vColor;
 
 void main() {
   mat4 model = ModelMatrix();
   vec4 world = model * vec4(aPosition, 1.0);
   vWorldPosition = world.xyz;
+#ifdef LIT
   // The cofactors of the model's 3x3 part turn normals like its inverse transpose
   // (up to a length the fragment shader normalises away), for a fraction of the cost.
   mat3 m = mat3(model);
   mat3 cofactors = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
   vNormal = cofactors * aNormal * sign(dot(m[0], cross(m[1], m[2])));
+#endif
+#ifdef TERRAIN
   vMeshUv = aUv;
+#endif
+#ifdef TEXTURED
   vUv = aUv * uMainTexTransform.xy + uMainTexTransform.zw;
+#endif
+#ifdef VERTEX_COLORS
   vColor = aColor;
+#endif
   gl_Position = uViewProjection * world;
 }
 )GLSL";
@@ -57,10 +80,18 @@ void main() {
 // PARTS with MAX_PARTS (in the vertex shader: a mesh packed from parts, a matrix each).
 const char* const kSurfaceFragment = R"GLSL(
 in vec3 vWorldPosition;
+#ifdef LIT
 in vec3 vNormal;
+#endif
+#ifdef TEXTURED
 in vec2 vUv;
+#endif
+#ifdef TERRAIN
 in vec2 vMeshUv;
+#endif
+#ifdef VERTEX_COLORS
 in vec4 vColor;
+#endif
 
 uniform sampler2D uMainTex;
 uniform sampler2DShadow uShadowMap;
@@ -222,26 +253,7 @@ void main() {
 )GLSL";
 
 const char* const kDepthVertex = R"GLSL(
-layout(location = 0) in vec3 aPosition;
-layout(location = 4) in vec4 aModel0;
-layout(location = 5) in vec4 aModel1;
-layout(location = 6) in vec4 aModel2;
-layout(location = 7) in vec4 aModel3;
-#ifdef PARTS
-layout(location = 8) in float aPart;
-uniform vec4 uPartRows[3 * MAX_PARTS];
-#endif
-
-uniform mat4 uViewProjection;
-
-void main() {
-  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-#ifdef PARTS
-  int row = 3 * min(int(aPart + 0.5), MAX_PARTS - 1);
-  model *= transpose(mat4(uPartRows[row], uPartRows[row + 1], uPartRows[row + 2], vec4(0.0, 0.0, 0.0, 1.0)));
-#endif
-  gl_Position = uViewProjection * model * vec4(aPosition, 1.0);
-}
+void main() { gl_Position = uViewProjection * ModelMatrix() * vec4(aPosition, 1.0); }
 )GLSL";
 
 const char* const kDepthFragment = R"GLSL(

@@ -4,6 +4,9 @@
 // ShaderProgram adds the version line.
 namespace engine::shaders {
 
+// The vertex shaders of surfaces and of the shadow map's depth follow kModelVertex, which
+// places a vertex (its instance's model matrix and, in a mesh packed from parts, its part's).
+extern const char* const kModelVertex;
 extern const char* const kSurfaceVertex;
 extern const char* const kSurfaceFragment;  // features by #define, listed at the source
 extern const char* const kDepthVertex;
