@@ -302,6 +302,52 @@ TEST_F(SurfacesTest, AMeshInPartsDrawsOnlyThePartsInViewInOneDraw) {
   }
 }
 
+// Draws of several batches share one buffer of instance matrices, each batch from its own
+// place in it: every box and every ball shows where its object is, also once the balls'
+// mesh has changed (its vertex array is set up again).
+TEST_F(SurfacesTest, EachInstanceOfEachBatchIsDrawnWhereItsObjectIs) {
+  engine::MeshPtr box = engine::MeshShapes::Box(glm::vec3(0.8f));
+  engine::MeshPtr ball = engine::MeshShapes::Sphere(0.45f, 12, 8);
+  auto red = Flat({0.9f, 0.1f, 0.1f, 1.0f});
+  auto blue = Flat({0.1f, 0.1f, 0.9f, 1.0f});
+  std::vector<glm::vec3> boxes, balls;
+  for (int i = 0; i < 3; ++i) {
+    boxes.push_back({-3.0f + 1.5f * i, 1.0f, 12.0f + i});
+    balls.push_back({-3.0f + 1.5f * i, -1.0f, 12.0f + 2 * i});
+  }
+  auto place = [](const glm::vec3& at, const engine::MeshPtr& mesh, const engine::MaterialPtr& material) {
+    auto* object = engine::CreateObject("Thing");
+    object->node().SetPosition(at);
+    object->AddComponent<engine::MeshSource>()->SetMesh(mesh);
+    object->AddComponent<engine::MeshRenderer>()->SetMaterial(material);
+  };
+  for (const glm::vec3& at : boxes) place(at, box, red);
+  for (const glm::vec3& at : balls) place(at, ball, blue);
+  auto expectEverythingInPlace = [&](const char* when) {
+    SCOPED_TRACE(when);
+    Image frame = Grab();
+    for (const glm::vec3& at : boxes) {
+      glm::vec3 c = MeanColour(frame, PixelOf(*camera, at, frame), 1);
+      EXPECT_GT(c.x, 0.8f) << "a box at x = " << at.x;
+      EXPECT_LT(c.z, 0.2f) << "a box at x = " << at.x;
+    }
+    for (const glm::vec3& at : balls) {
+      glm::vec3 c = MeanColour(frame, PixelOf(*camera, at, frame), 1);
+      EXPECT_GT(c.z, 0.8f) << "a ball at x = " << at.x;
+      EXPECT_LT(c.x, 0.2f) << "a ball at x = " << at.x;
+    }
+    // Between the rows nothing is drawn.
+    glm::vec3 gap = MeanColour(frame, PixelOf(*camera, {0.0f, 0.0f, 12.0f}, frame), 1);
+    EXPECT_LT(gap.x + gap.y + gap.z, 0.1f);
+  };
+  Tick(2);
+  expectEverythingInPlace("first frames");
+  for (glm::vec3& vertex : ball->vertices) vertex *= 0.9f;
+  ball->Changed();
+  Tick(2);
+  expectEverythingInPlace("the balls' mesh changed");
+}
+
 // A round shape far away is drawn in its coarser version, farther still in the coarsest,
 // and still shows where it is.
 TEST_F(SurfacesTest, AFarRoundShapeIsDrawnCoarserAndStillShows) {

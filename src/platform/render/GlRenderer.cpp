@@ -289,6 +289,7 @@ bool GlRenderer::Initialise(std::string& error) {
   glUseProgram(0);
 
   flushInParts_ = IsSoftwareRasteriser();
+  baseInstance_ = epoxy_is_desktop_gl() && (epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance"));
   canCountPixels_ = epoxy_is_desktop_gl();  // GLES has no sample counting query
   if (canCountPixels_) glGenQueries(2, pixelQueries_);
   glGenBuffers(1, &instanceBuffer_);
@@ -522,8 +523,12 @@ int GlRenderer::Batch::indexCount() const {
 }
 
 void GlRenderer::DrawBatch(const Batch& batch, bool inParts) {
-  gpu::BindMesh(*batch.mesh);
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  if (baseInstance_) {
+    gpu::BindMesh(*batch.mesh, instanceBuffer_);
+  } else {
+    gpu::BindMesh(*batch.mesh);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  }
   const GLsizei indices = batch.indexCount();
   const int triangles = std::max(indices / 3, 1);
   const auto indexOffset = reinterpret_cast<void*>(gpu::SubMeshOffset(*batch.mesh, batch.subMesh));
@@ -532,12 +537,19 @@ void GlRenderer::DrawBatch(const Batch& batch, bool inParts) {
   const int partInstances = inParts ? std::max(kTrianglesPerFlush / triangles, 1) : batch.instanceCount;
   for (int first = 0; first < batch.instanceCount; first += partInstances) {
     const int count = std::min(partInstances, batch.instanceCount - first);
-    uintptr_t base = static_cast<uintptr_t>(batch.firstInstance + first) * sizeof(glm::mat4);
-    for (GLuint column = 0; column < 4; ++column) {
-      glVertexAttribPointer(gpu::kModel0 + column, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
-                            reinterpret_cast<void*>(base + column * sizeof(glm::vec4)));
+    const int firstInstance = batch.firstInstance + first;
+    if (baseInstance_) {
+      glDrawElementsInstancedBaseInstance(GL_TRIANGLES, indices, GL_UNSIGNED_INT, indexOffset, count,
+                                          static_cast<GLuint>(firstInstance));
+    } else {
+      // Without base instances the model columns are pointed at the batch's first matrix.
+      uintptr_t base = static_cast<uintptr_t>(firstInstance) * sizeof(glm::mat4);
+      for (GLuint column = 0; column < 4; ++column) {
+        glVertexAttribPointer(gpu::kModel0 + column, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                              reinterpret_cast<void*>(base + column * sizeof(glm::vec4)));
+      }
+      glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT, indexOffset, count);
     }
-    glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT, indexOffset, count);
     if (inParts) CountForFlush(triangles * count);
   }
 }

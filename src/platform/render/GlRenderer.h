@@ -209,6 +209,7 @@ class GlRenderer {
   bool counting_ = false;
   bool canCountPixels_ = false;
   bool flushInParts_ = false;
+  bool baseInstance_ = false;  // draws choose their instances without moving the vertex arrays' pointers
   int unflushedTriangles_ = 0;
   bool shadowsOn_ = false;
   glm::mat4 lightViewProjection_{1.0f};

@@ -12,6 +12,7 @@ struct Handle {
   uint64_t context = 0;
   uint64_t version = 0;
   int width = 0, height = 0, channels = 0;  // a texture's storage as allocated
+  uint32_t instances = 0;                   // a mesh: the buffer its model columns read from its start
 };
 
 // The generation of the live GL context, 0 when there is none (headless).

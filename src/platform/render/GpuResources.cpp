@@ -102,10 +102,24 @@ uint32_t BindMesh(const Mesh& mesh) {
     }
     h.context = LiveContext();
     h.version = mesh.version();
+    h.instances = 0;
     return h.ids[0];
   }
   glBindVertexArray(h.ids[0]);
   return h.ids[0];
+}
+
+uint32_t BindMesh(const Mesh& mesh, uint32_t instances) {
+  const uint32_t array = BindMesh(mesh);
+  Handle& h = mesh.gpuHandle();
+  if (h.instances == instances) return array;
+  glBindBuffer(GL_ARRAY_BUFFER, instances);
+  for (GLuint column = 0; column < 4; ++column) {
+    glVertexAttribPointer(kModel0 + column, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                          reinterpret_cast<void*>(column * sizeof(glm::vec4)));
+  }
+  h.instances = instances;
+  return array;
 }
 
 uintptr_t SubMeshOffset(const Mesh& mesh, int subMesh) {

@@ -23,6 +23,9 @@ enum Attribute : uint32_t {
 
 // Uploads when needed and binds the mesh's vertex array; returns its GL name.
 uint32_t BindMesh(const Mesh& mesh);
+// The same, with the model columns reading `instances` from its start, so that draws pick
+// their instances by a base instance and the vertex array's state stays as it is.
+uint32_t BindMesh(const Mesh& mesh, uint32_t instances);
 // Byte offset of a sub-mesh's indices in the mesh's index buffer.
 uintptr_t SubMeshOffset(const Mesh& mesh, int subMesh);
 // Uploads when needed and binds the texture to a texture unit.
