@@ -24,8 +24,9 @@ struct DrawItem {
   bool castShadows = true;
   bool receiveShadows = true;
   // A mesh packed from parts that move each on their own (Mesh::vertexParts): the top
-  // three rows of each part's matrix, three per part, placed after `model`; they must stay
-  // alive until the frame is drawn. `bounds` is then the world box of what it draws.
+  // three rows of each part's world matrix, three per part, which alone place it (`model`
+  // stays the identity); they must stay alive until the frame is drawn. `bounds` is then
+  // the world box of what it draws.
   const glm::vec4* partRows = nullptr;
   int partCount = 0;
   Bounds bounds;

@@ -4,24 +4,27 @@ namespace engine::shaders {
 
 const char* const kModelVertex = R"GLSL(
 layout(location = 0) in vec3 aPosition;
+#ifdef PARTS
+layout(location = 8) in float aPart;
+uniform vec4 uPartRows[3 * MAX_PARTS];  // the top three rows of each part's matrix
+#else
 layout(location = 4) in vec4 aModel0;
 layout(location = 5) in vec4 aModel1;
 layout(location = 6) in vec4 aModel2;
 layout(location = 7) in vec4 aModel3;
-#ifdef PARTS
-layout(location = 8) in float aPart;
-uniform vec4 uPartRows[3 * MAX_PARTS];  // the top three rows of each part's matrix
 #endif
 
 uniform mat4 uViewProjection;
 
 mat4 ModelMatrix() {
-  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
 #ifdef PARTS
+  // A mesh packed from parts is placed by its parts' matrices alone (its instance's is the
+  // identity): one matrix product a vertex less.
   int row = 3 * min(int(aPart + 0.5), MAX_PARTS - 1);
-  model *= transpose(mat4(uPartRows[row], uPartRows[row + 1], uPartRows[row + 2], vec4(0.0, 0.0, 0.0, 1.0)));
+  return transpose(mat4(uPartRows[row], uPartRows[row + 1], uPartRows[row + 2], vec4(0.0, 0.0, 0.0, 1.0)));
+#else
+  return mat4(aModel0, aModel1, aModel2, aModel3);
 #endif
-  return model;
 }
 )GLSL";
 
