@@ -9,6 +9,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/MeshGroupRenderer.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshShapes.h"
 #include "platform/render/MeshSource.h"
@@ -171,6 +172,48 @@ TEST_F(RenderSceneTest, ARoundCasterIsDrawnCoarserInTheShadowMapOnceItsTexelsAre
     EXPECT_EQ(renderer().lastFrameStats().shadowTriangles,
               c.triangles + engine::MeshShapes::Plane({20, 20})->triangleCount());
     EXPECT_LT(Brightness(MeanColour(Grab(), PixelOf(*camera, inShadow, Grab()))), none * 0.8f);
+  }
+}
+
+// A mesh packed from parts casts in one draw, the sub-meshes of its hidden parts included:
+// those cast nothing, the others their own shadows.
+TEST_F(RenderSceneTest, APackedGroupCastsInOneDrawAndItsHiddenPartCastsNothing) {
+  cube->SetActive(false);
+  auto* group = engine::CreateObject("Group");
+  group->AddComponent<engine::MeshGroupRenderer>();
+  std::vector<engine::SceneObject*> parts;
+  std::vector<glm::vec3> shadows;
+  const glm::vec4 paints[] = {{0.8f, 0.1f, 0.1f, 1}, {0.1f, 0.8f, 0.1f, 1}, {0.1f, 0.1f, 0.8f, 1}};
+  for (int i = 0; i < 3; ++i) {
+    auto paint = std::make_shared<engine::Material>();
+    paint->color = paints[i];
+    const glm::vec3 at(-3.0f + 3.0f * i, 3.0f, -1.0f);
+    auto* part = engine::CreateObject("Part", &group->node());
+    part->node().SetLocalPosition(at);
+    part->AddComponent<engine::MeshSource>()->SetMesh(engine::MeshShapes::Box({1.2f, 1.2f, 1.2f}));
+    part->AddComponent<engine::MeshRenderer>()->SetMaterial(paint);
+    parts.push_back(part);
+    shadows.push_back(at + 3.0f * kSunDirection);  // where the sun's ray through its centre meets the ground
+  }
+  camera->node().LookAt({0, 0, 0.5f});
+  Tick(2);  // packed with all three parts
+  parts[1]->SetActive(false);
+  light->shadows = false;
+  Tick();
+  Image unshadowed = Grab();
+  light->shadows = true;
+  Tick();
+  Image frame = Grab();
+  EXPECT_EQ(renderer().lastFrameStats().shadowDrawCalls, 2);  // the group and the ground
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(::testing::Message() << "part " << i);
+    const float lit = Brightness(MeanColour(unshadowed, PixelOf(*camera, shadows[i], unshadowed)));
+    const float now = Brightness(MeanColour(frame, PixelOf(*camera, shadows[i], frame)));
+    if (i == 1) {
+      EXPECT_NEAR(now, lit, 0.02f) << "a hidden part casts no shadow";
+    } else {
+      EXPECT_LT(now, lit * 0.7f);
+    }
   }
 }
 

@@ -619,6 +619,15 @@ void GlRenderer::RenderShadows(const SceneFrame& frame, const Camera* focus) {
   instanceScratch_.clear();
   batchScratch_.clear();
   for (const DrawItem* item : casters) {
+    // A mesh packed from parts casts in one draw from its first casting sub-mesh to its last:
+    // its casting sub-meshes come first, and one left out between them holds only hidden
+    // parts (whose zero matrices draw nothing) or parts off the map.
+    if (item->partRows && !batchScratch_.empty() && batchScratch_.back().partRows == item->partRows &&
+        batchScratch_.back().mesh == item->mesh) {
+      Batch& run = batchScratch_.back();
+      run.subMeshCount = item->subMesh + 1 - run.subMesh;
+      continue;
+    }
     // Parts that move on their own take their matrices as uniforms: one draw each.
     if (batchScratch_.empty() || batchScratch_.back().mesh != item->mesh ||
         batchScratch_.back().subMesh != item->subMesh || item->partRows) {
