@@ -283,5 +283,44 @@ TEST_F(RenderSceneTest, AnInsetDrawnAheadOfTheMainViewLeavesItAsItWas) {
   EXPECT_GT(insetGround.y, insetGround.x) << "the inset shows the green ground from above, not its background";
 }
 
+// An inset's picture is drawn anew every second frame, but no more than about 30 times a
+// second however fast the frames come; when the picture stops changing it catches up before
+// frames are left out, so the last frame on screen shows where things came to rest.
+TEST_F(RenderSceneTest, AnInsetIsDrawnAboutThirtyTimesASecondAndCatchesUpBeforeFramesAreLeftOut) {
+  auto* inset = MakeCamera({0, 30, 0}, {0, 0, 0.01f}, "Inset");
+  inset->rect = {0.6f, 0.4f, 0.4f, 0.6f};
+  inset->depth = 1.0f;
+  inset->simpleView = true;
+  struct Case {
+    float frameSeconds;
+    int insetsDrawn;  // in 12 frames
+  };
+  for (Case c : {Case{1.0f / 60.0f, 6}, Case{0.008f, 3}, Case{0.1f, 6}}) {
+    SCOPED_TRACE(::testing::Message() << "frames " << c.frameSeconds << " s apart");
+    int drawn = 0;
+    for (int frame = 0; frame < 12; ++frame) {
+      Tick(1, c.frameSeconds);
+      if (renderer().lastFrameStats().cameras == 2) ++drawn;
+    }
+    EXPECT_EQ(drawn, c.insetsDrawn);
+  }
+
+  cube->GetComponent<engine::MeshRenderer>()->SetMaterial(Flat({0.9f, 0.1f, 0.1f, 1.0f}));
+  renderer().SkipUnchangedFrames(true);
+  const glm::vec3 start{-6, 1, 0}, end{6, 1, 0};
+  cube->node().SetPosition(start);
+  Tick(4, 0.008f);  // the inset shows the cube at the start
+  cube->node().SetPosition({0, 1, 0});
+  Tick(1, 0.008f);
+  cube->node().SetPosition(end);
+  Tick(6, 0.008f);
+  EXPECT_FALSE(renderer().lastFrameDrawn()) << "the picture stands still: frames are left out";
+  const Image frame = Grab();
+  const glm::vec3 atEnd = MeanColour(frame, PixelOf(*inset, end + glm::vec3(0, 1, 0), frame), 1);
+  const glm::vec3 atStart = MeanColour(frame, PixelOf(*inset, start + glm::vec3(0, 1, 0), frame), 1);
+  EXPECT_GT(atEnd.x, 0.8f) << "the inset shows the cube where it stopped";
+  EXPECT_GT(atStart.y, atStart.x) << "and the ground where it was";
+}
+
 }  // namespace
 }  // namespace moltarra::testing

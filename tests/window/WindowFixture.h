@@ -47,12 +47,12 @@ class WindowFixture : public ::testing::Test {
   engine::Window& window() { return *window_; }
 
   // Runs frames the way the game loop does: events first, then one engine tick.
-  void Tick(int frames = 1) {
+  void Tick(int frames = 1, float frameSeconds = 1.0f / 60.0f) {
     for (int i = 0; i < frames; ++i) {
       SDL_Event event;
       while (window_->PollEvent(event)) {
       }
-      engine_->Tick(1.0f / 60.0f);
+      engine_->Tick(frameSeconds);
     }
   }
 

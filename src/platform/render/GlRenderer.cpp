@@ -22,6 +22,7 @@
 #include "platform/render/ParticleEmitter.h"
 #include "platform/render/Shaders.h"
 #include "platform/render/Terrain.h"
+#include "platform/time/Time.h"
 
 namespace engine {
 
@@ -51,9 +52,11 @@ constexpr float kCoarsestOutlineError = 0.14f;
 // Terrain chunks farther than this many grid cells are drawn with every second sample
 // inside: there a cell covers a few pixels, and the gentle ground hardly changes its outline.
 constexpr float kTerrainCoarseCells = 24.0f;
-// A simple view's picture is drawn anew every this many frames (a map needs no more), and
-// forgotten once its camera has not drawn for this many.
+// A simple view's picture is drawn anew every this many frames, and no sooner than this many
+// seconds after the last (about 30 times a second: a map needs no more, however fast the
+// frames come), and forgotten once its camera has not drawn for this many frames.
 constexpr uint64_t kInsetRefreshFrames = 2;
+constexpr double kInsetRefreshSeconds = 0.03;
 constexpr uint64_t kInsetForgetFrames = 120;
 
 // A software rasteriser (Mesa's llvmpipe) bins a whole batch of commands on the calling
@@ -367,6 +370,7 @@ void GlRenderer::BeginFrame(glm::ivec2 drawableSize, RenderStats& stats, bool ke
   shadowsOn_ = false;
   shadowLight_ = nullptr;
   unflushedTriangles_ = 0;
+  catchUpInsets_ = false;
 }
 
 void GlRenderer::BindShadowMap() {
@@ -813,7 +817,8 @@ void GlRenderer::DrawInset(const Camera& camera, const SceneFrame& frame,
     if (picture.size != size) picture.drawnFrame = 0;  // a picture of another size is no use
   }
   InsetPicture& newest = pictures.buffers[pictures.newest];
-  if (newest.drawnFrame != 0 && frameNumber_ - newest.drawnFrame < kInsetRefreshFrames) return;
+  const double now = Time::Current().realTime();
+  if (newest.drawnFrame != 0 && !InsetDue(newest, now)) return;
   // Drawn into the other buffer: the newest one, finished in an earlier frame, is shown
   // meanwhile, so copying it never waits for the rasteriser.
   const int into = newest.drawnFrame == 0 ? pictures.newest : 1 - pictures.newest;
@@ -822,8 +827,15 @@ void GlRenderer::DrawInset(const Camera& camera, const SceneFrame& frame,
                               ColourStore::Texture)) {
     DrawView(camera, frame, worldDrawers, picture.frameBuffer, glm::ivec4(0, 0, size), size);
     picture.drawnFrame = frameNumber_;
+    picture.drawnAt = now;
     pictures.newest = into;
   }
+}
+
+bool GlRenderer::InsetDue(const InsetPicture& newest, double now) const {
+  if (newest.drawnFrame == frameNumber_) return false;
+  if (catchUpInsets_) return true;
+  return frameNumber_ - newest.drawnFrame >= kInsetRefreshFrames && now - newest.drawnAt >= kInsetRefreshSeconds;
 }
 
 void GlRenderer::RenderCamera(const Camera& camera, const SceneFrame& frame,

@@ -62,6 +62,9 @@ class GlRenderer {
   void DrawInset(const Camera& camera, const SceneFrame& frame,
                  const std::function<void(const WorldDrawContext&)>& worldDrawers);
   static bool IsInset(const Camera& camera);
+  // This frame's insets are drawn anew whenever they are not drawn in it already (the picture
+  // has stopped changing: they catch up before frames are left out).
+  void CatchUpInsets() { catchUpInsets_ = true; }
   // Clears the whole frame (before cameras that leave parts of it untouched).
   void ClearFrame(const glm::vec4& colour);
   void PrepareOverlays();
@@ -113,6 +116,7 @@ class GlRenderer {
     uint32_t frameBuffer = 0, colour = 0, depth = 0;
     glm::ivec2 size{0, 0};
     uint64_t drawnFrame = 0;  // 0: holds no picture of the current size
+    double drawnAt = 0.0;     // real time, seconds
   };
   // Two pictures taking turns: one shown while the other is drawn.
   struct InsetPictures {
@@ -121,6 +125,7 @@ class GlRenderer {
     uint64_t usedFrame = 0;
   };
   void DeleteInsetPictures(InsetPictures& pictures);
+  bool InsetDue(const InsetPicture& newest, double now) const;
   // Draws a finished picture into `rect` of the cameras' target.
   void DrawPicture(uint32_t texture, glm::ivec4 rect);
   // One camera's view into `rect` of the framebuffer `target` (of `targetSize`).
@@ -194,6 +199,7 @@ class GlRenderer {
   bool sceneResolved_ = false;
   std::unordered_map<const Camera*, InsetPictures> insets_;
   uint64_t frameNumber_ = 0;
+  bool catchUpInsets_ = false;
   uint32_t shadowFrameBuffer_ = 0, shadowTexture_ = 0;
   int shadowMapSize_ = 0;
   bool shadowMapSmooth_ = true;

@@ -144,8 +144,9 @@ bool RenderSystem::StillSinceLastDrawn(glm::ivec2 size, const std::vector<Camera
   const bool same = drawnOnce_ && signature.value() == lastDrawnSignature_;
   lastDrawnSignature_ = signature.value();
   stillFrames_ = same ? stillFrames_ + 1 : 0;
-  // A picture that stops changing is drawn twice more: a view drawn every other frame and
-  // shown a frame late (the minimap) has then caught up with it.
+  // A picture that stops changing is drawn twice more: a view drawn now and then and shown a
+  // frame late (the minimap) is drawn anew in the first of them (CatchUpInsets) and shown in
+  // the second, so it has caught up with it.
   return stillFrames_ > 2;
 }
 
@@ -171,6 +172,7 @@ void RenderSystem::Render() {
   gl_->SetQuality(QualitySettings::For(quality_));
   gl_->CountPixels(countPixels_);
   gl_->BeginFrame(size, stats_, keep);
+  if (stillFrames_ == 1) gl_->CatchUpInsets();
 
   const SceneFrame& frame = *frame_;
   if (cameras.empty() || cameras.front()->clear != CameraClear::Color ||
