@@ -15,8 +15,9 @@ int main() {
   for (int step = 0; step < kSamplesPerSecond * kSeconds; ++step) {
     for (int racer = 0; racer < kRacers; ++racer) {
       float t = static_cast<float>(step) * 0.02f;
-      racers[static_cast<size_t>(racer)].push_back(moltarra::ReplayManager::RacerPositions(
-          {static_cast<float>(racer), 0, t}, {1, 0, 0, 0}, {t * 90, 0, 0}, {0, 0, t}));
+      racers[static_cast<size_t>(racer)].push_back(
+          moltarra::ReplayManager::RacerPositions({static_cast<float>(racer), 0, t}, {1, 0, 0, 0},
+                                                  engine::math::Euler({t * 90, 0, 0}), engine::math::Euler({0, 0, t})));
     }
   }
   size_t bytes = 0;

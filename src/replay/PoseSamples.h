@@ -7,6 +7,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/math/Rotation.h"
+
 namespace moltarra {
 
 // One recorded pose of a vehicle: the root's world position and rotation, the first
@@ -16,6 +18,24 @@ struct PoseSample {
   glm::quat rot{1, 0, 0, 0};
   glm::vec3 wheelRot{0.0f};
   glm::vec3 chassisRot{0.0f};
+};
+
+// The local rotation recorded for a wheel or a chassis the vehicle does not have.
+inline constexpr glm::quat kNoTurn{1, 0, 0, 0};
+
+// The same pose as the replay keeps it for every racer every step: the first wheel's and the
+// chassis's local rotations (identity when there is none), their Euler angles read only when
+// a sample is read, so recording a race costs no angle readings.
+struct TurnSample {
+  glm::vec3 pos{0.0f};
+  glm::quat rot{1, 0, 0, 0};
+  glm::quat wheelTurn = kNoTurn;
+  glm::quat chassisTurn = kNoTurn;
+
+  // The first wheel's local Euler angles; (0, 0, 0) when the vehicle has no wheel.
+  glm::vec3 wheelRot() const { return engine::math::ToEuler(wheelTurn); }
+  // The chassis's local Euler angles; (0, 0, 0) when the vehicle has no chassis.
+  glm::vec3 chassisRot() const { return engine::math::ToEuler(chassisTurn); }
 };
 
 // A growing list of samples kept in fixed-size blocks. A sample never changes once it is

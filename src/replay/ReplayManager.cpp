@@ -89,8 +89,8 @@ void ReplayManager::RecordStep() {
     engine::SceneObject* wheel = slot.vehicleWheels.empty() ? nullptr : slot.vehicleWheels.front().Get();
     engine::SceneObject* chassis = slot.motorbikeChassis.Get();
     slot.racerPosition.push_back(RacerPositions(root->node().position(), root->node().rotation(),
-                                                wheel ? wheel->node().localEuler() : glm::vec3(0.0f),
-                                                chassis ? chassis->node().localEuler() : glm::vec3(0.0f)));
+                                                wheel ? wheel->node().localRotation() : kNoTurn,
+                                                chassis ? chassis->node().localRotation() : kNoTurn));
   }
 }
 
@@ -115,10 +115,11 @@ void ReplayManager::Pose(Racers& slot, const RacerPositions& sample) {
   if (!root) return;
   if (auto* body = root->GetComponent<engine::RigidBody>()) body->MovePosition(sample.pos);
   root->node().SetRotation(sample.rot);
+  const float spin = sample.wheelRot().x;
   for (auto& wheel : slot.vehicleWheels) {
-    if (wheel) wheel->node().SetLocalEuler(glm::vec3(sample.wheelRot.x, 0, 0));
+    if (wheel) wheel->node().SetLocalEuler(glm::vec3(spin, 0, 0));
   }
-  if (engine::SceneObject* chassis = slot.motorbikeChassis.Get()) chassis->node().SetLocalEuler(sample.chassisRot);
+  if (engine::SceneObject* chassis = slot.motorbikeChassis.Get()) chassis->node().SetLocalRotation(sample.chassisTurn);
 }
 
 void ReplayManager::AdjustSpeed(int s) {

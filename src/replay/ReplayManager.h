@@ -17,11 +17,12 @@ class ReplayManager : public engine::Component {
   static constexpr int kMaxRacers = 100;
 
   // One racer's recorded pose.
-  struct RacerPositions : PoseSample {
+  struct RacerPositions : TurnSample {
     RacerPositions() = default;
-    RacerPositions(const glm::vec3& newPos, const glm::quat& newRot, const glm::vec3& newWheelRot,
-                   const glm::vec3& newChassisRot)
-        : PoseSample{newPos, newRot, newWheelRot, newChassisRot} {}
+    // The wheel's and the chassis's local rotations; their angles are read when the sample is.
+    RacerPositions(const glm::vec3& newPos, const glm::quat& newRot, const glm::quat& newWheelTurn,
+                   const glm::quat& newChassisTurn)
+        : TurnSample{newPos, newRot, newWheelTurn, newChassisTurn} {}
   };
 
   // One racer slot: the racer's root, its samples and the nodes posed on playback.

@@ -82,9 +82,9 @@ TEST_F(ReplayTest, AReplayedRaceShowsTheRecordedPosesSampleForSample) {
       engine::Node& root = replay.racers[i].racer->node();
       ASSERT_EQ(root.position(), want.pos) << "racer " << i << " sample " << shown;
       ASSERT_LT(1 - std::abs(glm::dot(root.rotation(), want.rot)), 1e-6f) << "racer " << i << " sample " << shown;
-      ASSERT_NEAR(root.Find("Wheel Rear")->localEuler().x, want.wheelRot.x, 1e-3f);
+      ASSERT_NEAR(root.Find("Wheel Rear")->localEuler().x, want.wheelRot().x, 1e-3f);
       glm::vec3 lean = root.Find("Chassis")->localEuler();
-      ASSERT_NEAR(lean.z, want.chassisRot.z, 1e-3f);
+      ASSERT_NEAR(lean.z, want.chassisRot().z, 1e-3f);
     }
   }
   // The racers are puppets now: nothing but the replay moves them.
@@ -107,7 +107,7 @@ class ReplayRepeatTest : public ::testing::Test {
     std::string bytes;
     for (const auto& slot : recording) {
       for (size_t i = 0; i < slot.size(); ++i) {
-        bytes.append(reinterpret_cast<const char*>(&slot[i]), sizeof(moltarra::PoseSample));
+        bytes.append(reinterpret_cast<const char*>(&slot[i]), sizeof(ReplayManager::RacerPositions));
       }
     }
     return bytes;

@@ -177,8 +177,8 @@ TEST_F(ReplayManagerTest, ARacerWithoutWheelsOrChassisIsStillRecordedAndReplayed
   }
   ASSERT_NE(slot, nullptr);
   ASSERT_EQ(slot->racerPosition.size(), 30u);
-  EXPECT_EQ(slot->racerPosition[7].wheelRot, glm::vec3(0.0f));
-  EXPECT_EQ(slot->racerPosition[7].chassisRot, glm::vec3(0.0f));
+  EXPECT_EQ(slot->racerPosition[7].wheelRot(), glm::vec3(0.0f));
+  EXPECT_EQ(slot->racerPosition[7].chassisRot(), glm::vec3(0.0f));
   OpenReplay();
   FixedSteps(12);
   EXPECT_EQ(bare->node().position(), slot->racerPosition[12].pos);
