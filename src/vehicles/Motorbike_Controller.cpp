@@ -236,18 +236,21 @@ void Motorbike_Controller::Traction() {
 // ---- visuals -----------------------------------------------------------------------
 
 void Motorbike_Controller::WheelAllignment(float dt) {
+  engine::SceneObject* front = FrontWT.Get();
+  const bool steered = front && FrontWC;
   for (size_t i = 0; i < wheeltransformList.size() && i < wheelcolliderList.size(); ++i) {
     engine::SceneObject* visual = wheeltransformList[i].Get();
     engine::PhysicsWheel* wheel = wheelcolliderList[i].Get();
     if (!visual || !wheel) continue;
     engine::Node& spun = visual->node();
     float turn = dt * wheel->rpm() / 60 * 360;
+    if (steered && visual == front && frontWheel_.Holds(spun)) {
+      frontWheel_.Spin(turn);
+      continue;
+    }
     spun.SetLocalRotation(spun.localRotation() * glm::angleAxis(turn * engine::math::kDeg2Rad, engine::math::kRight));
   }
-  if (FrontWT && FrontWC) {
-    glm::vec3 angles = FrontWT->node().localEuler();
-    FrontWT->node().SetLocalEuler({angles.x, FrontWC->steerAngle - angles.z, angles.z});
-  }
+  if (steered) SteerFrontWheel(front->node(), FrontWC->steerAngle);
   // The wheels' spin and steer above are kept in the replay; where the wheels and the bars
   // hang is only drawn: with nobody watching it is left as it is.
   if (!engine::Engine::Current().watched()) return;
@@ -257,6 +260,43 @@ void Motorbike_Controller::WheelAllignment(float dt) {
     handlebars->node().SetRotation(wheelRotation * engine::math::Euler({0, FrontWC->steerAngle, wheelRotation.z}));
   }
 }
+
+// The front wheel keeps its spin and takes the physics wheel's steer: its angles are read back
+// and written again with the steer as the new y less the wheel's z. From a wheel with no roll
+// (z 0, or 180 with the spin read from the other side) that leaves it turned by the steer about
+// its upright after its spin about its axle. While it stays so, that turn is made from the kept
+// spin alone, without reading its angles back.
+void Motorbike_Controller::SteerFrontWheel(engine::Node& wheel, float steerAngle) {
+  if (frontWheel_.Holds(wheel)) {
+    wheel.SetLocalRotation(frontWheel_.Steered(steerAngle));
+  } else {
+    glm::vec3 angles = wheel.localEuler();
+    wheel.SetLocalEuler({angles.x, steerAngle - angles.z, angles.z});
+    frontWheel_.Learn(angles);
+  }
+  frontWheel_.Leave(wheel);
+}
+
+bool Motorbike_Controller::FrontWheelTurn::Holds(const engine::Node& wheel) const {
+  return known && wheel.localRotation() == left;
+}
+
+void Motorbike_Controller::FrontWheelTurn::Spin(float degrees) {
+  spin += degrees;
+  if (!(std::abs(spin) < 360)) spin = std::fmod(spin, 360.0f);
+}
+
+glm::quat Motorbike_Controller::FrontWheelTurn::Steered(float steerAngle) const {
+  return glm::angleAxis(steerAngle * engine::math::kDeg2Rad, engine::math::kUp) *
+         glm::angleAxis(spin * engine::math::kDeg2Rad, engine::math::kRight);
+}
+
+void Motorbike_Controller::FrontWheelTurn::Learn(const glm::vec3& angles) {
+  known = angles.z == 0 || angles.z == 180;
+  spin = angles.z == 0 ? angles.x : 180 - angles.x;
+}
+
+void Motorbike_Controller::FrontWheelTurn::Leave(const engine::Node& wheel) { left = wheel.localRotation(); }
 
 // Each visual wheel goes to its physics wheel's hub. They hang below the chassis as a rule:
 // its world-to-local matrix, made once, serves both.

@@ -97,6 +97,7 @@ class Motorbike_Controller : public engine::Component {
   void Ride(float dt);
   void Brake();
   void WheelAllignment(float dt);
+  void SteerFrontWheel(engine::Node& wheel, float steerAngle);
   void PlaceVisualWheels();
   void LeanChassis(float dt);
   void Traction();
@@ -115,6 +116,21 @@ class Motorbike_Controller : public engine::Component {
   float currentRotation = 0;
   engine::Ref<MainManager> m_MainManager;
   int skin_ = 0;
+
+  // The front visual wheel's spin about its axle (degrees), known while the wheel has no roll
+  // and stays as the last step left it.
+  struct FrontWheelTurn {
+    bool Holds(const engine::Node& wheel) const;
+    void Spin(float degrees);
+    glm::quat Steered(float steerAngle) const;
+    void Learn(const glm::vec3& angles);
+    void Leave(const engine::Node& wheel);
+
+    bool known = false;
+    float spin = 0;
+    glm::quat left{1, 0, 0, 0};
+  };
+  FrontWheelTurn frontWheel_;
 };
 
 }  // namespace moltarra

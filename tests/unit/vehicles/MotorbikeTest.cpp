@@ -211,6 +211,38 @@ TEST_F(MotorbikeTest, TheVisualWheelsHangAtTheirHubsWhileSomeoneWatches) {
   EXPECT_LT(glm::distance(rear.position(), bike.RearWC->hubPosition()), travel);
 }
 
+// The front visual wheel spins with its physics wheel and takes its steer: through bends it is
+// turned by the steer about its upright after its spin about its axle. A wheel set anew by
+// something else goes on from there, one with a roll by the rule itself: its angles read back
+// and written again with the steer less that roll.
+TEST_F(MotorbikeTest, TheFrontWheelSpinsWithItsPhysicsWheelAndTurnsByItsSteer) {
+  auto& bike = DrivingBike();
+  engine::Node& front = bike.FrontWT->node();
+  ASSERT_TRUE(AccelerateTo(bike, 30));
+  auto sameTurn = [](const glm::quat& a, const glm::quat& b) { return 1 - std::abs(glm::dot(a, b)) < 1e-6f; };
+  auto stepTurn = [&] { return engine::Time::kFixedStepTime * bike.FrontWC->rpm() / 60 * 360; };
+  front.SetLocalEuler({10, 0, 0});
+  float spin = 10;
+  for (int step = 0; step < 60; ++step) {
+    bike.motorInput = 0.5f;
+    bike.steerInput = step < 30 ? 0.8f : -0.8f;
+    spin += stepTurn();
+    Steps(1);
+    ASSERT_TRUE(sameTurn(front.localRotation(), engine::math::Euler({spin, bike.FrontWC->steerAngle, 0})))
+        << "step " << step;
+  }
+  EXPECT_GT(spin, 10 + 360) << "the wheel turned round more than once";
+  front.SetLocalEuler({0, 0, 25});
+  for (int step = 0; step < 3; ++step) {
+    glm::quat spun = front.localRotation() * glm::angleAxis(stepTurn() * engine::math::kDeg2Rad, engine::math::kRight);
+    Steps(1);
+    glm::vec3 read = engine::math::ToEuler(spun);
+    EXPECT_TRUE(
+        sameTurn(front.localRotation(), engine::math::Euler({read.x, bike.FrontWC->steerAngle - read.z, read.z})))
+        << "step " << step;
+  }
+}
+
 TEST_F(MotorbikeTest, TheRiderCrouchesOffTheLineAndLeansAndLooksIntoTheTurns) {
   engine().SetWatched(true);  // the rider's pose is only drawn
   auto& bike = Bike();
