@@ -95,6 +95,7 @@ class Car_Controller : public engine::Component {
   glm::vec3 velocityDir{0.0f};
   float currentRotation = 0;
   engine::Ref<MainManager> m_MainManager;
+  vehicle::GroupEmitters nitroEmitters_;
 };
 
 }  // namespace moltarra

@@ -116,6 +116,7 @@ class Motorbike_Controller : public engine::Component {
   float currentRotation = 0;
   engine::Ref<MainManager> m_MainManager;
   int skin_ = 0;
+  vehicle::GroupEmitters nitroEmitters_;
 
   // The front visual wheel's spin about its axle (degrees), known while the wheel has no roll
   // and stays as the last step left it.

@@ -134,11 +134,21 @@ void PlayCrashSound(const engine::Node& vehicle, const engine::CollisionEvent& c
   sounds->PlayClip(crashSounds[static_cast<size_t>(pick)], vehicle.position(), 0.75f);
 }
 
-void FadeEmitters(engine::SceneObject& group, float rate, float t) {
-  for (engine::Node* child : group.node().children()) {
-    if (auto* emitter = child->object().GetComponent<engine::ParticleEmitter>()) {
+void GroupEmitters::Fade(engine::SceneObject& group, float rate, float t) {
+  if (&group != group_ || group.node().treeChanges() != treeSeen_) Gather(group);
+  for (const auto& held : emitters_) {
+    if (engine::ParticleEmitter* emitter = held.Get()) {
       emitter->emissionRate = engine::math::Lerp(emitter->emissionRate, rate, t);
     }
+  }
+}
+
+void GroupEmitters::Gather(engine::SceneObject& group) {
+  group_ = &group;
+  treeSeen_ = group.node().treeChanges();
+  emitters_.clear();
+  for (engine::Node* child : group.node().children()) {
+    if (auto* emitter = child->object().GetComponent<engine::ParticleEmitter>()) emitters_.emplace_back(emitter);
   }
 }
 

@@ -57,8 +57,20 @@ bool SteerHelper(const engine::Node& vehicle, engine::RigidBody& body,
 // Plays one of the clips at the vehicle for a hard enough impact.
 void PlayCrashSound(const engine::Node& vehicle, const engine::CollisionEvent& collision,
                     const std::vector<engine::AudioClip>& crashSounds, float impactForce);
-// Fades every emitter directly below the group towards a rate.
-void FadeEmitters(engine::SceneObject& group, float rate, float t);
+// The particle emitters directly below a group (the nitro flames), looked up again only once
+// something at or below the group changed or another group is given.
+class GroupEmitters {
+ public:
+  // Fades every emitter directly below the group towards a rate.
+  void Fade(engine::SceneObject& group, float rate, float t);
+
+ private:
+  void Gather(engine::SceneObject& group);
+
+  const engine::SceneObject* group_ = nullptr;
+  uint32_t treeSeen_ = 0;
+  std::vector<engine::Ref<engine::ParticleEmitter>> emitters_;
+};
 
 // The shared steps, friends of both controllers (they read the controllers' working state).
 struct Steps {
@@ -153,12 +165,12 @@ struct Steps {
       }
       if (group) {
         if (!group->node().children().empty()) group->SetActive(true);
-        FadeEmitters(*group, 50, dt * 10);
+        c.nitroEmitters_.Fade(*group, 50, dt * 10);
       }
       return;
     }
     if (sound) sound->volume = engine::math::Lerp(sound->volume, 0, dt * 10);
-    if (group) FadeEmitters(*group, 0, dt * 10);
+    if (group) c.nitroEmitters_.Fade(*group, 0, dt * 10);
     if (!c.usingNitro) c.nitroCapacity = std::min(1.0f, c.nitroCapacity + c.nitroRegenerationRate * dt);
   }
 };

@@ -149,11 +149,23 @@ TEST_F(MotorbikeTest, NitroLastsFourSecondsAndRefillsInTen) {
   StepSeconds(2);
   EXPECT_NEAR(bike.nitroCapacity, 0.5f, 0.02f);
   EXPECT_TRUE(bike.nitroGroup->activeOwn());
-  StepSeconds(2.1);
+  std::vector<engine::ParticleEmitter*> flames;
+  for (engine::Node* child : bike.nitroGroup->node().children()) {
+    if (auto* flame = child->object().GetComponent<engine::ParticleEmitter>()) flames.push_back(flame);
+  }
+  ASSERT_FALSE(flames.empty());
+  for (auto* flame : flames) EXPECT_NEAR(flame->emissionRate, 50, 0.1f);
+  // A flame added while boosting is fanned too.
+  auto* added = engine::CreateObject("Spare Flame", &bike.nitroGroup->node())->AddComponent<engine::ParticleEmitter>();
+  added->emissionRate = 0;
+  StepSeconds(0.5);
+  EXPECT_GT(added->emissionRate, 40);
+  StepSeconds(1.6);
   EXPECT_EQ(bike.nitroCapacity, 0);
   // Asking on with an empty charge neither boosts nor refills.
   StepSeconds(1);
   EXPECT_EQ(bike.nitroCapacity, 0);
+  for (auto* flame : flames) EXPECT_LT(flame->emissionRate, 1) << "the flames die down once the charge is out";
   bike.usingNitro = false;
   StepSeconds(5);
   EXPECT_NEAR(bike.nitroCapacity, 0.5f, 0.02f);
