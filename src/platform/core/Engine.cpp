@@ -77,9 +77,12 @@ void Engine::Tick(float realDeltaTime) {
   persistent_->RunLateFrame();
   active_->RunLateFrame();
   const Clock::time_point renderStart = Clock::now();
-  const double renderProcessorStart = ThreadProcessorSeconds();
+  // With no window nothing is drawn, and the thread's processor clock, a call into the
+  // kernel each time, is left unread.
+  const bool drawn = watched_;
+  const double renderProcessorStart = drawn ? ThreadProcessorSeconds() : 0.0;
   for (auto& system : systems_) system->Render();
-  frameCost_.renderProcessor = ThreadProcessorSeconds() - renderProcessorStart;
+  if (drawn) frameCost_.renderProcessor = ThreadProcessorSeconds() - renderProcessorStart;
   const Clock::time_point renderEnd = Clock::now();
   EndOfFrame();
   frameCost_.render = SecondsBetween(renderStart, renderEnd);
