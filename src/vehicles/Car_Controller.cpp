@@ -100,7 +100,7 @@ void Car_Controller::OnFixedStep() {
   WheelAllignment();
   vehicle::Steps::ApplyDownforce(*this, *rigid, node());
   StabilizerBars();
-  if (brakelightGroup) brakelightGroup->SetActive(brakeInput > 0);
+  vehicle::ShowBrakeLights(brakelightGroup.Get(), brakeInput > 0);
 }
 
 std::vector<engine::PhysicsWheel*> Car_Controller::DrivenPair() const {

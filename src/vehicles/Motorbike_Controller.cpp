@@ -344,9 +344,7 @@ void Motorbike_Controller::AnimateRider() {
   }
 }
 
-void Motorbike_Controller::ShowBrakeLights() {
-  if (brakelightGroup) brakelightGroup->SetActive(brakeInput > 0);
-}
+void Motorbike_Controller::ShowBrakeLights() { vehicle::ShowBrakeLights(brakelightGroup.Get(), brakeInput > 0); }
 
 void Motorbike_Controller::OnCollisionEntered(const engine::CollisionEvent& collision) {
   vehicle::PlayCrashSound(node(), collision, crashSounds, impactForce);

@@ -1,5 +1,6 @@
 #include "vehicles/VehicleDrive.h"
 
+#include "platform/core/Engine.h"
 #include "platform/core/Node.h"
 #include "platform/core/SceneObject.h"
 #include "platform/math/Rotation.h"
@@ -132,6 +133,10 @@ void PlayCrashSound(const engine::Node& vehicle, const engine::CollisionEvent& c
   if (!sounds) return;
   int pick = engine::Random::Current().Range(0, static_cast<int>(crashSounds.size()));
   sounds->PlayClip(crashSounds[static_cast<size_t>(pick)], vehicle.position(), 0.75f);
+}
+
+void ShowBrakeLights(engine::SceneObject* group, bool braking) {
+  if (group && engine::Engine::Current().watched()) group->SetActive(braking);
 }
 
 void GroupEmitters::Fade(engine::SceneObject& group, float rate, float t) {

@@ -57,6 +57,10 @@ bool SteerHelper(const engine::Node& vehicle, engine::RigidBody& body,
 // Plays one of the clips at the vehicle for a hard enough impact.
 void PlayCrashSound(const engine::Node& vehicle, const engine::CollisionEvent& collision,
                     const std::vector<engine::AudioClip>& crashSounds, float impactForce);
+// Shows the brake-light group while braking. The lights are only drawn: while nobody watches
+// the group is left as it is, and switching it on and off (a change to the vehicle's hierarchy
+// each time) costs nothing.
+void ShowBrakeLights(engine::SceneObject* group, bool braking);
 // The particle emitters directly below a group (the nitro flames), looked up again only once
 // something at or below the group changed or another group is given.
 class GroupEmitters {

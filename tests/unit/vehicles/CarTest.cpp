@@ -19,6 +19,7 @@ class CarTest : public testing_support::VehicleTest {
 };
 
 TEST_F(CarTest, BrakesWithTheDrivenPairAndHeldWithAllFour) {
+  engine().SetWatched(true);  // the brake lights are only drawn
   struct Case {
     const char* path;
     Car_Controller::Propulsion propulsion;

@@ -122,6 +122,7 @@ TEST_F(MotorbikeTest, AboveTheLimitTheVelocityIsScaledBackWithoutMotorTorque) {
 }
 
 TEST_F(MotorbikeTest, BrakesWithTheRearThenReversesAtUpToTenMph) {
+  engine().SetWatched(true);  // the brake lights are only drawn
   auto& bike = DrivingBike();
   ASSERT_TRUE(AccelerateTo(bike, 50));
   bike.motorInput = 0;
