@@ -80,15 +80,19 @@ void RigidBody::SetMass(float mass) {
   ApplyMassProperties();
 }
 
+// A vehicle's drag follows its speed: only the damping changes with it, and the rest of the
+// motion settings (the locks, gravity) are left as they stand.
 void RigidBody::SetDrag(float drag) {
   drag_ = std::max(0.0f, drag);
-  ApplyMotionSettings();
+  ApplyDamping();
 }
 
 void RigidBody::SetAngularDrag(float drag) {
   angularDrag_ = std::max(0.0f, drag);
-  ApplyMotionSettings();
+  ApplyDamping();
 }
+
+void RigidBody::ApplyDamping() { body_->setDamping(BulletDamping(drag_), BulletDamping(angularDrag_)); }
 
 void RigidBody::SetUseGravity(bool use) {
   useGravity_ = use;
@@ -132,7 +136,7 @@ void RigidBody::SetRollLocked(bool locked) {
 }
 
 void RigidBody::ApplyMotionSettings() {
-  body_->setDamping(BulletDamping(drag_), BulletDamping(angularDrag_));
+  ApplyDamping();
   body_->setLinearFactor(Free(freezePositionX_, freezePositionY_, freezePositionZ_));
   body_->setAngularFactor(Free(freezeRotationX_, freezeRotationY_, freezeRotationZ_));
   // No gyroscopic term: it would fight a lock about the body's own axis.

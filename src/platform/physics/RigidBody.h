@@ -106,6 +106,7 @@ class RigidBody final : public Component {
   const btRigidBody& bullet() const { return *body_; }
   Collider* SolidAt(int index) const;
   void ApplyMotionSettings();
+  void ApplyDamping();
   void ApplyMassProperties();
   void ApplyActivation();
   // The layer the body collides on: its first solid collider's object's layer (the
