@@ -63,12 +63,15 @@ void ProgressTracker::OnFrame() {
   }
 
   aim->node().SetPosition(
-      route->GetRoutePoint(progressDistance + lookAheadForTargetOffset + lookAheadForTargetFactor * speed).position);
+      route
+          ->GetRoutePoint(progressDistance + lookAheadForTargetOffset + lookAheadForTargetFactor * speed, targetCursor_)
+          .position);
   glm::vec3 heading =
-      route->GetRoutePoint(progressDistance + lookAheadForSpeedOffset + lookAheadForSpeedFactor * speed).direction;
+      route->GetRoutePoint(progressDistance + lookAheadForSpeedOffset + lookAheadForSpeedFactor * speed, headingCursor_)
+          .direction;
   aim->node().SetRotation(engine::math::LookRotation(heading));
 
-  progressPoint = route->GetRoutePoint(progressDistance);
+  progressPoint = route->GetRoutePoint(progressDistance, progressCursor_);
   glm::vec3 delta = progressPoint.position - position;
   float ahead = glm::dot(delta, progressPoint.direction);
   // The progress point walks after the racer in half steps, forwards and backwards.

@@ -34,6 +34,12 @@ class ProgressTracker : public engine::Component {
   // The share of the race for a distance: percent over all laps, at most 100, rounded
   // to two decimals with halves to the even neighbour.
   static float Completion(float progressDistance, float raceDistance, int totalLaps);
+
+ private:
+  // The three points sampled each frame move on smoothly: each keeps its place on the route.
+  WaypointCircuit::Cursor targetCursor_;
+  WaypointCircuit::Cursor headingCursor_;
+  WaypointCircuit::Cursor progressCursor_;
 };
 
 }  // namespace moltarra

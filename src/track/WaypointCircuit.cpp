@@ -52,10 +52,22 @@ void WaypointCircuit::CachePositionsAndDistances() {
                      std::is_sorted(distances_.begin(), distances_.end());
 }
 
+// Whether `point` is the first route point at or beyond the distance, the distances ascending.
+bool WaypointCircuit::EndsSegment(int point, float dist, int n) const {
+  if (point < 0 || point > n) return false;
+  return (point == n || distances_[point] >= dist) && (point == 0 || distances_[point - 1] < dist);
+}
+
 // The first route point at or beyond the distance (n when there is none).
-int WaypointCircuit::SegmentEnd(float dist, int n) const {
+int WaypointCircuit::SegmentEnd(float dist, int n, Cursor& cursor) const {
   if (distancesAscend_ && n <= static_cast<int>(distances_.size())) {
-    return static_cast<int>(std::lower_bound(distances_.begin(), distances_.begin() + n, dist) - distances_.begin());
+    // A racer's next sample lies in the segment of its last one or in the next.
+    for (int guess : {cursor.segmentEnd, cursor.segmentEnd + 1}) {
+      if (EndsSegment(guess, dist, n)) return cursor.segmentEnd = guess;
+    }
+    cursor.segmentEnd =
+        static_cast<int>(std::lower_bound(distances_.begin(), distances_.begin() + n, dist) - distances_.begin());
+    return cursor.segmentEnd;
   }
   int point = 0;
   while (point < n && distances_[point] < dist) ++point;
@@ -68,6 +80,11 @@ float WaypointCircuit::Length() {
 }
 
 glm::vec3 WaypointCircuit::GetRoutePosition(float dist) {
+  Cursor fresh;
+  return GetRoutePosition(dist, fresh);
+}
+
+glm::vec3 WaypointCircuit::GetRoutePosition(float dist, Cursor& cursor) {
   int n = numPoints_;
   float length = Length();
   if (n < 2 || static_cast<int>(distances_.size()) != n + 1 || !(length > 0)) {
@@ -80,7 +97,7 @@ glm::vec3 WaypointCircuit::GetRoutePosition(float dist) {
   dist = dist - std::floor(dist / length) * length;
   dist = engine::math::Clamp(dist, 0.0f, length);
 
-  int point = SegmentEnd(dist, n);
+  int point = SegmentEnd(dist, n, cursor);
 
   p1n_ = (point - 1 + n) % n;
   p2n_ = point;
@@ -99,8 +116,13 @@ glm::vec3 WaypointCircuit::GetRoutePosition(float dist) {
 }
 
 WaypointCircuit::RoutePoint WaypointCircuit::GetRoutePoint(float dist) {
-  glm::vec3 a = GetRoutePosition(dist);
-  glm::vec3 b = GetRoutePosition(dist + 0.1f);
+  Cursor fresh;
+  return GetRoutePoint(dist, fresh);
+}
+
+WaypointCircuit::RoutePoint WaypointCircuit::GetRoutePoint(float dist, Cursor& cursor) {
+  glm::vec3 a = GetRoutePosition(dist, cursor);
+  glm::vec3 b = GetRoutePosition(dist + 0.1f, cursor);
   glm::vec3 delta = b - a;
   float length = glm::length(delta);
   return RoutePoint(a, length < 0.00001f ? glm::vec3(0.0f) : delta / length);

@@ -41,8 +41,16 @@ class WaypointCircuit : public engine::Component {
   void SetLength(float length) { length_ = length; }
   const std::vector<engine::Ref<engine::SceneObject>>& Waypoints() const { return waypointList.items; }
 
+  // Where a caller that samples the route again and again near its last sample left off:
+  // the segment found last is tried first. The samples are exactly those without it.
+  struct Cursor {
+    int segmentEnd = -1;
+  };
+
   glm::vec3 GetRoutePosition(float dist);
   RoutePoint GetRoutePoint(float dist);
+  glm::vec3 GetRoutePosition(float dist, Cursor& cursor);
+  RoutePoint GetRoutePoint(float dist, Cursor& cursor);
   // The uniform segment from p1 (i = 0) to p2 (i = 1).
   static glm::vec3 CatmullRom(const glm::vec3& p0, const glm::vec3& p1, const glm::vec3& p2, const glm::vec3& p3,
                               float i);
@@ -51,7 +59,8 @@ class WaypointCircuit : public engine::Component {
   int numPoints() const { return numPoints_; }
 
  private:
-  int SegmentEnd(float dist, int n) const;
+  int SegmentEnd(float dist, int n, Cursor& cursor) const;
+  bool EndsSegment(int point, float dist, int n) const;
 
   int numPoints_ = 0;
   std::vector<glm::vec3> points_;

@@ -67,6 +67,26 @@ TEST_F(RouteTest, DirectionAtANodeFollowsTheCurveNotTheEdge) {
   ExpectNear(point.direction, glm::normalize(glm::vec3(1, 0, 1)), 0.02f);
 }
 
+// A caller's cursor only saves the search for the segment: whatever it samples, in any order,
+// gives to the bit what a sample without it gives.
+TEST_F(RouteTest, SamplingWithACursorGivesExactlyTheSamePoints) {
+  // Uneven edges, a node given twice (a segment of no length) and a rise.
+  WaypointCircuit& route =
+      MakeRoute({{0, 0, 0}, {3, 0, 0}, {3, 0, 0}, {20, 2, 1}, {24, 3, 12}, {10, 1, 30}, {-4, 0, 16}, {-2, 0, 5}});
+  std::vector<float> walk;
+  for (float d = -3; d < 3 * route.Length(); d += 0.37f) walk.push_back(d);  // on over laps
+  for (float d = 60; d > -10; d -= 0.9f) walk.push_back(d);                  // backwards
+  for (float d : {0.0f, 3.0f, 3.0001f, 2.9999f, 500.0f, 1.5f, route.Length(), -route.Length(), 1e9f, -0.0f})
+    walk.push_back(d);  // jumps, node distances, wraps
+  WaypointCircuit::Cursor cursor;
+  for (float d : walk) {
+    WaypointCircuit::RoutePoint plain = route.GetRoutePoint(d);
+    WaypointCircuit::RoutePoint near = route.GetRoutePoint(d, cursor);
+    EXPECT_EQ(near.position, plain.position) << d;
+    EXPECT_EQ(near.direction, plain.direction) << d;
+  }
+}
+
 TEST_F(RouteTest, NodesMovedAfterCreationDoNotChangeTheRoute) {
   WaypointCircuit& route = Square();
   route.Waypoints()[1]->node().SetPosition({50, 0, 0});
