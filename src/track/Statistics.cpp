@@ -48,6 +48,17 @@ bool NameContains(const engine::SceneObject& object, std::string_view part) {
   return object.name().find(part) != std::string::npos;
 }
 
+// The distance to the next path node is measured in the target's own space, by the inverse
+// of its whole matrix. The target, a root node of unit scale, is only moved and turned, so
+// that distance is the distance in the world but for rounding: a node clearly farther
+// away (a margin of centimetres, far above the rounding) needs no inverse to tell.
+bool SurelyFartherThan(const engine::Node& from, const glm::vec3& point, float reach) {
+  if (from.parent() || from.localScale() != glm::vec3(1.0f)) return false;
+  glm::vec3 offset = point - from.localPosition();
+  float margin = reach * 1.001f + 0.05f;
+  return glm::dot(offset, offset) > margin * margin;
+}
+
 // The wrong-way and the roll checks read whole Euler angles, yet nearly always the racer
 // rides the way of its target and stays upright. These tell those cases from the rotation
 // alone, with a margin of tens of degrees; near their edges the angles decide.
@@ -156,7 +167,7 @@ void Statistics::GetPath() {
   size_t n = static_cast<size_t>(currentNodeNumber) % path.size();
   engine::SceneObject* next = path[n].Get();
   engine::SceneObject* aim = target.Get();
-  if (next && aim) {
+  if (next && aim && !SurelyFartherThan(aim->node(), next->node().position(), registerDistance_)) {
     float distance = glm::length(aim->node().ToLocalPoint(next->node().position()));
     if (distance <= registerDistance_) {
       currentNodeNumber = static_cast<int>(n) + 1;

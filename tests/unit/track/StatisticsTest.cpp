@@ -6,6 +6,7 @@
 #include "platform/physics/RigidBody.h"
 #include "shell/MainManager.h"
 #include "support/RaceTrackFixture.h"
+#include "track/ProgressTracker.h"
 #include "vehicles/Motorbike_Controller.h"
 
 namespace {
@@ -131,6 +132,36 @@ TEST_F(StatisticsTest, CheckpointRaceKeepsItsClockAtTheEndOfTheLap) {
   Ride(player, -5, lap() + 2, 60);
   EXPECT_TRUE(player.finishedRace);
   EXPECT_GT(player.lapTimeCounter(), 0.0f);
+}
+
+// The next path node counts as reached once the progress tracker's target comes within the
+// register distance of it, measured in the target's own space.
+TEST_F(StatisticsTest, APathNodeIsReachedWithinTheRegisterDistanceOfTheTarget) {
+  Statistics& player = StartAlone(RaceType::Circuit);
+  Ride(player, -5, 40, 20);
+  player.GetComponent<moltarra::ProgressTracker>()->SetEnabled(false);  // the test places the target
+  engine::Node& target = player.target->node();
+  struct Case {
+    float distance;  // metres in the world from the next node
+    float scale;     // the target's size
+    bool reached;
+  };
+  for (const Case& c : std::vector<Case>{{10.3f, 1, false},
+                                         {10.01f, 1, false},
+                                         {9.99f, 1, true},
+                                         {3, 1, true},
+                                         {40, 1, false},
+                                         // In a target twice the size, 15 m in the world are 7.5 m.
+                                         {15, 2, true},
+                                         {25, 2, false}}) {
+    int next = player.currentNodeNumber;
+    glm::vec3 node = player.path[static_cast<size_t>(next)]->node().position();
+    target.SetLocalScale(glm::vec3(c.scale));
+    target.SetRotation(engine::math::Euler({0, 35, 0}));
+    target.SetPosition(node + glm::normalize(glm::vec3(1, 0.2f, -2)) * c.distance);
+    Frames(1);
+    EXPECT_EQ(player.currentNodeNumber != next, c.reached) << c.distance << " m, scale " << c.scale;
+  }
 }
 
 TEST_F(StatisticsTest, FlippedForFiveSecondsIsPutBackOneNodeBehind) {
