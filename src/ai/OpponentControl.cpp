@@ -184,9 +184,9 @@ void OpponentControl::Feed(Controller& controller, float motor, float brake, flo
 
 // ---- feeling the way ---------------------------------------------------------------
 
-OpponentControl::Sighting OpponentControl::Probe(const glm::vec3& origin, const Feeler& feeler) const {
+OpponentControl::Sighting OpponentControl::Probe(size_t feeler) const {
   engine::RayHit hit;
-  if (!feelers_.CastRay(origin, feeler.direction, feeler.length, hit)) return {};
+  if (!feelers_.CastFanRay(feeler, hit)) return {};
   if (hit.object && hit.object->layer() == ignoredLayer_) return {Sighting::Kind::Ignored, hit.distance};
   return {Sighting::Kind::Obstacle, hit.distance};
 }
@@ -215,12 +215,12 @@ void OpponentControl::Sensors() {
   bool turnable = upLength > 0.0f;
   auto feeler = [&](const FeelerTurn& turn, float length) {
     glm::quat q = turnable ? glm::quat(turn.cosHalf, axis * turn.sinHalf) : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
-    return Feeler{q * forward, length};
+    return engine::RayNeighbourhood::FanRay{q * forward, length};
   };
   // Straight ahead first, then the side rays in their order. What they may meet is looked up
   // once, in the box around the rays themselves (a fan ahead, not the cube around the bike).
   const auto& turns = FeelerTurns();
-  std::array<Feeler, 1 + std::size(kSideRays)> rays;
+  std::array<engine::RayNeighbourhood::FanRay, 1 + std::size(kSideRays)> rays;
   rays[0] = feeler(turns[0], forward_rayDistance);
   for (size_t i = 0; i < std::size(kSideRays); ++i) {
     const SideRay& ray = kSideRays[i];
@@ -228,24 +228,16 @@ void OpponentControl::Sensors() {
                                        : ray.reach == Reach::Short ? shortAngle_rayDistance
                                                                    : sideways_rayDistance);
   }
-  glm::vec3 low = origin, high = origin;
-  for (const Feeler& ray : rays) {
-    float length = glm::length(ray.direction);
-    if (!(length > 0)) continue;
-    glm::vec3 end = origin + ray.direction / length * ray.length;
-    low = glm::min(low, end);
-    high = glm::max(high, end);
-  }
-  feelers_.GatherIn(low, high, rayLayers_, body());
+  feelers_.GatherFan(origin, rays.data(), rays.size(), rayLayers_, body());
 
-  Sighting ahead = Probe(origin, rays[0]);
+  Sighting ahead = Probe(0);
   if (ahead.kind == Sighting::Kind::Obstacle) shouldBrake_ = true;
   if (ahead.kind == Sighting::Kind::Nothing) shouldBrake_ = false;
   for (size_t i = 0; i < std::size(kSideRays); ++i) {
     const SideRay& ray = kSideRays[i];
     // The 15 and 7 degree rays reach 10 m but are measured against the straight ray's 8 m.
     float divisor = ray.reach == Reach::Short ? forward_rayDistance : rays[i + 1].length;
-    Sighting seen = Probe(origin, rays[i + 1]);
+    Sighting seen = Probe(i + 1);
     if (seen.kind != Sighting::Kind::Obstacle) continue;
     avoidanceSteer_ = engine::math::Lerp(avoidanceSteer_, ray.goal * avoidanceSensitivity, seen.distance / divisor);
   }

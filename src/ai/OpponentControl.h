@@ -81,11 +81,8 @@ class OpponentControl : public engine::Component {
     enum class Kind { Nothing, Obstacle, Ignored } kind = Kind::Nothing;
     float distance = 0;
   };
-  struct Feeler {
-    glm::vec3 direction{0.0f};
-    float length = 0;
-  };
-  Sighting Probe(const glm::vec3& origin, const Feeler& feeler) const;
+  // What the feeler of that number (as gathered last) meets first.
+  Sighting Probe(size_t feeler) const;
   Statistics* stats();
   engine::RigidBody* body();
   void ReadRayLayers();

@@ -26,7 +26,6 @@ using bullet::ToGlm;
 
 namespace {
 
-constexpr float kFarthestRay = 100000.0f;
 constexpr int kAllGroups = btBroadphaseProxy::AllFilter;
 
 // A collider's shape frame from its node's: moved to its centre and its shape's own offset.
@@ -235,14 +234,29 @@ bool PhysicsWorld::CastRayNear(const std::vector<const btCollisionObject*>& cand
 bool PhysicsWorld::Cast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,
                         const RigidBody* ignore, Search search, const std::vector<const btCollisionObject*>* candidates,
                         RayHit& hit) const {
-  hit = RayHit{};
   float length = glm::length(direction);
-  if (!(length > 1e-6f) || !(maxDistance > 0)) return false;
+  if (!(length > 1e-6f) || !(maxDistance > 0)) {
+    hit = RayHit{};
+    return false;
+  }
   float reach = std::min(maxDistance, kFarthestRay);
+  return CastSegment(origin, origin + direction / length * reach, reach, layerMask, ignore, search, candidates, hit);
+}
+
+bool PhysicsWorld::CastSegmentAmong(const std::vector<const btCollisionObject*>& candidates, bool withMeshes,
+                                    const glm::vec3& origin, const glm::vec3& end, float reach, uint32_t layerMask,
+                                    const RigidBody* ignore, RayHit& hit) const {
+  return CastSegment(origin, end, reach, layerMask, ignore, withMeshes ? Search::ListedAndMeshes : Search::Listed,
+                     &candidates, hit);
+}
+
+bool PhysicsWorld::CastSegment(const glm::vec3& origin, const glm::vec3& end, float reach, uint32_t layerMask,
+                               const RigidBody* ignore, Search search,
+                               const std::vector<const btCollisionObject*>* candidates, RayHit& hit) const {
+  hit = RayHit{};
   btVector3 from = ToBt(origin);
-  btVector3 to = ToBt(origin + direction / length * reach);
+  btVector3 to = ToBt(end);
   RayQuery query(from, to, layerMask, ignore);
-  glm::vec3 end = ToGlm(to);
   if (search == Search::World &&
       GatherNear(glm::min(origin, end), glm::max(origin, end), layerMask, ignore, rayCandidates_)) {
     search = Search::ListedAndMeshes;

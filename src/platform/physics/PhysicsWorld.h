@@ -75,6 +75,13 @@ class PhysicsWorld final : public EngineSystem {
   bool CastRayNear(const std::vector<const btCollisionObject*>& candidates, const glm::vec3& origin,
                    const glm::vec3& direction, float maxDistance, uint32_t layerMask, const RigidBody* ignore,
                    RayHit& hit) const;
+  // The longest reach of a ray; a longer one is cut there.
+  static constexpr float kFarthestRay = 100000.0f;
+  // One of those two for a ray whose end the caller worked out as a cast works it out,
+  // origin + direction / |direction| * reach, with 0 < reach <= kFarthestRay.
+  bool CastSegmentAmong(const std::vector<const btCollisionObject*>& candidates, bool withMeshes,
+                        const glm::vec3& origin, const glm::vec3& end, float reach, uint32_t layerMask,
+                        const RigidBody* ignore, RayHit& hit) const;
   // The colliders whose bounds overlap the neighbourhood's box; the static meshes are left
   // out when the grid of static colliders covers the box (the neighbourhood then says so).
   void GatherRayCandidates(RayNeighbourhood& neighbourhood) const;
@@ -88,6 +95,9 @@ class PhysicsWorld final : public EngineSystem {
   bool Cast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,
             const RigidBody* ignore, Search search, const std::vector<const btCollisionObject*>* candidates,
             RayHit& hit) const;
+  bool CastSegment(const glm::vec3& origin, const glm::vec3& end, float reach, uint32_t layerMask,
+                   const RigidBody* ignore, Search search, const std::vector<const btCollisionObject*>* candidates,
+                   RayHit& hit) const;
   const StaticColliderGrid& RayGrid() const;
   // What a ray or box query within these bounds may meet, the static meshes aside: the static
   // colliders in the grid's cells under them and the bodies, those a query of the mask

@@ -2,6 +2,8 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include <cmath>
+
 #include "platform/physics/PhysicsProxy.h"
 #include "platform/physics/PhysicsWorld.h"
 
@@ -75,6 +77,45 @@ bool RayNeighbourhood::CastRay(const glm::vec3& origin, const glm::vec3& directi
   }
   if (meshesLeftOut_) return world_->CastRayNear(candidates_, origin, direction, maxDistance, layerMask_, ignore_, hit);
   return world_->CastRayAmong(candidates_, origin, direction, maxDistance, layerMask_, ignore_, hit);
+}
+
+namespace {
+
+bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
+
+void RayNeighbourhood::GatherFan(const glm::vec3& origin, const FanRay* rays, size_t count, uint32_t layerMask,
+                                 const RigidBody* ignore) {
+  fanOrigin_ = origin;
+  fan_.resize(count);
+  glm::vec3 low = origin, high = origin;
+  bool originFinite = Finite(origin);
+  for (size_t i = 0; i < count; ++i) {
+    FanEnd& entry = fan_[i];
+    entry.ray = rays[i];
+    entry.inside = false;
+    float length = glm::length(entry.ray.direction);
+    if (!(length > 0)) continue;
+    entry.end = origin + entry.ray.direction / length * entry.ray.length;
+    low = glm::min(low, entry.end);
+    high = glm::max(high, entry.end);
+    // The box holds the point and every end: a finite ray reaches no farther than the box.
+    entry.inside = length > 1e-6f && entry.ray.length > 0 && entry.ray.length <= PhysicsWorld::kFarthestRay &&
+                   originFinite && Finite(entry.end);
+  }
+  GatherIn(low, high, layerMask, ignore);
+}
+
+bool RayNeighbourhood::CastFanRay(size_t index, RayHit& hit) const {
+  const FanEnd& entry = fan_[index];
+  if (!entry.inside) return CastRay(fanOrigin_, entry.ray.direction, entry.ray.length, hit);
+  if (meshesLeftOut_ && !meshesNear_ && candidates_.empty()) {
+    hit = RayHit{};
+    return false;
+  }
+  return world_->CastSegmentAmong(candidates_, meshesLeftOut_ && meshesNear_, fanOrigin_, entry.end, entry.ray.length,
+                                  layerMask_, ignore_, hit);
 }
 
 bool RayNeighbourhood::HoldsBodies() const { return !bodyCandidates_.empty(); }

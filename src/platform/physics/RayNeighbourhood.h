@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,18 @@ class RayNeighbourhood {
   void GatherBodies(const glm::vec3& centre, float radius, uint32_t layerMask, const RigidBody* ignore);
   void GatherBodiesIn(const glm::vec3& min, const glm::vec3& max, uint32_t layerMask, const RigidBody* ignore);
   bool CastRay(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RayHit& hit) const;
+
+  // A fan of rays from one point (a driver's feelers): each ray's end is worked out once, as
+  // a cast works it out, the box around the point and the ends gathered as GatherIn does,
+  // and each ray then cast in it without asking again whether it lies inside. Each gives
+  // exactly the hit CastRay gives after GatherIn of that box.
+  struct FanRay {
+    glm::vec3 direction{0.0f};
+    float length = 0;
+  };
+  void GatherFan(const glm::vec3& origin, const FanRay* rays, size_t count, uint32_t layerMask,
+                 const RigidBody* ignore);
+  bool CastFanRay(size_t index, RayHit& hit) const;
   // Whether any collider found moves with a rigid body (a vehicle, say).
   bool HoldsBodies() const;
   // False only when the ray surely meets no collider that moves with a rigid body: a test
@@ -50,6 +63,15 @@ class RayNeighbourhood {
   bool meshesLeftOut_ = false;  // the static meshes are met through the world's grid instead
   bool meshesNear_ = true;      // with them left out: whether the grid holds any of the mask's triangles in the box
   std::vector<const btCollisionObject*> bodyCandidates_;  // those of the candidates that move with a body
+  // The fan gathered last: its point and, for each ray, where it ends and whether it surely
+  // lies inside the box (a finite ray of some length within the farthest reach).
+  struct FanEnd {
+    FanRay ray;
+    glm::vec3 end{0.0f};
+    bool inside = false;
+  };
+  glm::vec3 fanOrigin_{0.0f};
+  std::vector<FanEnd> fan_;
 };
 
 }  // namespace engine

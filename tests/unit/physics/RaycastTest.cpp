@@ -172,6 +172,20 @@ TEST_F(RaycastTest, RaysAmongANeighbourhoodMeetWhatTheWorldsRaysMeet) {
                         {0xffffffffu, riderBody}};
   const glm::vec3 origin(0, 0.5f, 0);
   int hits = 0;
+  auto expectSame = [&](bool hitNear, const RayHit& near, const Case& c, const glm::vec3& direction, float reach,
+                        const std::string& ray) {
+    RayHit far;
+    bool hitFar = PhysicsWorld::Current().CastRay(origin, direction, reach, c.mask, c.ignore, far);
+    EXPECT_EQ(hitNear, hitFar) << ray
+                               << (hitNear ? " near: " + near.object->name() + " " + std::to_string(near.distance) : "")
+                               << (hitFar ? " far: " + far.object->name() : "");
+    if (!hitFar || !hitNear) return;
+    ++hits;
+    EXPECT_EQ(near.collider, far.collider) << ray;
+    EXPECT_EQ(near.distance, far.distance) << ray;
+    EXPECT_EQ(near.normal, far.normal) << ray;
+    EXPECT_EQ(near.triangleIndex, far.triangleIndex) << ray;
+  };
   for (const Case& c : cases) {
     engine::RayNeighbourhood around;
     around.Gather(origin, 8, c.mask, c.ignore);
@@ -180,26 +194,36 @@ TEST_F(RaycastTest, RaysAmongANeighbourhoodMeetWhatTheWorldsRaysMeet) {
         float angle = static_cast<float>(turn) * engine::math::kPi / 12;
         glm::vec3 direction(std::sin(angle), dip, std::cos(angle));
         for (float reach : {3.0f, 8.0f, 14.0f}) {
-          RayHit near, far;
+          RayHit near;
           bool hitNear = around.CastRay(origin, direction, reach, near);
-          bool hitFar = PhysicsWorld::Current().CastRay(origin, direction, reach, c.mask, c.ignore, far);
-          std::string ray =
-              "turn " + std::to_string(turn) + " dip " + std::to_string(dip) + " reach " + std::to_string(reach);
-          ASSERT_EQ(hitNear, hitFar) << ray
-                                     << (hitNear ? " near: " + near.object->name() + " " + std::to_string(near.distance)
-                                                 : "")
-                                     << (hitFar ? " far: " + far.object->name() : "");
-          if (!hitFar) continue;
-          ++hits;
-          EXPECT_EQ(near.collider, far.collider) << ray;
-          EXPECT_EQ(near.distance, far.distance) << ray;
-          EXPECT_EQ(near.normal, far.normal) << ray;
-          EXPECT_EQ(near.triangleIndex, far.triangleIndex) << ray;
+          expectSame(
+              hitNear, near, c, direction, reach,
+              "turn " + std::to_string(turn) + " dip " + std::to_string(dip) + " reach " + std::to_string(reach));
         }
       }
     }
+    // A fan from one point, gathered once for all its rays (with rays of no direction, no
+    // reach, an undefined direction and a reach beyond the farthest among them).
+    for (float dip : {-0.4f, 0.0f, 0.3f}) {
+      std::vector<engine::RayNeighbourhood::FanRay> fan;
+      for (int turn = 0; turn < 24; ++turn) {
+        float angle = static_cast<float>(turn) * engine::math::kPi / 12;
+        fan.push_back({glm::vec3(std::sin(angle), dip, std::cos(angle)), turn % 2 ? 8.0f : 3.5f});
+      }
+      fan.push_back({glm::vec3(0.0f), 5});
+      fan.push_back({glm::vec3(0, 0, 1), 0});
+      fan.push_back({glm::vec3(std::nanf(""), 0, 1), 5});
+      fan.push_back({glm::vec3(0.2f, 0, 1), 2 * PhysicsWorld::kFarthestRay});
+      around.GatherFan(origin, fan.data(), fan.size(), c.mask, c.ignore);
+      for (size_t i = 0; i < fan.size(); ++i) {
+        RayHit near;
+        bool hitNear = around.CastFanRay(i, near);
+        expectSame(hitNear, near, c, fan[i].direction, fan[i].length,
+                   "fan ray " + std::to_string(i) + " dip " + std::to_string(dip));
+      }
+    }
   }
-  EXPECT_GT(hits, 100);  // the fan met things, not only empty air
+  EXPECT_GT(hits, 150);  // the rays met things, not only empty air
 
   engine::RayNeighbourhood around;
   around.Gather(origin, 8, 0xffffffffu, selfBody);
