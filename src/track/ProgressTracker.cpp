@@ -47,6 +47,11 @@ void ProgressTracker::OnDestroy() {
   if (target) engine::Destroy(target.Get());
 }
 
+Statistics* ProgressTracker::stats() {
+  if (!stats_) stats_ = GetComponent<Statistics>();
+  return stats_.Get();
+}
+
 void ProgressTracker::OnFrame() {
   WaypointCircuit* route = circuit.Get();
   engine::SceneObject* aim = target.Get();

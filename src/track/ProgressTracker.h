@@ -7,6 +7,8 @@
 
 namespace moltarra {
 
+class Statistics;
+
 // How far a racer has come along the route, as one distance that keeps growing
 // across laps, and the share of the whole race that makes. It also keeps a target
 // node a little ahead of the racer, turned along the route.
@@ -35,7 +37,12 @@ class ProgressTracker : public engine::Component {
   // to two decimals with halves to the even neighbour.
   static float Completion(float progressDistance, float raceDistance, int totalLaps);
 
+  // The racer's scoreboard beside it (the ranking reads it every frame): looked up again
+  // only while absent.
+  Statistics* stats();
+
  private:
+  engine::Ref<Statistics> stats_;
   // The three points sampled each frame move on smoothly: each keeps its place on the route.
   WaypointCircuit::Cursor targetCursor_;
   WaypointCircuit::Cursor headingCursor_;

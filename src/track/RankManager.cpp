@@ -99,7 +99,7 @@ void RankManager::UpdateTable() {
     if (!tracker) continue;
     Ranker& entry = racerRanks[i];
     entry.racer = &tracker->object();
-    auto* stats = tracker->GetComponent<Statistics>();
+    Statistics* stats = tracker->stats();
     int rank = stats ? stats->rank : 0;
     entry.raceCompletion = tracker->raceCompletion + static_cast<float>(rank) / -1000.0f;
     entry.speedRecord = stats ? stats->speedRecord : 0.0f;
