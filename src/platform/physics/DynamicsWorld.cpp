@@ -134,8 +134,12 @@ constexpr btScalar kGroundNormalY = 0.7071f;
 class SweepCallback final : public btCollisionWorld::ClosestConvexResultCallback {
  public:
   SweepCallback(btRigidBody& body, const btVector3& from, const btVector3& to, btOverlappingPairCache& pairs,
-                uint32_t groundLayers)
-      : ClosestConvexResultCallback(from, to), body_(body), pairs_(pairs), groundLayers_(groundLayers) {}
+                uint32_t groundLayers, btManifoldArray& manifolds)
+      : ClosestConvexResultCallback(from, to),
+        body_(body),
+        pairs_(pairs),
+        groundLayers_(groundLayers),
+        manifolds_(manifolds) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
@@ -164,10 +168,10 @@ class SweepCallback final : public btCollisionWorld::ClosestConvexResultCallback
   bool AlreadyTouching(btBroadphaseProxy* proxy) const {
     btBroadphasePair* pair = pairs_.findPair(body_.getBroadphaseHandle(), proxy);
     if (!pair || !pair->m_algorithm) return false;
-    btManifoldArray manifolds;
-    pair->m_algorithm->getAllContactManifolds(manifolds);
-    for (int i = 0; i < manifolds.size(); ++i) {
-      if (manifolds[i]->getNumContacts() > 0) return true;
+    manifolds_.resize(0);
+    pair->m_algorithm->getAllContactManifolds(manifolds_);
+    for (int i = 0; i < manifolds_.size(); ++i) {
+      if (manifolds_[i]->getNumContacts() > 0) return true;
     }
     return false;
   }
@@ -175,6 +179,7 @@ class SweepCallback final : public btCollisionWorld::ClosestConvexResultCallback
   btRigidBody& body_;
   btOverlappingPairCache& pairs_;
   uint32_t groundLayers_;
+  btManifoldArray& manifolds_;  // held by the world, so that no sweep allocates one
 };
 
 }  // namespace
@@ -197,7 +202,7 @@ btScalar DynamicsWorld::SweptFraction(btRigidBody& body, const btTransform& pred
     btTransform from = body.getWorldTransform() * compound->getChildTransform(i);
     btTransform to = predicted * compound->getChildTransform(i);
     SweepCallback sweep(body, from.getOrigin(), to.getOrigin(), *getBroadphase()->getOverlappingPairCache(),
-                        groundLayers);
+                        groundLayers, manifolds_);
     Sweep(*static_cast<const btConvexShape*>(child), from, to, sweep);
     if (sweep.hasHit()) fraction = std::min(fraction, sweep.m_closestHitFraction);
   }
@@ -323,9 +328,9 @@ bool OnWheels(const btCollisionObject& object) {
 }
 
 // Contacts found before the body stood on its wheels must not push it any more.
-void ForgetContacts(btBroadphasePair& pair) {
+void ForgetContacts(btBroadphasePair& pair, btManifoldArray& manifolds) {
   if (!pair.m_algorithm) return;
-  btManifoldArray manifolds;
+  manifolds.resize(0);
   pair.m_algorithm->getAllContactManifolds(manifolds);
   for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
 }
@@ -334,11 +339,12 @@ void ForgetContacts(btBroadphasePair& pair) {
 
 void CollisionDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                                        const btDispatcherInfo& info) {
-  const uint32_t ground = static_cast<CollisionDispatcher&>(dispatcher).groundLayers;
+  auto& ours = static_cast<CollisionDispatcher&>(dispatcher);
+  const uint32_t ground = ours.groundLayers;
   const auto& a = *static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   const auto& b = *static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
   if ((OnWheels(a) && IsGround(b, ground)) || (OnWheels(b) && IsGround(a, ground))) {
-    ForgetContacts(pair);
+    ForgetContacts(pair, ours.manifolds_);
     return;
   }
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);

@@ -83,6 +83,7 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   bool wallsDirty_ = true;
   int movingSolidsBesideBodies_ = 0;  // with any, sweeps walk the whole broadphase
   btAlignedObjectArray<btCollisionObject*> candidates_;
+  btManifoldArray manifolds_;  // reused by the sweeps
   Movers movers_;
   bool moversDirty_ = true;
   std::unique_ptr<IslandManager> islands_;
@@ -98,6 +99,7 @@ class CollisionDispatcher final : public btCollisionDispatcher {
 
  private:
   static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+  btManifoldArray manifolds_;  // reused by each pair's look
 };
 
 // Whether a collision object is a static solid on one of the layers (a trigger is never ground).
