@@ -133,7 +133,7 @@ void Car_Controller::Drive(float dt) {
   float steer = engine::math::Clamp(currentSteerAngle * steerInput, -maxSteerAngle, maxSteerAngle);
   if (FL_WheelCollider) FL_WheelCollider->steerAngle = steer;
   if (FR_WheelCollider) FR_WheelCollider->steerAngle = steer;
-  vehicle::SteerHelper(node(), *rigid, wheelcolliderList, currentRotation, steerHelper);
+  vehicle::SteerHelper(engine::math::YawOf(node().rotation()), *rigid, wheelcolliderList, currentRotation, steerHelper);
   Traction();
   vehicle::Steps::MeasureAndDecide(*this, *rigid, node(), kCarReverseSpeedLimit);
   TurnSteeringWheel();

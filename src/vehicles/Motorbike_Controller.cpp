@@ -198,7 +198,7 @@ void Motorbike_Controller::Ride(float dt) {
   if (currentSpeed < speedLimit && motorInput > 0) rigid->AddForce(node().forward() * boost);
   currentSteerAngle = engine::math::Lerp(maxSteerAngle, maxSteerAngle * 0.5f, currentSpeed / (topSpeed * 3));
   if (front) front->steerAngle = engine::math::Clamp(currentSteerAngle * steerInput, -maxSteerAngle, maxSteerAngle);
-  vehicle::SteerHelper(node(), *rigid, wheelcolliderList, currentRotation, steerHelper);
+  vehicle::SteerHelper(Level().y, *rigid, wheelcolliderList, currentRotation, steerHelper);
   Traction();
   vehicle::Steps::MeasureAndDecide(*this, *rigid, node(), kMotorbikeReverseSpeedLimit);
   static constexpr float kRayAngles[3] = {-1.5f, 0, 1.5f};
@@ -330,8 +330,21 @@ void Motorbike_Controller::LeanChassis(float dt) {
                               -maxLeanAngle, maxLeanAngle);
   float yaw = chassis->node().localRotation().y + rigid->angularVelocity().z;
   chassis->node().SetLocalRotation(engine::math::Euler({0, yaw, lean_}));
-  node().SetRotation(engine::math::WithoutRoll(node().rotation()));
+  const glm::vec2 level = Level();
+  node().SetRotation(engine::math::Euler({level.x, level.y, 0}));
   rigid->SetCenterOfMass(centerOfMass * node().localScale());
+}
+
+// The body's pitch and heading, read once for the steer helper and the lean of a step: nothing
+// between them turns the body.
+glm::vec2 Motorbike_Controller::Level() {
+  const glm::quat rotation = node().rotation();
+  if (!levelRead_ || rotation != levelOf_) {
+    levelOf_ = rotation;
+    level_ = engine::math::PitchAndYawOf(rotation);
+    levelRead_ = true;
+  }
+  return level_;
 }
 
 void Motorbike_Controller::AnimateRider() {

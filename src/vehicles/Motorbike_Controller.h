@@ -100,6 +100,7 @@ class Motorbike_Controller : public engine::Component {
   void SteerFrontWheel(engine::Node& wheel, float steerAngle);
   void PlaceVisualWheels();
   void LeanChassis(float dt);
+  glm::vec2 Level();
   void Traction();
   void AnimateRider();
   void ShowBrakeLights();
@@ -117,6 +118,10 @@ class Motorbike_Controller : public engine::Component {
   engine::Ref<MainManager> m_MainManager;
   int skin_ = 0;
   vehicle::GroupEmitters nitroEmitters_;
+  // The body's pitch and heading (degrees) as last read, and the rotation they were read from.
+  bool levelRead_ = false;
+  glm::quat levelOf_{1, 0, 0, 0};
+  glm::vec2 level_{0.0f};
 
   // The front visual wheel's spin about its axle (degrees), known while the wheel has no roll
   // and stays as the last step left it.

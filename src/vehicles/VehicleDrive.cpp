@@ -105,16 +105,14 @@ int SlipstreamRacersSeen(const engine::Node& vehicle, const engine::RigidBody& b
   return seen;
 }
 
-bool SteerHelper(const engine::Node& vehicle, engine::RigidBody& body,
-                 const std::vector<engine::Ref<engine::PhysicsWheel>>& wheels, float& currentRotation,
-                 float steerHelper) {
+bool SteerHelper(float yaw, engine::RigidBody& body, const std::vector<engine::Ref<engine::PhysicsWheel>>& wheels,
+                 float& currentRotation, float steerHelper) {
   for (const auto& wheel : wheels) {
     engine::GroundContact contact;
     if (!wheel) return false;
     wheel->ReadGround(contact);
     if (contact.normal == glm::vec3(0.0f)) return false;
   }
-  float yaw = engine::math::YawOf(vehicle.rotation());
   if (std::abs(currentRotation - yaw) < 10) {
     glm::quat turn = engine::math::AngleAxis((yaw - currentRotation) * steerHelper, engine::math::kUp);
     body.SetVelocity(turn * body.velocity());

@@ -49,11 +49,11 @@ void MuteWhenEffectsOff(const MainManager* shell, engine::AudioSource* source);
 // see a racer (a collider whose root carries race statistics).
 int SlipstreamRacersSeen(const engine::Node& vehicle, const engine::RigidBody& body, float height, float length,
                          const float (&angles)[3]);
-// Turns the velocity by the share of the heading change since the last helped step,
-// when every wheel is on the ground. Returns false (the heading kept) otherwise.
-bool SteerHelper(const engine::Node& vehicle, engine::RigidBody& body,
-                 const std::vector<engine::Ref<engine::PhysicsWheel>>& wheels, float& currentRotation,
-                 float steerHelper);
+// Turns the velocity by the share of the change of the vehicle's heading (`yaw`, its world y
+// angle) since the last helped step, when every wheel is on the ground. Returns false (the
+// heading kept) otherwise.
+bool SteerHelper(float yaw, engine::RigidBody& body, const std::vector<engine::Ref<engine::PhysicsWheel>>& wheels,
+                 float& currentRotation, float steerHelper);
 // Plays one of the clips at the vehicle for a hard enough impact.
 void PlayCrashSound(const engine::Node& vehicle, const engine::CollisionEvent& collision,
                     const std::vector<engine::AudioClip>& crashSounds, float impactForce);

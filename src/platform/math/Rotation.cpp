@@ -80,10 +80,15 @@ float YawOf(const glm::quat& rotation) { return WrapDegrees(YawRadians(EulerMatr
 
 float RollOf(const glm::quat& rotation) { return WrapDegrees(RollRadians(EulerMatrix(rotation)) * kRad2DegD); }
 
-glm::quat WithoutRoll(const glm::quat& rotation) {
+glm::vec2 PitchAndYawOf(const glm::quat& rotation) {
   const EulerMatrix e(rotation);
   const double x = std::atan2(e.sinX, e.cosX);
-  return Euler({WrapDegrees(x * kRad2DegD), WrapDegrees(YawRadians(e) * kRad2DegD), 0.0f});
+  return {WrapDegrees(x * kRad2DegD), WrapDegrees(YawRadians(e) * kRad2DegD)};
+}
+
+glm::quat WithoutRoll(const glm::quat& rotation) {
+  const glm::vec2 level = PitchAndYawOf(rotation);
+  return Euler({level.x, level.y, 0.0f});
 }
 
 glm::quat AngleAxis(float degrees, const glm::vec3& axis) {

@@ -22,6 +22,9 @@ glm::vec3 ToEuler(const glm::quat& rotation);
 // ToEuler(rotation).y and ToEuler(rotation).z alone, to the same bits, for a third of the work.
 float YawOf(const glm::quat& rotation);
 float RollOf(const glm::quat& rotation);
+// ToEuler(rotation).x and ToEuler(rotation).y alone, to the same bits: one reading serves the
+// heading and the rotation without its roll.
+glm::vec2 PitchAndYawOf(const glm::quat& rotation);
 // Euler(ToEuler(rotation) with z 0), to the same bits: the rotation with its roll taken out.
 glm::quat WithoutRoll(const glm::quat& rotation);
 

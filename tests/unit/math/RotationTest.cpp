@@ -83,7 +83,7 @@ TEST(Rotation, ToEulerAtStraightUpAndDownPutsTheTurnInY) {
 
 // The race reads the heading and the roll alone, and takes the roll out, every step; they must
 // be the very angles ToEuler gives, or a race would go another way than with the whole reading.
-TEST(Rotation, YawRollAndWithoutRollAreToEulersOwnBits) {
+TEST(Rotation, PitchYawRollAndWithoutRollAreToEulersOwnBits) {
   std::vector<glm::quat> rotations = {glm::quat(0, 0, 0, 0), glm::quat(2, 0, 0, 0), glm::quat(0.3f, -1.1f, 0.2f, 0.5f)};
   for (float x = -180; x <= 180; x += 15) {
     for (float y = -350; y < 360; y += 47) {
@@ -97,6 +97,7 @@ TEST(Rotation, YawRollAndWithoutRollAreToEulersOwnBits) {
     const glm::vec3 angles = ToEuler(q);
     EXPECT_EQ(YawOf(q), angles.y) << q.w << " " << q.x << " " << q.y << " " << q.z;
     EXPECT_EQ(RollOf(q), angles.z) << q.w << " " << q.x << " " << q.y << " " << q.z;
+    EXPECT_EQ(PitchAndYawOf(q), glm::vec2(angles.x, angles.y)) << q.w << " " << q.x << " " << q.y << " " << q.z;
     const glm::quat level = Euler({angles.x, angles.y, 0});
     const glm::quat unrolled = WithoutRoll(q);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(unrolled[i], level[i]) << q.w << " " << q.x << " " << q.y << " " << q.z;

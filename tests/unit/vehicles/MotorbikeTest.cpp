@@ -330,14 +330,14 @@ TEST_F(MotorbikeTest, TheSteerHelperTurnsTheVelocityOnlyWithBothWheelsDown) {
   body.SetVelocity({0, 0, 10});
   // The bike has turned 4 degrees since the last helped step: half of it goes to the velocity.
   float last = heading - 4;
-  ASSERT_TRUE(vehicle::SteerHelper(bike.node(), body, wheels, last, 0.5f));
+  ASSERT_TRUE(vehicle::SteerHelper(heading, body, wheels, last, 0.5f));
   EXPECT_FLOAT_EQ(last, heading);
   glm::vec3 v = body.velocity();
   EXPECT_NEAR(glm::degrees(std::atan2(v.x, v.z)), 2, 0.05f);
   // A turn of 10 degrees or more is not applied, though the heading is taken.
   body.SetVelocity({0, 0, 10});
   last = heading - 12;
-  ASSERT_TRUE(vehicle::SteerHelper(bike.node(), body, wheels, last, 0.5f));
+  ASSERT_TRUE(vehicle::SteerHelper(heading, body, wheels, last, 0.5f));
   EXPECT_NEAR(body.velocity().x, 0, 1e-4f);
   EXPECT_FLOAT_EQ(last, heading);
   // In the air: nothing, and the heading is kept.
@@ -345,7 +345,7 @@ TEST_F(MotorbikeTest, TheSteerHelperTurnsTheVelocityOnlyWithBothWheelsDown) {
   Steps(2);
   last = heading - 4;
   body.SetVelocity({0, 0, 10});
-  EXPECT_FALSE(vehicle::SteerHelper(bike.node(), body, wheels, last, 0.5f));
+  EXPECT_FALSE(vehicle::SteerHelper(heading, body, wheels, last, 0.5f));
   EXPECT_FLOAT_EQ(last, heading - 4);
   EXPECT_NEAR(body.velocity().x, 0, 1e-4f);
 }
