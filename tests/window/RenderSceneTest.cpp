@@ -322,5 +322,55 @@ TEST_F(RenderSceneTest, AnInsetIsDrawnAboutThirtyTimesASecondAndCatchesUpBeforeF
   EXPECT_GT(atStart.y, atStart.x) << "and the ground where it was";
 }
 
+// The main view leaves the pixels under an inset's picture unshaded (the opaque picture covers
+// them), and the picture still shows whole over everything the main view draws there, a
+// see-through pane drawn without depth writes included.
+TEST_F(RenderSceneTest, TheMainViewShadesNothingUnderAnInsetsPicture) {
+  auto pane = Flat({1, 1, 1, 0.5f});
+  pane->renderMode = engine::RenderMode::Transparent;
+  MakeShape("Pane", engine::MeshShapes::Box({3, 3, 0.1f}), pane, {0, 1, -2.5f});
+  renderer().CountPixels(true);
+  auto fewestShaded = [&] {
+    long long fewest = -1;
+    for (int i = 0; i < 4; ++i) {  // an inset's own view is drawn every second frame only
+      Tick();
+      const long long shaded = renderer().lastFrameStats().pixelsShaded;
+      if (fewest < 0 || shaded < fewest) fewest = shaded;
+    }
+    return fewest;
+  };
+  Tick(2);
+  const long long alone = fewestShaded();
+  const Image before = Grab();
+
+  auto* inset = MakeCamera({0, 30, 0}, {0, 0, 0.01f}, "Inset");
+  inset->rect = {0.3f, 0.15f, 0.4f, 0.4f};
+  inset->backgroundColor = {1, 0, 1, 1};
+  inset->depth = 1.0f;
+  inset->simpleView = true;
+  Tick(2);
+  const long long withInset = fewestShaded();
+  const Image after = Grab();
+  camera->SetEnabled(false);
+  Tick(3);
+  const Image insetAlone = Grab();
+
+  const glm::ivec4 rect = inset->PixelRect({kWidth, kHeight});
+  const long long insetArea = static_cast<long long>(rect.z) * rect.w;
+  int skyInRect = 0, differing = 0;
+  for (int y = kHeight - rect.y - rect.w; y < kHeight - rect.y; ++y) {
+    for (int x = rect.x; x < rect.x + rect.z; ++x) {
+      skyInRect += glm::distance(glm::vec3(glm::vec4(before.At(x, y))) / 255.0f, glm::vec3(kSky)) < 0.05f;
+      differing += after.At(x, y) != insetAlone.At(x, y);
+    }
+  }
+  ASSERT_EQ(skyInRect, 0) << "the main view must draw all over the inset's rectangle for this test";
+  ASSERT_GT(alone, insetArea);
+  // Shown over the main view, the picture adds its own pixels; the main view's under it are gone.
+  EXPECT_LT(withInset, alone + insetArea / 2) << "the main view still shades the pixels under the picture";
+  EXPECT_GT(withInset, alone - insetArea / 2);
+  EXPECT_EQ(differing, 0) << "the picture over the main view differs from the picture alone";
+}
+
 }  // namespace
 }  // namespace moltarra::testing

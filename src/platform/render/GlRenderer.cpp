@@ -839,23 +839,48 @@ bool GlRenderer::InsetDue(const InsetPicture& newest, double now) const {
 }
 
 void GlRenderer::RenderCamera(const Camera& camera, const SceneFrame& frame,
-                              const std::function<void(const WorldDrawContext&)>& worldDrawers) {
+                              const std::function<void(const WorldDrawContext&)>& worldDrawers,
+                              std::span<Camera* const> insetsAbove) {
   StartPixelCount();
   const glm::ivec4 rect = camera.PixelRect(sceneSize_);
   if (!IsInset(camera)) {
-    DrawView(camera, frame, worldDrawers, sceneTarget_, rect, sceneSize_);
+    DrawView(camera, frame, worldDrawers, sceneTarget_, rect, sceneSize_, insetsAbove);
     return;
   }
   auto found = insets_.find(&camera);
   if (found == insets_.end() || found->second.usedFrame != frameNumber_) DrawInset(camera, frame, worldDrawers);
-  const InsetPictures& pictures = insets_[&camera];
+  if (const InsetPicture* picture = ShownPicture(camera)) DrawPicture(picture->colour, rect);
+}
+
+const GlRenderer::InsetPicture* GlRenderer::ShownPicture(const Camera& camera) const {
+  auto found = insets_.find(&camera);
+  if (found == insets_.end() || found->second.usedFrame != frameNumber_) return nullptr;
+  const InsetPictures& pictures = found->second;
   // The newest picture from an earlier frame, else (the first one at this size) this frame's.
   const InsetPicture& newestNow = pictures.buffers[pictures.newest];
   const InsetPicture& other = pictures.buffers[1 - pictures.newest];
   const bool otherIsEarlier = other.drawnFrame != 0 && other.drawnFrame < frameNumber_;
   const InsetPicture& picture = newestNow.drawnFrame == frameNumber_ && otherIsEarlier ? other : newestNow;
-  if (picture.drawnFrame == 0) return;
-  DrawPicture(picture.colour, rect);
+  return picture.drawnFrame == 0 ? nullptr : &picture;
+}
+
+void GlRenderer::ReserveInsetRects(std::span<Camera* const> insetsAbove, glm::ivec4 viewRect) {
+  bool reserved = false;
+  for (const Camera* inset : insetsAbove) {
+    if (!IsInset(*inset) || !ShownPicture(*inset)) continue;
+    const glm::ivec4 rect = inset->PixelRect(sceneSize_);
+    const glm::ivec2 low = glm::max(glm::ivec2(rect), glm::ivec2(viewRect));
+    const glm::ivec2 high = glm::min(glm::ivec2(rect) + glm::ivec2(rect.z, rect.w),
+                                     glm::ivec2(viewRect) + glm::ivec2(viewRect.z, viewRect.w));
+    if (high.x <= low.x || high.y <= low.y) continue;
+    glScissor(low.x, low.y, high.x - low.x, high.y - low.y);
+    glClearDepth(0.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    reserved = true;
+  }
+  if (!reserved) return;
+  glClearDepth(1.0);
+  glScissor(viewRect.x, viewRect.y, viewRect.z, viewRect.w);
 }
 
 void GlRenderer::DrawPicture(uint32_t texture, glm::ivec4 rect) {
@@ -899,7 +924,7 @@ void GlRenderer::ForgetUnusedInsets() {
 
 void GlRenderer::DrawView(const Camera& camera, const SceneFrame& frame,
                           const std::function<void(const WorldDrawContext&)>& worldDrawers, uint32_t target,
-                          glm::ivec4 rect, glm::ivec2 targetSize) {
+                          glm::ivec4 rect, glm::ivec2 targetSize, std::span<Camera* const> insetsAbove) {
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(rect.x, rect.y, rect.z, rect.w);
   glEnable(GL_SCISSOR_TEST);
@@ -913,6 +938,7 @@ void GlRenderer::DrawView(const Camera& camera, const SceneFrame& frame,
   } else if (camera.clear == CameraClear::DepthOnly) {
     glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   }
+  ReserveInsetRects(insetsAbove, rect);
   ++stats_->cameras;
 
   glm::mat4 view = camera.viewMatrix();

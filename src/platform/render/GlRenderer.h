@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -54,8 +55,11 @@ class GlRenderer {
   // A simple view that clears its own picture (an inset such as the minimap) is drawn anew
   // every second frame only, and shown from the frame after (a picture from an earlier frame
   // is finished, so showing it never waits); a new size is drawn and shown at once.
+  // `insetsAbove`: insets shown next, straight over this camera's view, which leaves the
+  // pixels under their pictures unshaded.
   void RenderCamera(const Camera& camera, const SceneFrame& frame,
-                    const std::function<void(const WorldDrawContext&)>& worldDrawers);
+                    const std::function<void(const WorldDrawContext&)>& worldDrawers,
+                    std::span<Camera* const> insetsAbove = {});
   // Draws an inset's own picture when one is due, ahead of the view it is shown in, so the
   // rasteriser shades it while the main view is still being sent; RenderCamera then only
   // shows it (and draws it first if this was not called).
@@ -126,12 +130,17 @@ class GlRenderer {
   };
   void DeleteInsetPictures(InsetPictures& pictures);
   bool InsetDue(const InsetPicture& newest, double now) const;
+  // The picture an inset shows this frame; null when it has none.
+  const InsetPicture* ShownPicture(const Camera& camera) const;
+  // Sets the depth under the pictures of the insets above to the nearest, so nothing the view
+  // draws there is shaded: the opaque pictures cover all of it later.
+  void ReserveInsetRects(std::span<Camera* const> insetsAbove, glm::ivec4 viewRect);
   // Draws a finished picture into `rect` of the cameras' target.
   void DrawPicture(uint32_t texture, glm::ivec4 rect);
   // One camera's view into `rect` of the framebuffer `target` (of `targetSize`).
   void DrawView(const Camera& camera, const SceneFrame& frame,
                 const std::function<void(const WorldDrawContext&)>& worldDrawers, uint32_t target, glm::ivec4 rect,
-                glm::ivec2 targetSize);
+                glm::ivec2 targetSize, std::span<Camera* const> insetsAbove = {});
   void ForgetUnusedInsets();
   bool EnsureFrameTarget(glm::ivec2 size);
   bool EnsureSceneTarget(glm::ivec2 size);

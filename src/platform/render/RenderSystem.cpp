@@ -189,7 +189,12 @@ void RenderSystem::Render() {
   // main view are sent, and showing one later never waits for it.
   for (Camera* camera : cameras) gl_->DrawInset(*camera, frame, drawWorld);
   gl_->RenderShadows(frame, Camera::Main());
-  for (Camera* camera : cameras) gl_->RenderCamera(*camera, frame, drawWorld);
+  for (size_t i = 0; i < cameras.size(); ++i) {
+    // The insets drawn next lie straight over this camera's view.
+    size_t end = i + 1;
+    while (end < cameras.size() && GlRenderer::IsInset(*cameras[end])) ++end;
+    gl_->RenderCamera(*cameras[i], frame, drawWorld, std::span<Camera* const>(cameras).subspan(i + 1, end - i - 1));
+  }
 
   if (!overlays_.empty()) {
     for (auto& hook : overlays_) {
