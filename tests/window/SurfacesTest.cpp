@@ -193,6 +193,36 @@ TEST_F(SurfacesTest, TerrainShowsEachOfItsLayersWhereThePaintIs) {
   }
 }
 
+// Paint of the second layer on one corner of a terrain shows there and only there, though the
+// chunks without any of it are drawn reading the first layer alone.
+TEST_F(SurfacesTest, TerrainPaintShowsWhereTheMixMapPutsItInEveryChunk) {
+  auto* sun = engine::CreateObject("Sun");
+  sun->node().SetRotation(engine::math::LookRotation({0.0f, -1.0f, 0.2f}));
+  sun->AddComponent<engine::Light>()->shadows = false;
+  auto* ground = engine::CreateObject("Terrain");
+  ground->node().SetPosition({-16, -2, 0});
+  auto* terrain = ground->AddComponent<engine::Terrain>();
+  terrain->size = {32, 1, 32};
+  terrain->layers = {{Solid({220, 30, 30, 255}), {4, 4}}, {Solid({30, 30, 220, 255}), {4, 4}}};
+  terrain->SetHeights(33, 33, std::vector<float>(33 * 33, 0.0f));  // 2 x 2 chunks
+  // Layer 1 on cells x 20..27, z 20..27 (metres 4..12 right of the middle, 20..28 ahead).
+  std::vector<float> mix(32 * 32 * 2, 0.0f);
+  for (int z = 0; z < 32; ++z) {
+    for (int x = 0; x < 32; ++x) mix[(z * 32 + x) * 2 + (x >= 20 && x < 28 && z >= 20 && z < 28 ? 1 : 0)] = 1.0f;
+  }
+  terrain->SetMixMap(32, 32, 2, std::move(mix));
+  camera->node().SetPosition({0, 30, 16});
+  camera->node().LookAt({0, -2, 16.01f});
+  Tick();
+  Image frame = Grab();
+  const std::pair<glm::vec3, bool> places[] = {
+      {{8, -2, 24}, true}, {{-8, -2, 24}, false}, {{8, -2, 8}, false}, {{-8, -2, 8}, false}};
+  for (const auto& [place, painted] : places) {
+    const glm::vec3 seen = MeanColour(frame, PixelOf(*camera, place, frame), 2);
+    EXPECT_EQ(seen.z > seen.x, painted) << "at x " << place.x << ", z " << place.z;
+  }
+}
+
 // A big terrain seen from near its corner: the chunks out of view are left out, and the
 // ground still covers the whole lower half of the picture.
 TEST_F(SurfacesTest, TerrainChunksOutOfViewAreLeftOutAndTheGroundHasNoHoles) {

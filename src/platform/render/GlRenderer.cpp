@@ -1034,7 +1034,8 @@ void GlRenderer::DrawView(const Camera& camera, const SceneFrame& frame,
   glBindVertexArray(0);
 }
 
-void GlRenderer::TerrainRuns(const Terrain& terrain, const glm::mat4& model, std::vector<Batch>& runs) const {
+void GlRenderer::TerrainRuns(const Terrain& terrain, const glm::mat4& model, int layers,
+                             std::vector<TerrainRun>& runs) const {
   const TerrainData& data = *terrain.data();
   const Frustum frustum(pass_.viewProjection);
   const bool shadows = shadowsOn_ && !pass_.plain;
@@ -1048,28 +1049,30 @@ void GlRenderer::TerrainRuns(const Terrain& terrain, const glm::mat4& model, std
     const float distance = DistanceTo(box, pass_.eye);
     const bool shadowed = shadows && distance < shadowDistance_;
     const int subMesh = distance > coarseFrom ? data.CoarseSubMesh(chunk) : chunk;
-    Batch* last = runs.empty() ? nullptr : &runs.back();
-    if (last && last->subMesh + last->subMeshCount == subMesh && last->receiveShadows == shadowed) {
-      ++last->subMeshCount;
+    const int read =
+        chunk < static_cast<int>(data.chunkFirstLayerOnly.size()) && data.chunkFirstLayerOnly[chunk] ? 1 : layers;
+    TerrainRun* last = runs.empty() ? nullptr : &runs.back();
+    if (last && last->batch.subMesh + last->batch.subMeshCount == subMesh && last->batch.receiveShadows == shadowed &&
+        last->layers == read) {
+      ++last->batch.subMeshCount;
     } else {
-      runs.push_back({data.mesh.get(), subMesh, nullptr, shadowed, 0, 1, 1});
+      runs.push_back({{data.mesh.get(), subMesh, nullptr, shadowed, 0, 1, 1}, read});
     }
   }
 }
 
 void GlRenderer::DrawTerrains(const SceneFrame& frame) {
-  std::vector<Batch> runs;
+  std::vector<TerrainRun> runs;
   for (const Terrain* terrain : frame.terrains) {
     const auto& data = terrain->data();
     if (!data->mesh) continue;
     const glm::mat4 model = terrain->node().localToWorld() * glm::scale(glm::mat4(1.0f), terrain->size);
-    TerrainRuns(*terrain, model, runs);
+    // The shader reads only the layers the terrain has (a missing first layer is plain white).
+    const int layers = std::clamp(static_cast<int>(terrain->layers.size()), 1, 4);
+    TerrainRuns(*terrain, model, layers, runs);
     if (runs.empty()) continue;
     Material ground;  // ground takes the light like any matt surface
     ground.specular = 0.0f;
-    // The shader reads only the layers the terrain has (a missing first layer is plain white).
-    const int layers = std::clamp(static_cast<int>(terrain->layers.size()), 1, 4);
-    const uint32_t layerBits = static_cast<uint32_t>(layers - 1) << kTerrainLayerShift;
     if (layers > 1) gpu::BindTexture(*data->mixTexture, kMixUnit);
     std::array<glm::vec4, 4> repeats{};
     for (int i = 0; i < layers; ++i) {
@@ -1085,9 +1088,10 @@ void GlRenderer::DrawTerrains(const SceneFrame& frame) {
     UploadInstances({model});
     uint32_t currentFeatures = ~0u;
     ShaderProgram* program = nullptr;
-    for (Batch& run : runs) {
-      run.material = &ground;
-      const uint32_t features = FeaturesFor(ground, run.receiveShadows, nullptr) | kTerrain | layerBits;
+    for (TerrainRun& run : runs) {
+      run.batch.material = &ground;
+      const uint32_t layerBits = static_cast<uint32_t>(run.layers - 1) << kTerrainLayerShift;
+      const uint32_t features = FeaturesFor(ground, run.batch.receiveShadows, nullptr) | kTerrain | layerBits;
       if (features != currentFeatures) {
         currentFeatures = features;
         program = UseSurface(features);
@@ -1096,9 +1100,9 @@ void GlRenderer::DrawTerrains(const SceneFrame& frame) {
         program->SetArray("uLayerRepeats", repeats.data(), 4);
       }
       if (!program) continue;
-      DrawBatch(run);
+      DrawBatch(run.batch);
       ++stats_->drawCalls;
-      stats_->triangles += run.triangles();
+      stats_->triangles += run.batch.triangles();
     }
   }
 }

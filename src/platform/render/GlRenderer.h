@@ -176,9 +176,15 @@ class GlRenderer {
   const DrawItem* Coarser(const DrawItem& item, int steps);
   void DrawBatches(size_t first, size_t last);
   void DrawTerrains(const SceneFrame& frame);
+  // A run of a terrain's chunks drawn as one, reading `layers` of its ground layers.
+  struct TerrainRun {
+    Batch batch;
+    int layers;
+  };
   // The runs of a terrain's chunks in view, each one draw: neighbours that share the
-  // shadow variant go together.
-  void TerrainRuns(const Terrain& terrain, const glm::mat4& model, std::vector<Batch>& runs) const;
+  // shadow variant and the layers read go together. Chunks that show only the first of
+  // the terrain's `layers` read that one.
+  void TerrainRuns(const Terrain& terrain, const glm::mat4& model, int layers, std::vector<TerrainRun>& runs) const;
   void DrawParticles(const SceneFrame& frame, const Camera& camera);
   void EnsureParticleCapacity(int quads);
   // The count covers the cameras and overlays, not the shadow map.

@@ -28,6 +28,18 @@ bool LoadMap(const std::string& name, Image& image) {
   return false;
 }
 
+// Whether every texel of `mix` in columns [x0, x1] and rows [y0, y1] (clamped to the image)
+// weighs nothing but the first layer: the other three channels are 0.
+bool OnlyFirstLayer(const Image& mix, int x0, int x1, int y0, int y1) {
+  for (int y = std::max(y0, 0); y <= std::min(y1, mix.height - 1); ++y) {
+    for (int x = std::max(x0, 0); x <= std::min(x1, mix.width - 1); ++x) {
+      const glm::u8vec4 p = mix.At(x, y);
+      if (p.y != 0 || p.z != 0 || p.w != 0) return false;
+    }
+  }
+  return true;
+}
+
 // The grid cells of one chunk: x in [x0, x1), z in [z0, z1), samples `columns` to a row.
 struct ChunkCells {
   int x0, z0, x1, z1, columns;
@@ -242,6 +254,19 @@ void Terrain::SetMixMap(int width, int height, int layerCount, std::vector<float
   RebuildSurface(*data);
 }
 
+void Terrain::FindFirstLayerChunks(TerrainData& data, const Image& mix) {
+  data.chunkFirstLayerOnly.assign(data.chunkBounds.size(), 0);
+  for (int chunk = 0; chunk < data.chunkCount(); ++chunk) {
+    const Bounds& box = data.chunkBounds[chunk];
+    // A filtered lookup at u reads the texels either side of u * width - 0.5; the image's
+    // rows run from the far (+z) edge.
+    auto texel = [](float at, int count) { return static_cast<int>(std::floor(at * count - 0.5f)); };
+    const int x0 = texel(box.min.x, mix.width), x1 = texel(box.max.x, mix.width) + 1;
+    const int z0 = texel(box.min.z, mix.height), z1 = texel(box.max.z, mix.height) + 1;
+    data.chunkFirstLayerOnly[chunk] = OnlyFirstLayer(mix, x0, x1, mix.height - 1 - z1, mix.height - 1 - z0);
+  }
+}
+
 void Terrain::RebuildSurface(TerrainData& data) const {
   int columns = std::clamp(data.heightColumns, 2, kMaxSurfaceSamples);
   int rows = std::clamp(data.heightRows, 2, kMaxSurfaceSamples);
@@ -303,6 +328,7 @@ void Terrain::RebuildSurface(TerrainData& data) const {
       mix.Set(x, data.mixHeight - 1 - z, p);  // images run top-down; the top is the far (+z) edge
     }
   }
+  FindFirstLayerChunks(data, mix);
   data.mixTexture = Texture::FromImage("TerrainMix", std::move(mix));
   data.mixTexture->wrap = TextureWrap::Clamp;
   data.mixTexture->mipmaps = false;

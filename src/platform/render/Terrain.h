@@ -41,6 +41,9 @@ struct TerrainData {
   // The sub-mesh of chunk `chunk` drawn coarser.
   int CoarseSubMesh(int chunk) const { return chunkCount() + chunk; }
   std::shared_ptr<Texture> mixTexture;  // the first four layers' weights as RGBA
+  // Per chunk: whether the mix texture shows nothing but the first layer anywhere on it, the
+  // texels a filtered lookup at its edges reads included; there one texture read draws it.
+  std::vector<char> chunkFirstLayerOnly;
 };
 
 // A height-mapped ground with painted ground layers. It covers `size.x` by `size.z`
@@ -89,6 +92,7 @@ class Terrain : public Component {
   void EnsureData() const;
   std::shared_ptr<TerrainData> EditableData();
   void RebuildSurface(TerrainData& data) const;
+  static void FindFirstLayerChunks(TerrainData& data, const Image& mix);
 
   mutable std::shared_ptr<const TerrainData> data_;
 };

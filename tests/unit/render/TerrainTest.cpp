@@ -146,6 +146,40 @@ TEST_F(TerrainTest, WeightsComeFromTheCellUnderThePoint) {
   }
 }
 
+// A chunk whose mix map shows only the first layer, the cells a filtered lookup at its edges
+// reads included, is drawn reading that layer alone; paint anywhere it can show keeps the mix.
+TEST_F(TerrainTest, ChunksThatShowOnlyTheFirstLayerAreKnown) {
+  struct Case {
+    const char* what;
+    std::vector<glm::ivec2> painted;  // cells given the second layer
+    std::vector<char> firstOnly;      // per chunk: -z row first, x fastest
+  };
+  // 33 x 33 samples: 2 x 2 chunks of 16 cells; the mix map's 32 x 32 cells lie one on each.
+  const Case cases[] = {
+      {"nothing painted", {}, {1, 1, 1, 1}},
+      {"inside the first chunk", {{3, 3}}, {0, 1, 1, 1}},
+      {"the first chunk's last column", {{15, 3}}, {0, 0, 1, 1}},
+      {"the next chunk's first column", {{16, 3}}, {0, 0, 1, 1}},
+      {"two cells into the next chunk", {{17, 3}}, {1, 0, 1, 1}},
+      {"the next row's first cell", {{3, 16}}, {0, 1, 0, 1}},
+      {"where all four meet", {{16, 16}}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Terrain* terrain = MakeTerrain({0, 0, 0}, {320, 10, 320});
+    terrain->SetHeights(33, 33, std::vector<float>(33 * 33, 0.0f));
+    std::vector<float> mix(32 * 32 * 2, 0.0f);
+    for (int cell = 0; cell < 32 * 32; ++cell) mix[cell * 2] = 1.0f;
+    for (glm::ivec2 p : c.painted) {
+      mix[(p.y * 32 + p.x) * 2] = 0.0f;
+      mix[(p.y * 32 + p.x) * 2 + 1] = 1.0f;
+    }
+    terrain->SetMixMap(32, 32, 2, mix);
+    ASSERT_EQ(terrain->data()->chunkCount(), 4);
+    EXPECT_EQ(terrain->data()->chunkFirstLayerOnly, c.firstOnly);
+  }
+}
+
 TEST_F(TerrainTest, DominantLayerIsTheFirstHeaviestOrLayerZero) {
   Terrain* terrain = MakeTerrain({0, 0, 0}, {30, 1, 10});
   terrain->SetMixMap(3, 1, 3,
