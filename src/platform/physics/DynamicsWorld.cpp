@@ -105,6 +105,20 @@ const Movers& DynamicsWorld::CurrentMovers() {
   return movers_;
 }
 
+// Bullet makes predictive contacts only for convex bodies; ours are compounds, swept by
+// FindContinuousClamps instead, so each is only given the hit fraction Bullet's walk gives it.
+void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+  releasePredictiveContacts();
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->getCollisionShape()->isConvex()) {
+      createPredictiveContactsInternal(&m_nonStaticRigidBodies[i], 1, timeStep);
+    } else {
+      body->setHitFraction(1);
+    }
+  }
+}
+
 // Bullet's own walks every object for the kinematic bodies among them.
 void DynamicsWorld::saveKinematicState(btScalar timeStep) {
   const Movers& movers = CurrentMovers();

@@ -57,6 +57,7 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   // when one is moved); refreshing them every step would only churn the broadphase.
   void updateAabbs() override;
   void saveKinematicState(btScalar timeStep) override;
+  void createPredictiveContacts(btScalar timeStep) override;
 
  protected:
   void integrateTransforms(btScalar timeStep) override;
