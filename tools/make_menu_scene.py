@@ -100,14 +100,14 @@ def stat_row(name, y):
     ], pos=[24, y])
 
 
-def stepper(name, caption, y, down, up, value_size=30):
+def stepper(name, caption, y, down, up, value_size=30, x=28):
     # The value is wide enough for a race type's name in each of the garage's languages.
     return obj(name, [rect([0, 1], [544, 56], [0, 1])], [
         words("Caption", [0, 0.5], [0, 0], [160, 56], caption, 28, "Left", SOFT, [0, 0.5]),
         button("Down", "-", [0, 0.5], [164, 0], (64, 56), down, 40),
         label("Value", [0, 0.5], [236, 0], [236, 56], "", value_size, "Center", WHITE, [0, 0.5]),
         button("Up", "+", [0, 0.5], [480, 0], (64, 56), up, 40),
-    ], pos=[28, y])
+    ], pos=[x, y])
 
 
 def main_panel():
@@ -202,6 +202,7 @@ def settings_panel():
             words("Steering Caption", [0, 1], [32, -250], [300, 44], "STEERING", 28, "Left", SOFT, [0, 1]),
             toggle("Touch", "TOUCH", 32),
             toggle("Tilt", "TILT", 280),
+            stepper("Quality", "QUALITY", -372, "LowerQuality", "RaiseQuality", x=32),
             button("Clear Button", "CLEAR DATA", [0, 0], [32, 24], (280, 80), "AskToClearData", 30),
             button("Back Button", "BACK", [1, 0], [-32, 24], (220, 80), "Back"),
         ]),
@@ -256,6 +257,7 @@ def manager():
          "playerNameField": f"{s}/Player Name", "soundVolumeSlider": f"{s}/Volume",
          "touchToggle": f"{s}/Touch", "tiltToggle": f"{s}/Tilt", "clearDataText": f"{s}/Clear Button/Label",
          "loadPercentageBar": f"{c}/Loading Panel/Bar", "loadPercentageText": f"{c}/Loading Panel/Percentage"},
+        {"type": "QualitySetting", "qualityText": f"{s}/Quality/Value"},
         {"type": "SoundManager", "gameSounds": [{"soundName": "Button", "sound": "Button"}]},
         {"type": "AudioSource", "playOnEnable": False},
     ])

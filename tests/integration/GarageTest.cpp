@@ -6,8 +6,10 @@
 
 #include "garage/MenuManager.h"
 #include "hud/RaceUI.h"
+#include "platform/app/QualityChooser.h"
 #include "platform/core/Node.h"
 #include "platform/render/Material.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
 #include "platform/resources/SceneManager.h"
@@ -208,6 +210,38 @@ TEST_F(GarageTest, EveryShippedTrackSceneRacesItsOwnTrackWithTheStoredSettings) 
     EXPECT_EQ(race->playerName, "Ada");
     ASSERT_NE(race->playerCar, nullptr);
     EXPECT_EQ(race->playerCar->name(), "Hatch");
+  }
+}
+
+// The quality row of the settings steps the drawn quality at once, between low and high, and
+// keeps it for the next start.
+TEST_F(GarageTest, TheQualityRowStepsTheDrawnQualityAndKeepsIt) {
+  engine::RenderSystem::Current().SetQuality(engine::RenderQuality::Medium);  // as the start chose it
+  OpenGarage();
+  Press("Main Panel/Main Card/Settings Button");
+  Frames(1);
+  auto* value = engine::Find("Canvas")->node().Find("Settings Panel/Settings Card/Quality/Value");
+  ASSERT_NE(value, nullptr);
+  const engine::ui::Text& shown = *value->object().GetComponent<engine::ui::Text>();
+  EXPECT_EQ(shown.text, "MEDIUM");
+  const char* up = "Settings Panel/Settings Card/Quality/Up";
+  const char* down = "Settings Panel/Settings Card/Quality/Down";
+  struct Step {
+    const char* button;
+    const char* shown;
+    engine::RenderQuality drawn;
+    const char* stored;
+  };
+  for (const Step& step :
+       {Step{up, "HIGH", engine::RenderQuality::High, "high"},
+        Step{up, "HIGH", engine::RenderQuality::High, "high"},  // nothing above high
+        Step{down, "MEDIUM", engine::RenderQuality::Medium, "medium"},
+        Step{down, "LOW", engine::RenderQuality::Low, "low"}, Step{down, "LOW", engine::RenderQuality::Low, "low"}}) {
+    Press(step.button);
+    Frames(1);
+    EXPECT_EQ(shown.text, step.shown);
+    EXPECT_EQ(engine::RenderSystem::Current().quality(), step.drawn);
+    EXPECT_EQ(store().GetString(engine::QualityChooser::kStoreKey), step.stored);
   }
 }
 

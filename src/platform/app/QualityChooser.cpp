@@ -36,11 +36,18 @@ QualityChooser::QualityChooser(const AppOptions& options, RenderSystem& renderer
     spdlog::warn("Stored quality \"{}\" is not low, medium or high; measuring again", store->GetString(kStoreKey));
   }
   renderer_.SetQuality(RenderQuality::High);
+  measured_ = RenderQuality::High;
   measuring_ = true;
 }
 
 void QualityChooser::AfterFrame(const FrameSample& sample) {
   if (!measuring_ || !sample.drawn) return;  // a frame left out says nothing about the cost of drawing
+  if (renderer_.quality() != measured_) {
+    // Chosen while it was measured (a settings control): that choice stands and is kept by its chooser.
+    spdlog::info("Quality {} chosen while measuring; measuring stopped", QualityName(renderer_.quality()));
+    measuring_ = false;
+    return;
+  }
   elapsed_ += sample.frame;
   if (elapsed_ < kSettleSeconds) return;
   busy_.push_back(sample.busy());
@@ -52,6 +59,7 @@ void QualityChooser::AfterFrame(const FrameSample& sample) {
     spdlog::info("Frames take {:.1f} ms at {} quality; trying {}", median * 1000.0, QualityName(current),
                  QualityName(Lower(current)));
     renderer_.SetQuality(Lower(current));
+    measured_ = renderer_.quality();
     elapsed_ = 0;
     busy_.clear();
     return;

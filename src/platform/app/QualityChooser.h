@@ -12,7 +12,8 @@ struct FrameSample;
 // Sets the render quality of a windowed run: --quality for this run, else the stored
 // setting ("Quality": "low", "medium" or "high"), else measured. Measuring starts at
 // high; while the first seconds' frames need more time than the display gives a frame,
-// it steps down a level and measures again, then stores what it settled on.
+// it steps down a level and measures again, then stores what it settled on. A level set
+// by anyone else meanwhile ends the measuring.
 class QualityChooser {
  public:
   static constexpr const char* kStoreKey = "Quality";
@@ -28,7 +29,8 @@ class QualityChooser {
   RenderSystem& renderer_;
   double budget_;
   bool measuring_ = false;
-  double elapsed_ = 0;  // seconds of frames at the level being measured
+  RenderQuality measured_ = RenderQuality::High;  // the level being measured
+  double elapsed_ = 0;                            // seconds of frames at the level being measured
   std::vector<double> busy_;
 };
 

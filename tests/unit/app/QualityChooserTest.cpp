@@ -45,6 +45,19 @@ TEST_F(QualityChooserTest, FramesWithRoomKeepHighAndTheFirstSecondDoesNotCount) 
   EXPECT_EQ(store().GetString(engine::QualityChooser::kStoreKey), "high");
 }
 
+// A level set meanwhile (the garage's quality row, which stores it itself) ends the measuring:
+// slow frames afterwards neither step it down nor store another level over it.
+TEST_F(QualityChooserTest, ALevelSetWhileMeasuringStandsAndIsNotOverwritten) {
+  engine::QualityChooser chooser(options_, renderer(), 1.0 / 60.0);
+  Feed(chooser, 1.5, 30.0);
+  renderer().SetQuality(RenderQuality::Medium);
+  store().SetString(engine::QualityChooser::kStoreKey, "medium");
+  Feed(chooser, 8.0, 30.0);
+  EXPECT_FALSE(chooser.measuring());
+  EXPECT_EQ(renderer().quality(), RenderQuality::Medium);
+  EXPECT_EQ(store().GetString(engine::QualityChooser::kStoreKey), "medium");
+}
+
 TEST_F(QualityChooserTest, TheCommandLineWinsOverTheStoreWhichWinsOverMeasuring) {
   store().SetString(engine::QualityChooser::kStoreKey, "medium");
   {
