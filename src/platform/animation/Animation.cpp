@@ -45,13 +45,13 @@ void Animation::LoadClips() {
   }
 }
 
-bool Animation::Known(std::string_view name) {
+ClipPlayer::State* Animation::Lookup(std::string_view name) {
   LoadClips();
-  if (player_.Find(name)) return true;
+  if (ClipPlayer::State* state = player_.Find(name)) return state;
   if (reportedUnknown_.insert(std::string(name)).second) {
     spdlog::error("Animation on \"{}\" has no clip \"{}\"", this->name(), name);
   }
-  return false;
+  return nullptr;
 }
 
 void Animation::AddClip(AnimationClipPtr newClip, std::string name) {
@@ -78,10 +78,14 @@ int Animation::clipCount() {
   return static_cast<int>(player_.states().size());
 }
 
-bool Animation::Play(std::string_view name) { return Known(name) && player_.Play(name); }
+bool Animation::Play(std::string_view name) {
+  ClipPlayer::State* state = Lookup(name);
+  return state && player_.Play(*state);
+}
 bool Animation::Play() { return Play(clip); }
 bool Animation::BlendTo(std::string_view name, float fadeLength) {
-  return Known(name) && player_.BlendTo(name, fadeLength);
+  ClipPlayer::State* state = Lookup(name);
+  return state && player_.BlendTo(*state, fadeLength);
 }
 bool Animation::PlayQueued(std::string_view name) { return Known(name) && player_.PlayQueued(name); }
 bool Animation::Rewind(std::string_view name) { return Known(name) && player_.Rewind(name); }

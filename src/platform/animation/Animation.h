@@ -50,7 +50,9 @@ class Animation : public Component {
 
  private:
   void LoadClips();
-  bool Known(std::string_view name);
+  bool Known(std::string_view name) { return Lookup(name) != nullptr; }
+  // The state of that clip, or null with one error line per unknown name.
+  ClipPlayer::State* Lookup(std::string_view name);
 
   ClipPlayer player_;
   std::string loadedLibrary_;

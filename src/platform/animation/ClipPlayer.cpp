@@ -61,7 +61,11 @@ const ClipPlayer::State* ClipPlayer::Find(std::string_view name) const {
 
 bool ClipPlayer::Play(std::string_view name) {
   State* target = Find(name);
-  if (!target) return false;
+  return target && Play(*target);
+}
+
+bool ClipPlayer::Play(State& chosen) {
+  State* target = &chosen;
   queue_.clear();
   for (auto& state : states_) {
     if (state.get() == target) continue;
@@ -78,9 +82,13 @@ bool ClipPlayer::Play(std::string_view name) {
 }
 
 bool ClipPlayer::BlendTo(std::string_view name, float fadeLength) {
-  if (fadeLength <= 0) return Play(name);
   State* target = Find(name);
-  if (!target) return false;
+  return target && BlendTo(*target, fadeLength);
+}
+
+bool ClipPlayer::BlendTo(State& chosen, float fadeLength) {
+  if (fadeLength <= 0) return Play(chosen);
+  State* target = &chosen;
   queue_.clear();
   float speed = 1.0f / fadeLength;
   for (auto& state : states_) {

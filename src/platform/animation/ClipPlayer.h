@@ -52,6 +52,9 @@ class ClipPlayer {
   bool Play(std::string_view name);
   bool BlendTo(std::string_view name, float fadeLength);
   bool PlayQueued(std::string_view name);
+  // The same for a state of this player, found beforehand.
+  bool Play(State& chosen);
+  bool BlendTo(State& chosen, float fadeLength);
   bool Rewind(std::string_view name);
   void Stop();
   bool Stop(std::string_view name);
