@@ -225,6 +225,18 @@ bool PhysicsWorld::CastRayAmong(const std::vector<const btCollisionObject*>& can
   return Cast(origin, direction, maxDistance, layerMask, ignore, Search::Listed, &candidates, hit);
 }
 
+bool PhysicsWorld::RayMeetsAny(const std::vector<const btCollisionObject*>& candidates, const glm::vec3& origin,
+                               const glm::vec3& direction, float maxDistance, uint32_t layerMask,
+                               const RigidBody* ignore) const {
+  float length = glm::length(direction);
+  if (!(length > 1e-6f) || !(maxDistance > 0)) return false;
+  float reach = std::min(maxDistance, kFarthestRay);
+  RayQuery query(ToBt(origin), ToBt(origin + direction / length * reach), layerMask, ignore);
+  query.firstHitEnds = true;
+  query.RunOn(candidates);
+  return query.hasHit();
+}
+
 bool PhysicsWorld::CastRayNear(const std::vector<const btCollisionObject*>& candidates, const glm::vec3& origin,
                                const glm::vec3& direction, float maxDistance, uint32_t layerMask,
                                const RigidBody* ignore, RayHit& hit) const {

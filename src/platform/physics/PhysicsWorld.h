@@ -72,6 +72,9 @@ class PhysicsWorld final : public EngineSystem {
   bool CastRayAmong(const std::vector<const btCollisionObject*>& candidates, const glm::vec3& origin,
                     const glm::vec3& direction, float maxDistance, uint32_t layerMask, const RigidBody* ignore,
                     RayHit& hit) const;
+  // Whether the ray meets any of the candidates at all: the search stops at the first hit.
+  bool RayMeetsAny(const std::vector<const btCollisionObject*>& candidates, const glm::vec3& origin,
+                   const glm::vec3& direction, float maxDistance, uint32_t layerMask, const RigidBody* ignore) const;
   bool CastRayNear(const std::vector<const btCollisionObject*>& candidates, const glm::vec3& origin,
                    const glm::vec3& direction, float maxDistance, uint32_t layerMask, const RigidBody* ignore,
                    RayHit& hit) const;

@@ -126,8 +126,7 @@ bool RayNeighbourhood::MayMeetBody(const glm::vec3& origin, const glm::vec3& dir
   bool inside =
       length > 1e-6f && maxDistance > 0 && Contains(origin) && Contains(origin + direction / length * maxDistance);
   if (!inside) return true;
-  RayHit hit;
-  return world_->CastRayAmong(bodyCandidates_, origin, direction, maxDistance, layerMask_, ignore_, hit);
+  return world_->RayMeetsAny(bodyCandidates_, origin, direction, maxDistance, layerMask_, ignore_);
 }
 
 }  // namespace engine

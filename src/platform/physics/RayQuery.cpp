@@ -85,7 +85,7 @@ void RayQuery::Record(const btCollisionObject& hitObject, float hitFraction, con
 
 void RayQuery::RunOn(const std::vector<const btCollisionObject*>& candidates, const StaticColliderGrid* grid) {
   for (const btCollisionObject* candidate : candidates) {
-    if (fraction <= 0) return;
+    if (fraction <= 0 || (firstHitEnds && object)) return;
     if (!CrossesBounds(*candidate)) continue;
     if (grid && grid->SurelyMisses(*candidate, from_, from_.lerp(to_, fraction))) continue;
     TestObject(*candidate);
@@ -117,7 +117,7 @@ void RayQuery::TestObject(const btCollisionObject& candidate) {
     return;
   }
   const auto* compound = static_cast<const btCompoundShape*>(shape);
-  for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+  for (int i = 0; i < compound->getNumChildShapes() && !(firstHitEnds && object); ++i) {
     TestShape(candidate, *compound->getChildShape(i), place * compound->getChildTransform(i), i);
   }
 }

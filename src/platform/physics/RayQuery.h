@@ -36,6 +36,9 @@ class RayQuery {
   void Record(const btCollisionObject& hitObject, float hitFraction, const btVector3& hitNormal, int child,
               int triangle = -1);
 
+  // Set when only whether the ray hits anything matters: the search ends at the first hit.
+  bool firstHitEnds = false;
+
   float fraction = 1;         // along from..to
   btVector3 normal{0, 0, 0};  // world space, facing the ray
   const btCollisionObject* object = nullptr;

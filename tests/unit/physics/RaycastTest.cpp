@@ -387,6 +387,31 @@ TEST_F(RaycastTest, ANeighbourhoodRulesOutRaysThatMeetNoBody) {
   EXPECT_FALSE(around.MayMeetBody({3, 0, 0}, {0, 0, 1}, 8)) << "the skipped body";
 }
 
+// A body in several parts, far from the fixture: a ray may meet it through any one of them,
+// the last part as well as the first, and through none when it passes between them.
+TEST_F(RaycastTest, ANeighbourhoodFindsABodyThroughAnyOfItsParts) {
+  SceneObject* bike = engine::CreateObject("Bike");
+  bike->node().SetPosition({40, 0, 5});
+  for (float x : {-3.0f, 0.0f, 3.0f}) {
+    SceneObject* part = engine::CreateObject("Part", &bike->node());
+    part->node().SetLocalPosition({x, 0, 0});
+    part->AddComponent<engine::BoxCollider>();
+  }
+  auto* body = bike->AddComponent<engine::RigidBody>();
+  body->SetUseGravity(false);
+  engine().Tick(engine::Time::kFixedStepTime);
+
+  const struct {
+    float x;
+    bool mayMeet;
+  } rays[] = {{37, true}, {40, true}, {43, true}, {38.5f, false}, {41.5f, false}, {45, false}};
+  engine::RayNeighbourhood around;
+  around.GatherBodies({40, 0, 0}, 8, 0xffffffffu, nullptr);
+  for (const auto& ray : rays) {
+    EXPECT_EQ(around.MayMeetBody({ray.x, 0, 0}, {0, 0, 1}, 8), ray.mayMeet) << "along z from x " << ray.x;
+  }
+}
+
 // Short rays find the static colliders through the world's grid of them, meeting the
 // meshes' triangles there; a neighbourhood too wide for the grid hands every collider to
 // the physics library's own tests. Both must meet the same thing at the same place, from
