@@ -537,6 +537,12 @@ void RaceManager::ChangeMaterial(engine::Node& racer, std::string_view MaterialN
 // ---- numbers -----------------------------------------------------------------------
 
 std::string RaceManager::FormatTime(float time) {
+  std::string text;
+  FormatTimeInto(text, time);
+  return text;
+}
+
+void RaceManager::FormatTimeInto(std::string& text, float time) {
   // A clock that ran out below zero, or a broken value, reads as zero rather than as a
   // jumble of minus signs; a longer time than the largest shown reads as that one, so
   // every conversion below stays within an int.
@@ -545,14 +551,11 @@ std::string RaceManager::FormatTime(float time) {
   int minutes = static_cast<int>(std::floor(time / 60.0f));
   int seconds = static_cast<int>(time) % 60;
   int hundredths = static_cast<int>(time * 100.0f) % 100;
-  // Written into one string: every racer's clocks are written every frame.
-  std::string text;
+  text.clear();
   engine::math::AppendZeroPadded(text, minutes, 2);
-  for (int part : {seconds, hundredths}) {
-    text += ':';
-    engine::math::AppendZeroPadded(text, part, 2);
-  }
-  return text;
+  const char rest[6] = {':', static_cast<char>('0' + seconds / 10),    static_cast<char>('0' + seconds % 10),
+                        ':', static_cast<char>('0' + hundredths / 10), static_cast<char>('0' + hundredths % 10)};
+  text.append(rest, sizeof rest);
 }
 
 int RaceManager::SetValue(int val, int otherVal) {

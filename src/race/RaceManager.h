@@ -113,6 +113,8 @@ class RaceManager : public engine::Component {
   // hundredth under 1000 minutes); longer ones show as that, negative ones as 00:00:00.
   static constexpr float kLargestShownTime = 59999.99f;
   static std::string FormatTime(float time);
+  // The same text written over `text`, keeping its room: racers' clocks are written every frame.
+  static void FormatTimeInto(std::string& text, float time);
   // Bounds val by otherVal; 0 becomes 1.
   static int SetValue(int val, int otherVal);
   static std::string_view RaceTypeName(RaceType type);

@@ -196,9 +196,17 @@ void Statistics::CalculateLapTime() {
     }
     totalTimeCounter_ += dt;
   }
-  currentLapTime = RaceManager::FormatTime(lapTimeCounter_);
-  totalRaceTime = RaceManager::FormatTime(totalTimeCounter_);
+  ShowClock(currentLapTime, lapTimeCounter_, shownLapTime_);
+  ShowClock(totalRaceTime, totalTimeCounter_, shownTotalTime_);
   if (isPlayer()) MainManager::Instance()->totalTimeCounter = totalTimeCounter_;
+}
+
+void Statistics::ShowClock(std::string& text, float time, ShownClock& shown) {
+  // Text written over by someone else is put right, as every frame before.
+  if (time == shown.time && text == shown.text) return;
+  RaceManager::FormatTimeInto(text, time);
+  shown.time = time;
+  shown.text = text;
 }
 
 void Statistics::CalculateAngleDifference() {

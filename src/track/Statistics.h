@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,13 @@ class Statistics : public engine::Component {
   // rigid body for a racer without a controller.
   float SpeedMph() const;
   engine::RigidBody* body();
+  // A clock's text as this racer wrote it last, and the time it was written for: a clock
+  // that stands still (before the start, after the finish) is not written again.
+  struct ShownClock {
+    float time = std::numeric_limits<float>::quiet_NaN();
+    std::string text;
+  };
+  static void ShowClock(std::string& text, float time, ShownClock& shown);
 
   float lapTimeCounter_ = 0;
   float totalTimeCounter_ = 0;
@@ -91,6 +99,8 @@ class Statistics : public engine::Component {
   float reviveTimer_ = 0;
   int respawns_ = 0;
   engine::Ref<engine::RigidBody> body_;
+  ShownClock shownLapTime_;
+  ShownClock shownTotalTime_;
 };
 
 }  // namespace moltarra

@@ -31,6 +31,11 @@ TEST(FormatTimeTest, MinutesSecondsAndHundredths) {
                                          {15, "00:15:00"},
                                          {-0.02f, "00:00:00"}}) {
     EXPECT_EQ(RaceManager::FormatTime(c.time), c.text) << c.time;
+    // Written over a clock's old text, longer or shorter, the same text and nothing of the old.
+    for (std::string old : {"", "999:59:99", "a text longer than any clock"}) {
+      RaceManager::FormatTimeInto(old, c.time);
+      EXPECT_EQ(old, c.text) << c.time;
+    }
   }
 }
 

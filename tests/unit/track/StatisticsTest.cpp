@@ -79,8 +79,14 @@ TEST_F(StatisticsTest, TimesRunOnlyAfterTheStartAndReachTheShell) {
   Statistics& player = *Player();
   EXPECT_EQ(player.lapTimeCounter(), 0.0f);
   EXPECT_EQ(player.currentLapTime, "00:00:00");
+  // A clock standing still and written over shows its own time again a frame later.
+  player.currentLapTime = "99:99:99";
+  player.totalRaceTime.clear();
+  Seconds(0.1);
+  EXPECT_EQ(player.currentLapTime, "00:00:00");
+  EXPECT_EQ(player.totalRaceTime, "00:00:00");
   // The race starts about 7 seconds in: 3 of delay, 3 numbers and the count's end.
-  Seconds(5.5);
+  Seconds(5.4);
   EXPECT_NEAR(player.totalTimeCounter(), 0.5f, 0.1f);
   EXPECT_EQ(moltarra::MainManager::Instance()->totalTimeCounter, player.totalTimeCounter());
   EXPECT_EQ(player.totalRaceTime, RaceManager::FormatTime(player.totalTimeCounter()));
