@@ -40,7 +40,7 @@ class Node {
   void Walk(const std::function<void(Node&)>& visit);
   // Counts the changes to this node's part of the hierarchy: a node joining, leaving or
   // moving among its siblings at or below it, or one of them renamed, switched on or off,
-  // or given a component.
+  // or given or losing a component.
   // Whoever keeps something made from a subtree can tell at one look whether it still holds.
   uint32_t treeChanges() const { return treeChanges_; }
   // Counts a change here and at every parent up to the root.

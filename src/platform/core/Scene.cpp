@@ -262,9 +262,11 @@ void Scene::DestroyComponentNow(Component& component) {
   if (component.created_ && !component.destroyed_) component.OnDestroy();
   component.destroyed_ = true;
   Unregister(component);
-  auto& list = component.owner_->components_;
+  SceneObject& owner = *component.owner_;
+  auto& list = owner.components_;
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &component; });
   if (it != list.end()) list.erase(it);
+  owner.node().NoteTreeChanged();
 }
 
 void Scene::DestroyObjectNow(SceneObject& object) {

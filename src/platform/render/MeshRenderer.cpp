@@ -13,8 +13,18 @@ MeshRenderer::~MeshRenderer() {
   if (group_) group_->Forget(*this);
 }
 
+const MeshSource* MeshRenderer::source() const {
+  const uint32_t changes = node().treeChanges();
+  if (!sourceKnown_ || changes != sourceSeen_) {
+    source_ = GetComponent<MeshSource>();
+    sourceSeen_ = changes;
+    sourceKnown_ = true;
+  }
+  return source_;
+}
+
 const MeshPtr* MeshRenderer::mesh() const {
-  auto* filter = GetComponent<MeshSource>();
+  const MeshSource* filter = source();
   return filter && filter->mesh() ? &filter->mesh() : nullptr;
 }
 

@@ -18,6 +18,8 @@ class MeshRenderer : public Renderer {
 
   // The mesh drawn (null without a MeshSource or mesh).
   const MeshPtr* mesh() const;
+  // The object's MeshSource, looked up again only after the object's components changed.
+  const MeshSource* source() const;
   // Adds this renderer's draws whether or not a group draws it.
   void AddOwnDraws(DrawList& list) const;
   // The group that draws this renderer's mesh with its own (null: it draws itself).
@@ -26,6 +28,11 @@ class MeshRenderer : public Renderer {
 
  private:
   MeshGroupRenderer* group_ = nullptr;
+  // The source found at the node's count of changes sourceSeen_ (a component added or
+  // destroyed counts one): collecting draws asks for it hundreds of times a frame.
+  mutable const MeshSource* source_ = nullptr;
+  mutable uint32_t sourceSeen_ = 0;
+  mutable bool sourceKnown_ = false;
 };
 
 }  // namespace engine

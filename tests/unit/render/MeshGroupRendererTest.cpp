@@ -281,5 +281,49 @@ TEST_F(MeshGroupRendererTest, MorePartsThanOneDrawMovesGoInSeveralPacks) {
   EXPECT_EQ(parts, engine::kMaxDrawParts + 9);
 }
 
+// A renderer keeps its mesh source between frames; one destroyed, or destroyed and replaced
+// (before or after it is gone), is never drawn from again, alone or in a group.
+TEST_F(MeshGroupRendererTest, ADestroyedOrReplacedMeshSourceIsNeverDrawnFrom) {
+  enum class Replace { No, AddedBeforeItIsGone, AddedAfterItIsGone };
+  for (Replace replace : {Replace::No, Replace::AddedBeforeItIsGone, Replace::AddedAfterItIsGone}) {
+    SCOPED_TRACE(static_cast<int>(replace));
+    auto* lone = Part("Lone", engine::MeshShapes::Box({1, 1, 1}), red, nullptr, {0, 3, 0});
+    auto* renderer = lone->GetComponent<engine::MeshRenderer>();
+    DrawList before;
+    renderer->CollectDraws(before);
+    ASSERT_EQ(before.items().size(), 1u);
+
+    const engine::MeshPtr fresh = engine::MeshShapes::Sphere(0.5f, 8, 6);
+    auto addFresh = [&] { lone->AddComponent<engine::MeshSource>()->SetMesh(fresh); };
+    engine::Destroy(lone->GetComponent<engine::MeshSource>());
+    if (replace == Replace::AddedBeforeItIsGone) addFresh();
+    DrawList pending;  // asked while the old source is still there
+    renderer->CollectDraws(pending);
+    Frames(1);
+    if (replace == Replace::AddedAfterItIsGone) addFresh();
+
+    DrawList after;
+    renderer->CollectDraws(after);
+    if (replace == Replace::No) {
+      EXPECT_TRUE(after.items().empty());
+      EXPECT_EQ(renderer->mesh(), nullptr);
+    } else {
+      ASSERT_EQ(after.items().size(), 1u);
+      EXPECT_EQ(after.items()[0].mesh, fresh.get());
+      EXPECT_NEAR(renderer->worldBounds().max.y, 3.5f, 1e-4f);
+    }
+    engine::Destroy(lone);
+    Frames(1);
+  }
+
+  // A grouped part losing its source leaves the pack without it.
+  engine::Destroy(tank->GetComponent<engine::MeshSource>());
+  Frames(1);
+  auto drawn = WorldCorners(Draws());
+  drawn.erase(std::remove(drawn.begin(), drawn.end(), std::tuple<int, int, int>{0, 0, 0}), drawn.end());
+  EXPECT_EQ(drawn, WorldCorners(OwnDraws({body, wheel})));
+  EXPECT_EQ(tank->GetComponent<engine::MeshRenderer>()->mesh(), nullptr);
+}
+
 }  // namespace
 }  // namespace moltarra::testing
