@@ -12,7 +12,6 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/device/Device.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/store/Store.h"
 #include "platform/ui/Text.h"
 
 namespace moltarra {
@@ -29,11 +28,7 @@ void QualitySetting::OnStart() { Show(); }
 
 engine::RenderQuality QualitySetting::Current() {
   if (engine::RenderSystem* renderer = engine::RenderSystem::Existing()) return renderer->quality();
-  engine::Store* store = engine::Store::Current();
-  if (store && store->Has(engine::QualityChooser::kStoreKey)) {
-    if (auto stored = engine::ParseQuality(store->GetString(engine::QualityChooser::kStoreKey))) return *stored;
-  }
-  return engine::RenderQuality::High;
+  return engine::QualityChooser::StoredQuality().value_or(engine::RenderQuality::High);
 }
 
 void QualitySetting::StepQuality(int step) {
@@ -42,10 +37,7 @@ void QualitySetting::StepQuality(int step) {
                                static_cast<int>(engine::RenderQuality::High));
   const auto quality = static_cast<engine::RenderQuality>(level);
   if (engine::RenderSystem* renderer = engine::RenderSystem::Existing()) renderer->SetQuality(quality);
-  if (engine::Store* store = engine::Store::Current()) {
-    store->SetString(engine::QualityChooser::kStoreKey, std::string(engine::QualityName(quality)));
-    store->Save();
-  }
+  engine::QualityChooser::KeepQuality(quality);
   spdlog::info("Render quality set to {}", engine::QualityName(quality));
   Show();
 }

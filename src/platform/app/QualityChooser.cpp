@@ -27,12 +27,11 @@ QualityChooser::QualityChooser(const AppOptions& options, RenderSystem& renderer
     renderer_.SetQuality(*asked);
     return;
   }
-  Store* store = Store::Current();
-  if (store && store->Has(kStoreKey)) {
-    if (auto stored = ParseQuality(store->GetString(kStoreKey))) {
-      renderer_.SetQuality(*stored);
-      return;
-    }
+  if (auto stored = StoredQuality()) {
+    renderer_.SetQuality(*stored);
+    return;
+  }
+  if (Store* store = Store::Current(); store && store->Has(kStoreKey)) {
     spdlog::warn("Stored quality \"{}\" is not low, medium or high; measuring again", store->GetString(kStoreKey));
   }
   renderer_.SetQuality(RenderQuality::High);
@@ -68,12 +67,22 @@ void QualityChooser::AfterFrame(const FrameSample& sample) {
   Settle();
 }
 
-void QualityChooser::Settle() {
-  measuring_ = false;
+std::optional<RenderQuality> QualityChooser::StoredQuality() {
+  Store* store = Store::Current();
+  if (!store || !store->Has(kStoreKey)) return std::nullopt;
+  return ParseQuality(store->GetString(kStoreKey));
+}
+
+void QualityChooser::KeepQuality(RenderQuality quality) {
   if (Store* store = Store::Current()) {
-    store->SetString(kStoreKey, QualityName(renderer_.quality()));
+    store->SetString(kStoreKey, QualityName(quality));
     store->Save();
   }
+}
+
+void QualityChooser::Settle() {
+  measuring_ = false;
+  KeepQuality(renderer_.quality());
 }
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "platform/render/RenderQuality.h"
@@ -17,6 +18,10 @@ struct FrameSample;
 class QualityChooser {
  public:
   static constexpr const char* kStoreKey = "Quality";
+  // The level kept in the settings store, if one is kept and it names a level.
+  static std::optional<RenderQuality> StoredQuality();
+  // Keeps a level for the next start.
+  static void KeepQuality(RenderQuality quality);
 
   // `framePeriod`: the seconds a frame may take (the limiter's; 0 for no limit: 1/60).
   QualityChooser(const AppOptions& options, RenderSystem& renderer, double framePeriod);
